@@ -1,0 +1,108 @@
+#include "platform/byte_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+namespace {
+
+[[noreturn]] void Fail(int error_code, const std::string& path) {
+    throw EInOutError(error_code, SystemErrorText(error_code) + ": " + path);
+}
+
+}  // namespace
+
+std::string SystemErrorText(int error_code) {
+    char buffer[256];
+    // GNU strerror_r returns the text, which may or may not live in buffer.
+    const char* text = strerror_r(error_code, buffer, sizeof buffer);
+    return text;
+}
+
+ByteFile::~ByteFile() { Close(); }
+
+ByteFile::ByteFile(ByteFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+void ByteFile::Open(const std::string& path) {
+    Close();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Fail(errno, path);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error_code = errno;
+        ::close(fd);
+        Fail(error_code, path);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        Fail(EISDIR, path);
+    }
+    fd_ = fd;
+    path_ = path;
+}
+
+void ByteFile::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+std::int64_t ByteFile::Size() const {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) Fail(errno, path_);
+    return info.st_size;
+}
+
+std::int64_t ByteFile::Position() const {
+    const off_t position = ::lseek(fd_, 0, SEEK_CUR);
+    if (position < 0) Fail(errno, path_);
+    return position;
+}
+
+void ByteFile::Seek(std::int64_t position) {
+    if (position < 0) Fail(EINVAL, path_);
+    if (::lseek(fd_, position, SEEK_SET) < 0) Fail(errno, path_);
+}
+
+std::size_t ByteFile::Read(void* buffer, std::size_t count) {
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::read(fd_, out + done, count - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            Fail(errno, path_);
+        }
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    ByteFile file;
+    file.Open(path);
+    std::string bytes;
+    char block[65536];
+    for (;;) {
+        const std::size_t got = file.Read(block, sizeof block);
+        if (got == 0) break;
+        bytes.append(block, got);
+    }
+    return bytes;
+}
+
+}  // namespace platform

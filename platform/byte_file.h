@@ -1,0 +1,56 @@
+// A read-only file of bytes: open by name, seek, position, size, block read,
+// close. Failures raise EInOutError carrying the system's error text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+class EInOutError : public std::runtime_error {
+public:
+    EInOutError(int error_code, const std::string& message)
+        : std::runtime_error(message), error_code_(error_code) {}
+    int ErrorCode() const { return error_code_; }
+
+private:
+    int error_code_;
+};
+
+// The system's text for an error number ("No such file or directory").
+std::string SystemErrorText(int error_code);
+
+class ByteFile {
+public:
+    ByteFile() = default;
+    ~ByteFile();
+    ByteFile(const ByteFile&) = delete;
+    ByteFile& operator=(const ByteFile&) = delete;
+    ByteFile(ByteFile&& other) noexcept;
+    ByteFile& operator=(ByteFile&& other) noexcept;
+
+    // Opens an existing regular file for reading; raises EInOutError (a folder
+    // in place of the file is refused with EISDIR).
+    void Open(const std::string& path);
+    bool IsOpen() const { return fd_ >= 0; }
+    void Close();
+
+    std::int64_t Size() const;
+    std::int64_t Position() const;
+    void Seek(std::int64_t position);
+    // Reads up to count bytes; returns the number read, 0 at the end of file.
+    std::size_t Read(void* buffer, std::size_t count);
+
+    const std::string& Path() const { return path_; }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+// Reads a whole file; raises EInOutError.
+std::string ReadWholeFile(const std::string& path);
+
+}  // namespace platform

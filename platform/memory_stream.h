@@ -1,0 +1,54 @@
+// A growable in-memory byte stream with a position, like the platform stream
+// the archive reader writes pages into. Its owner sets a size limit; a write
+// that would grow it past the limit, or an allocation that fails, raises
+// EStreamWriteError and leaves the stream as it was.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class EStreamWriteError : public std::runtime_error {
+public:
+    EStreamWriteError() : std::runtime_error("Stream write error") {}
+};
+
+class MemoryStream {
+public:
+    static constexpr std::size_t kUnlimited = SIZE_MAX;
+
+    explicit MemoryStream(std::size_t limit = kUnlimited) : limit_(limit) {}
+
+    // Writes count bytes at the position, growing the stream as needed; the
+    // position moves past them. Raises EStreamWriteError past the limit.
+    void Write(const void* data, std::size_t count);
+    // Reads up to count bytes from the position; returns the number read.
+    std::size_t Read(void* data, std::size_t count);
+
+    std::size_t Size() const { return bytes_.size(); }
+    std::size_t Position() const { return position_; }
+    // Any position is allowed, as on the platform's stream; a read there
+    // yields nothing and a write fills the gap with zero bytes.
+    void SetPosition(std::size_t position) { position_ = position; }
+    void Clear();
+
+    std::size_t Limit() const { return limit_; }
+    void SetLimit(std::size_t limit) { limit_ = limit; }
+
+    const unsigned char* Data() const { return bytes_.data(); }
+    std::string_view View() const {
+        return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()};
+    }
+
+private:
+    std::vector<unsigned char> bytes_;
+    std::size_t position_ = 0;
+    std::size_t limit_;
+};
+
+}  // namespace platform

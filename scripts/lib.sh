@@ -1,0 +1,40 @@
+# Shared by ./run and ./test: package installation and the CMake builds.
+# Sourced, not run.
+
+# Debian packages, by purpose.
+DICT_BUILD_PACKAGES="g++ cmake ninja-build qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libarchive-dev libdeflate-dev python3 fonts-dejavu-core fonts-liberation"
+DICT_RUN_PACKAGES="mueller7-dict xvfb xauth imagemagick"
+DICT_TEST_PACKAGES="zip unzip p7zip-full libarchive-tools arj jlha-utils gcab ncompress sharutils gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64 xvfb xauth xdotool imagemagick zopfli clang libclang-rt-14-dev mueller7-dict"
+
+# Installs the named packages that are missing. As root it runs apt-get;
+# otherwise it prints the one line to run and fails.
+dict_ensure_packages() {
+    local missing=() package status
+    for package in "$@"; do
+        status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+        case "$status" in
+            *" installed") ;;
+            *) missing+=("$package") ;;
+        esac
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing packages. Install them with:" >&2
+        echo "  sudo apt-get install -y ${missing[*]}" >&2
+        return 1
+    fi
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+dict_jobs() { nproc 2>/dev/null || echo 2; }
+
+# dict_build DIR [cmake options...]: configures (once) and builds one tree.
+dict_build() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$(dict_jobs)"
+}

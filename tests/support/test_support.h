@@ -1,0 +1,68 @@
+// Shared helpers of the GoogleTest programs: where the sources, the built
+// tools and the shared fixtures are, scratch folders, and running real tools.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+std::filesystem::path SourceDir();
+std::filesystem::path BinaryDir();
+// A program of tools/ as built beside the test ("zipcat", "dictlookup", "mkdata").
+std::filesystem::path ToolPath(const std::string& name);
+// ../shared/fixtures from the repository root; empty when it is absent.
+std::filesystem::path FixturesDir();
+
+// Skips the running test with a clear message when the shared fixtures are absent.
+#define REQUIRE_FIXTURES()                                                              \
+    do {                                                                                \
+        if (::test_support::FixturesDir().empty())                                      \
+            GTEST_SKIP() << "../shared/fixtures is absent beside the repository";      \
+    } while (0)
+
+// Skips the running test when a program it needs is not installed.
+#define REQUIRE_COMMAND(name)                                                           \
+    do {                                                                                \
+        if (!::test_support::HaveCommand(name))                                         \
+            GTEST_SKIP() << "the program " << (name) << " is not installed";           \
+    } while (0)
+
+bool HaveCommand(const std::string& name);
+
+// A fresh folder under the system's temporary folder, removed with its contents.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadFile(const std::filesystem::path& path);
+
+struct CommandResult {
+    int exit_code = -1;  // -1 when the program could not run or was killed
+    std::string out;
+    std::string err;
+};
+
+// Runs a program with arguments (no shell), optional standard input, in a
+// working folder; waits at most timeout_seconds, then kills it.
+CommandResult Run(const std::vector<std::string>& argv, const std::string& input = {},
+                  const std::filesystem::path& working_dir = {}, int timeout_seconds = 120);
+
+// Runs a shell command line (for real tools fed through pipes); fails the
+// running test when the command exits non-zero.
+std::string Shell(const std::string& command_line, const std::filesystem::path& working_dir = {});
+
+}  // namespace test_support
