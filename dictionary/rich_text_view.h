@@ -1,0 +1,53 @@
+// What the dictionary needs of a rich-text view (the page view RichEdit1 and
+// the article view RichEdit2). The Qt program implements it over QTextEdit;
+// the tests of dictionary/ implement it over the plain document model.
+//
+// Offsets count the view's characters from 0, each paragraph end as one
+// character.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dictionary {
+
+struct SearchOptions {
+    bool whole_word = false;  // the hit is neither preceded nor followed by a letter or digit
+    bool match_case = false;  // without it, letter case is ignored in every script
+};
+
+class RichTextView {
+public:
+    virtual ~RichTextView() = default;
+
+    // Loads a document from bytes: RTF when they begin with "{\rtf", plain
+    // text in code page 1251 otherwise. The view shows it from its top.
+    virtual void LoadFromBytes(std::string_view bytes) = 0;
+    // Loads a file the same way; raises platform::EInOutError when the file
+    // cannot be opened or read, leaving the view's text as it was.
+    virtual void LoadFromFile(const std::string& path) = 0;
+
+    virtual int TextLength() const = 0;
+    virtual int SelStart() const = 0;
+    // Collapses the selection to an empty one at the offset; the view keeps
+    // the caret visible, scrolling as needed.
+    virtual void SetSelStart(int offset) = 0;
+    virtual int SelLength() const = 0;
+    virtual void SetSelLength(int length) = 0;
+    virtual void SetFocus() = 0;
+
+    // Offset of the first occurrence of text (code page 1251 bytes) at or after
+    // start within length characters (the range may run past the end of the
+    // text, which ends it), or -1.
+    virtual int FindText(std::string_view text, int start, int length, SearchOptions options) const = 0;
+    // Index of the display line (from 0, wrapped lines counted) that holds the offset.
+    virtual int LineFromChar(int offset) const = 0;
+    // Scrolls the view down by whole display lines.
+    virtual void ScrollLines(int lines) = 0;
+    // Copies the selection to the clipboard; leaves the clipboard alone when
+    // nothing is selected.
+    virtual void CopyToClipboard() = 0;
+};
+
+}  // namespace dictionary
