@@ -313,3 +313,84 @@ TEST(WordSearches, AgreeWithTheModelsOverBothBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tables of every size around the searches' 16-row steps, with cells and
+// queries around the 4 bytes a row's scan key holds, NUL bytes (a key pads
+// a short cell with zero bytes) and the wildcard inside the key and past it.
+TEST(WordSearches, AgreeWithTheModelsAroundTheScanSteps) {
+    std::mt19937 random(99);
+    const std::string alphabet("AB\0+", 4);
+    auto word = [&](std::size_t max_length) {
+        std::string w(random() % (max_length + 1), 'A');
+        for (char& c : w) c = alphabet[random() % alphabet.size()];
+        return w;
+    };
+    for (const std::size_t rows : {1u, 2u, 15u, 16u, 17u, 31u, 32u, 33u, 100u, 1007u}) {
+        std::vector<std::string> heads, forms, pages;
+        for (std::size_t i = 0; i < rows; ++i) {
+            heads.push_back(word(9));
+            forms.push_back(word(6));
+            pages.push_back(std::to_string(i));
+        }
+        WordTable words;
+        // Written cell by cell: a CR in a cell is not possible here, a NUL is.
+        for (std::size_t i = 0; i < rows; ++i) {
+            words.SetCell(i, WordTable::kHeadword, heads[i]);
+            words.SetCell(i, WordTable::kCrosswordForm, forms[i]);
+            words.SetCell(i, WordTable::kPageCode, pages[i]);
+        }
+        for (int round = 0; round < 200; ++round) {
+            const std::string query = word(round < 100 ? 4 : 10);
+            if (query.empty()) continue;
+            SCOPED_TRACE(testing::Message() << rows << " rows, query " << testing::PrintToString(query));
+            std::vector<std::uint32_t> want_prefix, want_cross, got_prefix, got_cross;
+            for (std::uint32_t line = 0; line < rows; ++line) {
+                if (ModelPrefix(heads[line], query)) want_prefix.push_back(line);
+                if (ModelCross(forms[line], query)) want_cross.push_back(line);
+            }
+            std::vector<PrefixHit> prefix;
+            std::vector<CrosswordHit> cross;
+            dictionary::PrefixSearch(words, query, prefix);
+            dictionary::CrosswordSearch(words, query, cross);
+            for (const PrefixHit& hit : prefix) got_prefix.push_back(hit.line);
+            for (const CrosswordHit& hit : cross) got_cross.push_back(hit.line);
+            ASSERT_EQ(got_prefix, want_prefix);
+            ASSERT_EQ(got_cross, want_cross);
+        }
+    }
+}
+
+// Cells and queries longer than the 16-bit lengths of the scan keys.
+TEST(WordSearches, VeryLongCellsAndQueries) {
+    const std::vector<std::size_t> lengths = {65534, 65535, 65536, 70000};
+    WordTable words;
+    for (std::size_t i = 0; i < 40; ++i) {
+        const std::size_t length = lengths[i % lengths.size()] + (i / lengths.size() % 2);
+        words.SetCell(i, WordTable::kHeadword, std::string(length, 'L'));
+        words.SetCell(i, WordTable::kCrosswordForm, std::string(length, 'L'));
+        words.SetCell(i, WordTable::kPageCode, std::to_string(length));
+    }
+    for (const std::size_t n : {1u, 65534u, 65535u, 65536u, 65537u, 70000u, 70001u, 70002u}) {
+        SCOPED_TRACE(n);
+        std::vector<std::uint32_t> want_prefix, want_cross, got_prefix, got_cross;
+        for (std::uint32_t line = 0; line < 40; ++line) {
+            const std::size_t length = words.CellAt(line, 0).size();
+            if (length >= n) want_prefix.push_back(line);
+            if (length == n) want_cross.push_back(line);
+        }
+        std::vector<PrefixHit> prefix;
+        std::vector<CrosswordHit> cross;
+        dictionary::PrefixSearch(words, std::string(n, 'l'), prefix);
+        std::string pattern(n, '+');
+        pattern[n / 2] = 'l';
+        dictionary::CrosswordSearch(words, pattern, cross);
+        for (const PrefixHit& hit : prefix) got_prefix.push_back(hit.line);
+        for (const CrosswordHit& hit : cross) got_cross.push_back(hit.line);
+        EXPECT_EQ(got_prefix, want_prefix);
+        EXPECT_EQ(got_cross, want_cross);
+    }
+}
+
+}  // namespace
