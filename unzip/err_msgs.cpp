@@ -5,6 +5,7 @@
 
 #include "unzip/AwkGbls.h"
 #include "unzip/AwkMain.h"
+#include "unzip/file_helpers.h"
 
 namespace unzip {
 namespace {
@@ -101,8 +102,6 @@ constexpr MessageEntry kMessages[] = {
     {kMsgNothingToDo, "Nothing to do"},
 };
 
-bool IsPathSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
-
 }  // namespace
 
 const MessageEntry* MessageTableBegin() { return std::begin(kMessages); }
@@ -113,18 +112,6 @@ const char* MessageText(std::int32_t id) {
                                       [](const MessageEntry& e, std::int32_t v) { return e.Id < v; });
     if (it == std::end(kMessages) || it->Id != id) return "";
     return it->Text;
-}
-
-std::string NamePart(const std::string& path) {
-    for (std::size_t i = path.size(); i > 0; --i)
-        if (IsPathSeparator(path[i - 1])) return path.substr(i);
-    return path;
-}
-
-std::string PathPart(const std::string& path) {
-    for (std::size_t i = path.size(); i > 0; --i)
-        if (IsPathSeparator(path[i - 1])) return path.substr(0, i);
-    return {};
 }
 
 void RaiseError(TZipCommon& component, const std::string& FN, const std::string& MsgEx,

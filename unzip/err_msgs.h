@@ -137,10 +137,4 @@ inline constexpr const char* kVolumeId = "0";
 [[noreturn]] void RaiseError(TZipCommon& component, const std::string& FN, std::int32_t ECode);
 void ReportError(TZipCommon& component, const std::string& FN, std::int32_t ECode);
 
-// The name part of a path: the text after its last separator ("\\", "/" or ":").
-std::string NamePart(const std::string& path);
-// The path part: everything up to and including that separator; empty when
-// there is none.
-std::string PathPart(const std::string& path);
-
 }  // namespace unzip
