@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "unzip/err_msgs.h"
 
 namespace unzip {
 
@@ -27,22 +28,9 @@ std::string OemToAnsiPath(std::string_view stored_name) {
     return ToBackslashes(platform::Cp866ToCp1251(stored_name));
 }
 
-namespace {
-
-// Index just after the last "\" or ":", 0 when there is none.
-std::size_t NameStart(std::string_view path) {
-    const std::size_t last = path.find_last_of("\\:");
-    return last == std::string_view::npos ? 0 : last + 1;
-}
-
-}  // namespace
-
-std::string NamePart(std::string_view path) { return std::string(path.substr(NameStart(path))); }
-
-std::string PathPart(std::string_view path) { return std::string(path.substr(0, NameStart(path))); }
-
 std::string ExtensionPart(std::string_view path) {
-    const std::string_view name = path.substr(NameStart(path));
+    const std::size_t last = path.find_last_of("\\/:");
+    const std::string_view name = last == std::string_view::npos ? path : path.substr(last + 1);
     const std::size_t dot = name.rfind('.');
     return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
 }
@@ -250,17 +238,10 @@ bool MatchFileSpec(std::string_view name, std::string_view spec) {
 
 // ---------------------------------------------------------------------------
 
-namespace {
-
-// Message 25156 of the reader's message table.
-constexpr std::string_view kNotAccessibleText = "is not accessible.";
-
-}  // namespace
-
 std::string DrivePromptText(char drive, std::string_view system_text) {
     std::string text(1, static_cast<char>(platform::UpperCase1251(static_cast<unsigned char>(drive))));
     text += ":\\ ";
-    text += kNotAccessibleText;
+    text += MessageText(kMsgNotAccessible);
     text += "\r\n\r\n";
     text += system_text;
     return text;

@@ -22,28 +22,23 @@ TEST(PathForms, SeparatorsAndTrailingBackslash) {
     EXPECT_EQ(unzip::AppendBackslash(""), "");
 }
 
-TEST(PathForms, NamePathAndExtensionParts) {
+TEST(PathForms, Extension) {
     struct Case {
         const char* path;
-        const char* name;
-        const char* folder;
         const char* extension;
     };
     const Case cases[] = {
-        {"C:\\dict\\data\\page\\010.cd", "010.cd", "C:\\dict\\data\\page\\", ".cd"},
-        {"C:010.cd", "010.cd", "C:", ".cd"},
-        {"010.rtf", "010.rtf", "", ".rtf"},
-        {"dir.d\\name", "name", "dir.d\\", ""},  // the dot of a folder is no extension
-        {"a.tar.uue", "a.tar.uue", "", ".uue"},
-        {"folder\\", "", "folder\\", ""},
-        {"", "", "", ""},
+        {"C:\\dict\\data\\page\\010.cd", ".cd"},
+        {"C:x.UUE", ".UUE"},
+        {"010", ""},
+        {"dir.d\\name", ""},  // the dot of a folder is no extension
+        {"dir.d/name", ""},
+        {"a.tar.uue", ".uue"},
+        {"x.", "."},
+        {"folder\\", ""},
+        {"", ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        EXPECT_EQ(unzip::NamePart(c.path), c.name);
-        EXPECT_EQ(unzip::PathPart(c.path), c.folder);
-        EXPECT_EQ(unzip::ExtensionPart(c.path), c.extension);
-    }
+    for (const Case& c : cases) EXPECT_EQ(unzip::ExtensionPart(c.path), c.extension) << c.path;
 }
 
 TEST(OemToAnsiPath, ConvertsCp866NamesAndSeparators) {
