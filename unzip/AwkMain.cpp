@@ -7,6 +7,7 @@
 #include "platform/message_pump.h"
 #include "unzip/AwkGbls.h"
 #include "unzip/detect.h"
+#include "unzip/err_msgs.h"
 #include "unzip/file_helpers.h"
 
 namespace unzip {

@@ -5,7 +5,6 @@
 
 #include "unzip/AwkGbls.h"
 #include "unzip/AwkMain.h"
-#include "unzip/file_helpers.h"
 
 namespace unzip {
 namespace {
@@ -112,6 +111,16 @@ const char* MessageText(std::int32_t id) {
                                       [](const MessageEntry& e, std::int32_t v) { return e.Id < v; });
     if (it == std::end(kMessages) || it->Id != id) return "";
     return it->Text;
+}
+
+std::string NamePart(std::string_view path) {
+    const std::size_t at = path.find_last_of("\\:");
+    return std::string(at == std::string_view::npos ? path : path.substr(at + 1));
+}
+
+std::string PathPart(std::string_view path) {
+    const std::size_t at = path.find_last_of("\\:");
+    return at == std::string_view::npos ? std::string() : std::string(path.substr(0, at + 1));
 }
 
 void RaiseError(TZipCommon& component, const std::string& FN, const std::string& MsgEx,

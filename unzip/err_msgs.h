@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace unzip {
 
@@ -136,5 +137,11 @@ void ReportError(TZipCommon& component, const std::string& FN, const std::string
 inline constexpr const char* kVolumeId = "0";
 [[noreturn]] void RaiseError(TZipCommon& component, const std::string& FN, std::int32_t ECode);
 void ReportError(TZipCommon& component, const std::string& FN, std::int32_t ECode);
+
+// The name part of a path: the text after its last "\\" or ":" (FN of
+// ReportError). The path part: everything up to and including that character;
+// empty when there is none.
+std::string NamePart(std::string_view path);
+std::string PathPart(std::string_view path);
 
 }  // namespace unzip
