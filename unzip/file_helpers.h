@@ -27,13 +27,8 @@ std::string AppendBackslash(std::string_view path);
 // "/" turned into "\". Plain ASCII passes unchanged apart from the separators.
 std::string OemToAnsiPath(std::string_view stored_name);
 
-// The name part of a path: the text after its last "\" or ":".
-std::string NamePart(std::string_view path);
-// The path part: everything up to and including the last "\" or ":"; empty
-// when there is none.
-std::string PathPart(std::string_view path);
-// The extension: from the last "." of the name part, dot included; empty when
-// the name part has no ".".
+// The extension of a path: from the last "." after its last "\", "/" or ":"
+// (the name part of err_msgs.h), dot included; empty when there is none.
 std::string ExtensionPart(std::string_view path);
 
 // Wildcard comparison of a stored name with a file specification; "?" and "*"
