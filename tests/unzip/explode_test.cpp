@@ -48,7 +48,9 @@ TEST(Explode, FixtureEntriesMatchTheirOriginals) {
         EXPECT_TRUE(got.codes.empty());
         EXPECT_TRUE(got.crc_pass);
         EXPECT_EQ(legacy_streams::Crc32(got.out), f.crc);
-        if (f.original) EXPECT_EQ(got.out, Fixture(f.original));
+        if (f.original) {
+            EXPECT_EQ(got.out, Fixture(f.original));
+        }
     }
 }
 
@@ -100,13 +102,6 @@ void EightBitTree(BitWriter& w) {
 }
 void SixBit(BitWriter& w, int symbol) { w.PutMsbFirst(static_cast<std::uint32_t>(63 - symbol), 6); }
 void EightBit(BitWriter& w, int symbol) { w.PutMsbFirst(static_cast<std::uint32_t>(255 - symbol), 8); }
-
-std::string TwoSixBitTrees() {
-    BitWriter w;
-    SixBitTree(w);
-    SixBitTree(w);
-    return w.Data();
-}
 
 struct StreamCase {
     const char* what;

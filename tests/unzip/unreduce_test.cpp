@@ -44,7 +44,9 @@ TEST(Unreduce, FixtureEntriesMatchTheirOriginals) {
         EXPECT_TRUE(got.codes.empty());
         EXPECT_TRUE(got.crc_pass);
         EXPECT_EQ(legacy_streams::Crc32(got.out), f.crc);
-        if (f.original) EXPECT_EQ(got.out, test_support::ReadFile(FixturesDir() / "zip-legacy" / f.original));
+        if (f.original) {
+            EXPECT_EQ(got.out, test_support::ReadFile(FixturesDir() / "zip-legacy" / f.original));
+        }
     }
 }
 
@@ -215,7 +217,9 @@ TEST(Unreduce, FollowerBitsAreTheBitsOfCountLessOne) {
         const int width = unzip::FollowerBits(n);
         const int wanted = n > 32 ? 6 : std::max(1, 32 - __builtin_clz(static_cast<unsigned>(n - 1) | 1u));
         EXPECT_EQ(width, wanted) << "n = " << n;
-        if (n <= 32) EXPECT_LT(n - 1, 1 << width);
+        if (n <= 32) {
+            EXPECT_LT(n - 1, 1 << width);
+        }
     }
 }
 

@@ -42,7 +42,9 @@ TEST(Unshrink, FixtureEntriesMatchTheirOriginals) {
         EXPECT_TRUE(got.codes.empty());
         EXPECT_TRUE(got.crc_pass);
         EXPECT_EQ(legacy_streams::Crc32(got.out), f.crc);
-        if (f.original) EXPECT_EQ(got.out, test_support::ReadFile(FixturesDir() / "zip-legacy" / f.original));
+        if (f.original) {
+            EXPECT_EQ(got.out, test_support::ReadFile(FixturesDir() / "zip-legacy" / f.original));
+        }
     }
 }
 
