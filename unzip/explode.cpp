@@ -1,13 +1,197 @@
 #include "unzip/explode.h"
 
+#include <algorithm>
+#include <new>
+
+#include "unzip/slide_window.h"
+#include "unzip/AwkMain.h"
 #include "unzip/err_msgs.h"
 #include "unzip/pipeline.h"
 
 namespace unzip {
 
-// Placeholders until the explode decoder lands: the method fails visibly.
-bool ExplodeSetup(TZipCommon&) { return true; }
-void Explode(TZipCommon& component) { RaiseEntryError(component, kMsgUnsupportedMethod); }
-void FreeExplodeTables() {}
+namespace {
+
+std::unique_ptr<ShannonFanoNode[]> NewTree(const ShannonFanoShape& shape) {
+    // The node's initialiser makes every link -1.
+    return std::unique_ptr<ShannonFanoNode[]>(new (std::nothrow) ShannonFanoNode[shape.Nodes]);
+}
+
+// Reads one tree description into CodeLengthTable, gives every entry its code
+// and builds the tree from them.
+void LoadOneTree(TZipCommon& component, ShannonFanoNode* tree, const ShannonFanoShape& shape) {
+    CodeLengthEntry* table = AwkGlobals.CodeLengthTable.get();
+    const int symbols = shape.SymbolLimit + 1;
+
+    // A -1 (the data has ended) is taken by its low byte like any other value,
+    // so the description stays within its 256 bytes and the lengths within 1..16.
+    const int description_bytes = (ReadBits(component, 8) & 0xFF) + 1;
+    int n = 0;
+    for (int i = 0; i < description_bytes; ++i) {
+        const int b = ReadBits(component, 8) & 0xFF;
+        const int bit_length = (b & 15) + 1;
+        const int repeat = (b >> 4) + 1;
+        // More entries than symbols would overrun the table or store leaf
+        // values above the symbol limit: refused before anything is written.
+        if (n + repeat > symbols) RaiseEntryError(component, kMsgAmbiguousTree);
+        for (int r = 0; r < repeat; ++r, ++n) {
+            table[n].BitLength = static_cast<std::uint8_t>(bit_length);
+            table[n].Symbol = static_cast<std::uint8_t>(n);
+            table[n].Code = 0;
+        }
+    }
+    SortCodeLengths(n - 1);
+
+    // Codes from the longest entry down: the entry with the longest length and
+    // the highest symbol gets code 0. 16-bit arithmetic; a complete tree wraps
+    // to exactly 0 after its shortest code.
+    std::uint16_t code = 0, increment = 0;
+    std::uint8_t last_length = 0;
+    for (int i = n - 1; i >= 0; --i) {
+        code = static_cast<std::uint16_t>(code + increment);
+        if (table[i].BitLength != last_length) {
+            last_length = table[i].BitLength;
+            increment = static_cast<std::uint16_t>(1u << (16 - last_length));
+        }
+        table[i].Code = static_cast<std::uint16_t>(code >> (16 - table[i].BitLength));
+    }
+
+    std::int32_t free_node = shape.FirstFree;
+    for (int i = n - 1; i >= 0; --i)
+        AddTreeCode(component, tree, free_node, table[i].Symbol, table[i].BitLength, table[i].Code,
+                    shape);
+}
+
+}  // namespace
+
+bool ExplodeSetup(TZipCommon& component) {
+    FreeExplodeTables();
+    const std::uint16_t flags = component.CentralRecord.Flags;
+    AwkGlobals.ExplodeTreeCount = (flags & kImplodeFlagLiteralTree) ? 3 : 2;
+    AwkGlobals.MinMatchLength = AwkGlobals.ExplodeTreeCount;
+    AwkGlobals.SlideSize = (flags & kImplodeFlag8KWindow) ? 8192 : 4096;
+    AwkGlobals.SlidePos = 0;
+
+    if (AwkGlobals.ExplodeTreeCount == 3) AwkGlobals.LiteralTree = NewTree(kLiteralTreeShape);
+    AwkGlobals.LengthTree = NewTree(kLengthTreeShape);
+    AwkGlobals.DistanceTree = NewTree(kDistanceTreeShape);
+    AwkGlobals.CodeLengthTable.reset(new (std::nothrow) CodeLengthEntry[kCodeLengthTableSize]());
+    const bool window = AllocateSlideWindow();
+    return window && AwkGlobals.LengthTree && AwkGlobals.DistanceTree && AwkGlobals.CodeLengthTable &&
+           (AwkGlobals.ExplodeTreeCount == 2 || AwkGlobals.LiteralTree);
+}
+
+void FreeExplodeTables() {
+    AwkGlobals.LiteralTree.reset();
+    AwkGlobals.LengthTree.reset();
+    AwkGlobals.DistanceTree.reset();
+    AwkGlobals.CodeLengthTable.reset();
+    ReleaseSlideWindow();
+}
+
+void LoadExplodeTrees(TZipCommon& component) {
+    if (AwkGlobals.ExplodeTreeCount == 3)
+        LoadOneTree(component, AwkGlobals.LiteralTree.get(), kLiteralTreeShape);
+    LoadOneTree(component, AwkGlobals.LengthTree.get(), kLengthTreeShape);
+    LoadOneTree(component, AwkGlobals.DistanceTree.get(), kDistanceTreeShape);
+}
+
+void SortCodeLengths(int last) {
+    CodeLengthEntry* table = AwkGlobals.CodeLengthTable.get();
+    const auto greater = [](const CodeLengthEntry& a, const CodeLengthEntry& b) {
+        return a.BitLength != b.BitLength ? a.BitLength > b.BitLength : a.Symbol > b.Symbol;
+    };
+    // An exchange sort: at most 256 entries, once per tree per entry.
+    for (bool exchanged = true; exchanged;) {
+        exchanged = false;
+        for (int i = 0; i < last; ++i) {
+            if (greater(table[i], table[i + 1])) {
+                std::swap(table[i].BitLength, table[i + 1].BitLength);
+                std::swap(table[i].Symbol, table[i + 1].Symbol);
+                exchanged = true;
+            }
+        }
+    }
+}
+
+void AddTreeCode(TZipCommon& component, ShannonFanoNode* tree, std::int32_t& free_node,
+                 std::uint8_t symbol, std::uint8_t bit_length, std::uint16_t code,
+                 const ShannonFanoShape& shape) {
+    std::int32_t node = shape.Root;
+    for (int p = bit_length - 1; p >= 1; --p) {
+        // A leaf on the path: the codes are not prefix-free, or the internal
+        // nodes ran out and the counter has reached the symbol range.
+        if (node <= shape.SymbolLimit) RaiseEntryError(component, kMsgAmbiguousTree);
+        std::int32_t& link = tree[node].Link[(code >> p) & 1];
+        if (link == -1) link = free_node--;
+        node = link;
+    }
+    // The same test before the final link: a node taken from the counter
+    // after the internal nodes ran out lies in the symbol range, and a leaf
+    // stored in it would be read back as that node's number.
+    if (node <= shape.SymbolLimit) RaiseEntryError(component, kMsgAmbiguousTree);
+    std::int32_t& last = tree[node].Link[code & 1];
+    if (last != -1) RaiseEntryError(component, kMsgAmbiguousTree);
+    last = symbol;
+}
+
+std::uint8_t DecodeTreeSymbol(TZipCommon& component, const ShannonFanoNode* tree,
+                              const ShannonFanoShape& shape) {
+    // Every stored link is -1, a symbol, or a node index in (symbol limit,
+    // root]: AddTreeCode never leaves a counter value at or below the limit
+    // in a tree it accepts.
+    std::int32_t node = shape.Root;
+    while (node > shape.SymbolLimit) {
+        node = tree[node].Link[ReadBits(component, 1) & 1];
+        if (node == -1) RaiseEntryError(component, kMsgAmbiguousTree);
+    }
+    return static_cast<std::uint8_t>(node);
+}
+
+void Explode(TZipCommon& component) {
+    LoadExplodeTrees(component);
+    ResetSlideWindow();
+
+    // The uncompressed size (offset 24 of the central record), compared signed.
+    const std::int32_t size = static_cast<std::int32_t>(component.CentralRecord.UncompressedSize);
+    const bool literal_tree = AwkGlobals.ExplodeTreeCount == 3;
+    const bool window_8k = AwkGlobals.SlideSize == 8192;
+    const std::uint16_t mask = static_cast<std::uint16_t>(AwkGlobals.SlideSize - 1);
+    std::uint8_t* window = AwkGlobals.SlideWindow.get();
+
+    do {
+        if (ReadBits(component, 1) & 0xFF) {
+            const std::uint8_t literal =
+                literal_tree ? DecodeTreeSymbol(component, AwkGlobals.LiteralTree.get(), kLiteralTreeShape)
+                             : static_cast<std::uint8_t>(ReadBits(component, 8) & 0xFF);
+            PutSlideByte(component, literal);
+        } else {
+            // Raw low bits, then the tree's high bits; a -1 for the raw bits
+            // sets every bit, and the mask keeps the distance in the window.
+            std::int32_t distance;
+            if (window_8k) {
+                const std::int32_t low = ReadBits(component, 7);
+                const std::int32_t high = DecodeTreeSymbol(component, AwkGlobals.DistanceTree.get(), kDistanceTreeShape);
+                distance = ((high << 7) | low) & 8191;
+            } else {
+                const std::int32_t low = ReadBits(component, 6);
+                const std::int32_t high = DecodeTreeSymbol(component, AwkGlobals.DistanceTree.get(), kDistanceTreeShape);
+                distance = ((high << 6) | low) & 4095;
+            }
+            std::uint16_t length = DecodeTreeSymbol(component, AwkGlobals.LengthTree.get(), kLengthTreeShape);
+            if (length == 63) length = static_cast<std::uint16_t>(length + ReadBits(component, 8));
+            length = static_cast<std::uint16_t>(length + AwkGlobals.MinMatchLength);
+
+            std::int32_t source = AwkGlobals.SlidePos - distance - 1;
+            if (source < 0) source += AwkGlobals.SlideSize;
+            for (std::uint16_t i = 0; i < length; ++i) {
+                PutSlideByte(component, window[source]);
+                source = (source + 1) & mask;
+            }
+        }
+    } while (AwkGlobals.OutputCount < size);
+
+    if (AwkGlobals.ProgressRoutine) AwkGlobals.ProgressRoutine(100);
+}
 
 }  // namespace unzip

@@ -1,13 +1,143 @@
 #include "unzip/unshrink.h"
 
+#include <new>
+
+#include "unzip/AwkGbls.h"
 #include "unzip/err_msgs.h"
 #include "unzip/pipeline.h"
 
 namespace unzip {
 
-// Placeholders until the unshrink decoder lands: the method fails visibly.
-bool UnshrinkSetup(TZipCommon&) { return true; }
-void Unshrink(TZipCommon& component) { RaiseEntryError(component, kMsgUnsupportedMethod); }
-void FreeUnshrinkTables() {}
+namespace {
+
+constexpr std::int32_t kWidenCodes = 1;
+constexpr std::int32_t kPartialClear = 2;
+
+}  // namespace
+
+bool UnshrinkSetup(TZipCommon&) {
+    FreeUnshrinkTables();
+    AwkGlobals.ShrinkTable.reset(new (std::nothrow) ShrinkEntry[kShrinkTableSize]);
+    AwkGlobals.ShrinkFreeList.reset(new (std::nothrow) std::uint16_t[kShrinkFreeListSize]);
+    AwkGlobals.ShrinkStack.reset(new (std::nothrow) std::uint16_t[kShrinkStackSize]);
+    if (!AwkGlobals.ShrinkTable || !AwkGlobals.ShrinkFreeList || !AwkGlobals.ShrinkStack) return false;
+    for (std::int32_t code = 0; code < kShrinkTableSize; ++code)
+        AwkGlobals.ShrinkTable[code] = {-1, static_cast<std::uint8_t>(code < 256 ? code : 0), 0};
+    for (std::uint16_t slot = 0; slot < kShrinkFreeListSize; ++slot)
+        AwkGlobals.ShrinkFreeList[slot] = static_cast<std::uint16_t>(slot + kShrinkFirstFreeCode);
+    AwkGlobals.ShrinkFreeNext = kShrinkFirstFreeCode;
+    AwkGlobals.ShrinkStackCount = 0;
+    return true;
+}
+
+void FreeUnshrinkTables() {
+    AwkGlobals.ShrinkTable.reset();
+    AwkGlobals.ShrinkFreeList.reset();
+    AwkGlobals.ShrinkStack.reset();
+}
+
+void UnshrinkAddEntry(std::int32_t parent, std::uint8_t c) {
+    if (AwkGlobals.ShrinkFreeNext >= kShrinkTableSize) return;  // full until a partial clear
+    const std::uint16_t code = AwkGlobals.ShrinkFreeList[AwkGlobals.ShrinkFreeNext - kShrinkFirstFreeCode];
+    ++AwkGlobals.ShrinkFreeNext;
+    ShrinkEntry& entry = AwkGlobals.ShrinkTable[code];
+    entry.Parent = parent;
+    entry.LastCharacter = c;
+    // parent is always a code read from the stream, 0 to 8191.
+    ++AwkGlobals.ShrinkTable[parent].ChildCount;
+}
+
+void UnshrinkPartialClear() {
+    ShrinkEntry* table = AwkGlobals.ShrinkTable.get();
+    std::uint16_t* stack = AwkGlobals.ShrinkStack.get();
+    // Collect the childless codes first (codes never given out count too),
+    // so that a code whose last child is freed now is not freed itself.
+    AwkGlobals.ShrinkStackCount = 0;
+    for (std::uint16_t code = kShrinkFirstFreeCode; code < kShrinkTableSize; ++code)
+        if (table[code].ChildCount == 0) stack[AwkGlobals.ShrinkStackCount++] = code;
+    // Popped highest first, so the freed codes fill the top of the free list
+    // in ascending order and the lowest is given out first.
+    AwkGlobals.ShrinkFreeNext = kShrinkTableSize;
+    while (AwkGlobals.ShrinkStackCount > 0) {
+        const std::uint16_t code = stack[--AwkGlobals.ShrinkStackCount];
+        ShrinkEntry& entry = table[code];
+        if (entry.Parent != -1) --table[entry.Parent].ChildCount;
+        entry = ShrinkEntry{};
+        --AwkGlobals.ShrinkFreeNext;
+        AwkGlobals.ShrinkFreeList[AwkGlobals.ShrinkFreeNext - kShrinkFirstFreeCode] = code;
+    }
+}
+
+void Unshrink(TZipCommon& component) {
+    ShrinkEntry* table = AwkGlobals.ShrinkTable.get();
+    std::uint16_t* stack = AwkGlobals.ShrinkStack.get();
+    std::uint8_t code_size = kShrinkInitialCodeSize;
+
+    std::int32_t old = ReadBits(component, code_size);
+    if (old == -1) {
+        ReportEntryError(component, kMsgBadBlock);
+        return;
+    }
+    // The first code is taken as a byte without further test.
+    std::uint8_t first = static_cast<std::uint8_t>(old);
+    PutOutputByte(component, first);
+
+    // Pushes one byte of the string being expanded; false (after the report)
+    // when the stack is full, which is also how a looping chain of parents ends.
+    const auto push = [&](std::uint8_t c) {
+        if (AwkGlobals.ShrinkStackCount > kShrinkStackSize - 1) {
+            FlushOutputWindow(component);
+            ReportEntryError(component, kMsgStackOverflow);
+            return false;
+        }
+        stack[AwkGlobals.ShrinkStackCount++] = c;
+        return true;
+    };
+
+    for (std::int32_t code = ReadBits(component, code_size); code != -1;
+         code = ReadBits(component, code_size)) {
+        if (code == kShrinkControlCode) {
+            const std::int32_t sub = ReadBits(component, code_size);
+            if (sub == kWidenCodes && code_size < kShrinkMaxCodeSize) {
+                ++code_size;
+            } else if (sub == kPartialClear) {
+                UnshrinkPartialClear();
+            } else {
+                ReportEntryError(component, kMsgBadBlock);
+                return;
+            }
+            continue;
+        }
+        if (code >= kShrinkTableSize) {
+            ReportEntryError(component, kMsgInvalidCode);
+            return;
+        }
+
+        const std::int32_t in = code;
+        AwkGlobals.ShrinkStackCount = 0;
+        if (code >= kShrinkFirstFreeCode && table[code].Parent == -1) {
+            // Not defined (yet, or again after a clear): the string being
+            // defined, which is old's string plus old's first byte.
+            if (!push(first)) return;
+            code = old;
+        }
+        while (code >= kShrinkFirstFreeCode) {
+            if (!push(table[code].LastCharacter)) return;
+            code = table[code].Parent;
+            // A string whose prefix was freed by a partial clear has no first
+            // byte left to reach.
+            if (code < 0) {
+                ReportEntryError(component, kMsgInvalidCode);
+                return;
+            }
+        }
+        first = table[code].LastCharacter;
+        PutOutputByte(component, first);
+        while (AwkGlobals.ShrinkStackCount > 0)
+            PutOutputByte(component, static_cast<std::uint8_t>(stack[--AwkGlobals.ShrinkStackCount]));
+        UnshrinkAddEntry(old, first);
+        old = in;
+    }
+}
 
 }  // namespace unzip

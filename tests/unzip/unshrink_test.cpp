@@ -1,0 +1,160 @@
+// Unshrink (method 1) through the whole reader: real archives against their
+// original texts and against Info-ZIP unzip and 7z, hand-made code streams
+// for the format's corners, and every failure with the code OnError receives.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+#include "tests/unzip/legacy_streams.h"
+#include "unzip/err_msgs.h"
+
+namespace {
+
+using legacy_streams::BitWriter;
+using legacy_streams::EntryFor;
+using legacy_streams::ExtractFile;
+using legacy_streams::ExtractZip;
+using test_support::FixturesDir;
+
+constexpr std::uint16_t kShrunk = 1;
+
+// hwzip's HWSHRINK.ZIP and a DOS-era example-s.zip (S.BIN, CRC-32 8314ddd9).
+struct FixtureEntry {
+    const char* archive;
+    const char* entry;
+    const char* original;
+    std::uint32_t crc;
+};
+const FixtureEntry kFixtureEntries[] = {
+    {"HWSHRINK.ZIP", "TESTDAT1.TXT", "TESTDAT1.TXT", 0xc71a6911},
+    {"HWSHRINK.ZIP", "TESTDAT2.TXT", "TESTDAT2.TXT", 0xc8ddc359},
+    {"HWSHRINK.ZIP", "TESTDAT3.TXT", "TESTDAT3.TXT", 0xc065e9c4},
+    {"example-s.zip", "S.BIN", nullptr, 0x8314ddd9},
+};
+
+TEST(Unshrink, FixtureEntriesMatchTheirOriginals) {
+    REQUIRE_FIXTURES();
+    for (const auto& f : kFixtureEntries) {
+        SCOPED_TRACE(std::string(f.archive) + " " + f.entry);
+        const auto got = ExtractFile(FixturesDir() / "zip-legacy" / f.archive, f.entry);
+        EXPECT_TRUE(got.codes.empty());
+        EXPECT_TRUE(got.crc_pass);
+        EXPECT_EQ(legacy_streams::Crc32(got.out), f.crc);
+        if (f.original) {
+            EXPECT_EQ(got.out, test_support::ReadFile(FixturesDir() / "zip-legacy" / f.original));
+        }
+    }
+}
+
+TEST(Unshrink, FixtureEntriesMatchInfoZipAnd7z) {
+    REQUIRE_FIXTURES();
+    REQUIRE_COMMAND("unzip");
+    REQUIRE_COMMAND("7z");
+    for (const auto& f : kFixtureEntries) {
+        SCOPED_TRACE(std::string(f.archive) + " " + f.entry);
+        const auto archive = (FixturesDir() / "zip-legacy" / f.archive).string();
+        const auto ours = ExtractFile(archive, f.entry).out;
+        EXPECT_EQ(ours, test_support::Run({"unzip", "-p", archive, f.entry}).out);
+        EXPECT_EQ(ours, test_support::Run({"7z", "x", "-so", archive, f.entry}).out);
+    }
+}
+
+// Writes codes at the current width; the control sequences as the format has them.
+class Codes {
+public:
+    Codes& operator()(std::uint32_t code) { bits_.Put(code, width_); return *this; }
+    Codes& Widen() { (*this)(256)(1); ++width_; return *this; }
+    Codes& PartialClear() { return (*this)(256)(2); }
+    const std::string& Data() const { return bits_.Data(); }
+
+private:
+    BitWriter bits_;
+    int width_ = 9;
+};
+
+struct StreamCase {
+    const char* what;
+    std::string data;
+    std::string expected;
+};
+
+std::vector<StreamCase> EdgeCases() {
+    std::vector<StreamCase> cases;
+    cases.push_back({"65 then the undefined 257: 65 65, and 257 is now 65 65",
+                     Codes()(65)(257)(257).Data(), "AAAAA"});
+    cases.push_back({"256 1 widens the next code to 10 bits", Codes()(65).Widen()(66)(257).Data(), "ABAB"});
+    // 257 = AB, 258 = BA, 259 = ABA; the clear frees 258 and 259 (and every
+    // code never given out) but keeps 257, whose only child goes in the same
+    // clear. The next string, AB, gets the lowest freed code, 258.
+    cases.push_back({"a partial clear frees childless codes, the lowest comes back first",
+                     Codes()(65)(66)(257)(65).PartialClear()(66)(258)(257).Data(), "ABABABABAB"});
+    {
+        // Four widenings to 13 bits, then 7935 strings fill codes 257 to 8191
+        // (each is AA); after that nothing is added and decoding goes on.
+        Codes c;
+        c(65).Widen().Widen().Widen().Widen();
+        for (int i = 0; i < 7935; ++i) c(65);
+        c(66)(8191)(8191);
+        cases.push_back({"a full table decodes on without adding strings", c.Data(),
+                         std::string(7936, 'A') + "B" + "AAAA"});
+    }
+    return cases;
+}
+
+TEST(Unshrink, HandMadeStreams) {
+    for (const auto& c : EdgeCases()) {
+        SCOPED_TRACE(c.what);
+        const auto got = ExtractZip(EntryFor(kShrunk, 0, c.data, c.expected));
+        EXPECT_TRUE(got.codes.empty());
+        EXPECT_TRUE(got.crc_pass);
+        EXPECT_EQ(got.out, c.expected);
+    }
+}
+
+// Failures: each row once, with the bytes decoded before it and the code
+// OnError receives; unshrink reports and stops, nothing is raised.
+struct FailureCase {
+    const char* what;
+    std::string data;
+    std::string out;
+    std::int32_t code;
+};
+
+std::vector<FailureCase> FailureCases() {
+    using unzip::kMsgBadBlock;
+    using unzip::kMsgInvalidCode;
+    using unzip::kMsgStackOverflow;
+    std::vector<FailureCase> cases;
+    cases.push_back({"no first code", "", "", kMsgBadBlock});
+    cases.push_back({"256 followed by 3", Codes()(65)(256)(3).Data(), "A", kMsgBadBlock});
+    cases.push_back({"256 at the end of the data", Codes()(65)(256).Data(), "A", kMsgBadBlock});
+    cases.push_back({"a 14-bit code above 8191 after five widenings",
+                     Codes()(65).Widen().Widen().Widen().Widen().Widen()(8192).Data(), "A", kMsgInvalidCode});
+    cases.push_back({"a widening past 16 bits",
+                     Codes()(65).Widen().Widen().Widen().Widen().Widen().Widen().Widen().Widen().Data(), "A",
+                     kMsgBadBlock});
+    // 258 is defined as BB and freed by the clear with 257; then 257 gets
+    // the parent 258, which has none: expanding 257 would end on code -1.
+    cases.push_back({"a string whose prefix was freed by a partial clear",
+                     Codes()(65)(66)(258).PartialClear()(65)(257).Data(), "ABBBA", kMsgInvalidCode});
+    cases.push_back({"a first code above 256 named again", Codes()(300)(300).Data(), ",", kMsgInvalidCode});
+    // old is 257 when the clear frees it; the next string is then given the
+    // lowest freed code, 257 itself, as its own parent.
+    cases.push_back({"an entry that is its own parent", Codes()(65)(66)(257).PartialClear()(65)(257).Data(),
+                     "ABABA", kMsgStackOverflow});
+    return cases;
+}
+
+TEST(Unshrink, FailuresAreReported) {
+    for (const auto& c : FailureCases()) {
+        SCOPED_TRACE(c.what);
+        const auto got = ExtractZip(EntryFor(kShrunk, 0, c.data, c.out + "?"));
+        EXPECT_EQ(got.codes, std::vector<std::int32_t>{c.code});
+        EXPECT_FALSE(got.crc_pass);
+        EXPECT_EQ(got.out, c.out);
+    }
+}
+
+}  // namespace
