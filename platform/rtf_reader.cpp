@@ -282,7 +282,7 @@ RtfDocument Reader::Read() {
 
     FlushDecoder();
     if (!paragraph_.runs.empty() || doc_.paragraphs.empty()) {
-        paragraph_.format = state().paragraph;
+        if (!done_) paragraph_.format = state().paragraph;  // truncated: the format in force
         doc_.paragraphs.push_back(std::move(paragraph_));
     }
     // Lone surrogates (a \uN pair cut short) become U+FFFD, so the text is
@@ -333,6 +333,7 @@ void Reader::CloseGroup() {
         // An entry without its ';' ends with its group.
         FontTableText(';');
     }
+    if (stack_.size() == 2) paragraph_.format = state().paragraph;  // the last paragraph's, before it goes
     stack_.pop_back();
     if (closing == Destination::kFontTable && state().destination != Destination::kFontTable) {
         font_entry_ = -1;
