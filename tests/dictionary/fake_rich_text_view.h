@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dictionary/rich_text_view.h"
+#include "platform/byte_file.h"
 #include "platform/codepage.h"
 
 namespace test_support {
@@ -36,7 +37,12 @@ public:
         ++load_count_;
         SetText(std::string(bytes));
     }
-    void LoadFromFile(const std::string&) override {}
+    // Raises platform::EInOutError, keeping the text, when the file cannot be read.
+    void LoadFromFile(const std::string& path) override {
+        std::string bytes = platform::ReadWholeFile(path);
+        ++load_count_;
+        SetText(std::move(bytes));
+    }
 
     int TextLength() const override { return static_cast<int>(text_.size()); }
     int SelStart() const override { return sel_start_; }
