@@ -107,6 +107,10 @@ struct TAwkGlobals {
     bool NeedFirstByte = true;                    // ReadBits has fetched nothing for this entry
     std::int32_t LastByteRead = 0;                // what ReadBits last got; -1 once the data ended
     std::uint8_t ProgressPercent = 0;             // last value of ComputePercent
+    // ReadCompressedByte evaluates its progress rule (CompressedLeft a
+    // multiple of ProgressStep) only once CompressedLeft has come down to this
+    // value, the next multiple below; this keeps a division out of every byte.
+    std::int32_t ProgressCheckLeft = 0;
     // Decoding tables of the entry; created empty by DecodeEntry, filled and
     // released by inflate (FreeHuffmanTables), disposed of by DecodeEntry.
     std::unique_ptr<std::vector<HuffmanBlock>> HuffmanTableList;

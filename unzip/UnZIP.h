@@ -58,6 +58,9 @@ public:
     // The ZIP walk (zip_walk.cpp). Raises nothing.
     void ProcessArchive() override;
 
+    // The bytes of the central record last read (CentralRecord is decoded
+    // from them); a short read leaves zeros after the bytes read.
+    std::uint8_t CentralBytes[unzip::CentralRecord::kSize] = {};
     // The record buffer the walk reads next and its length (46, the central record).
     std::uint8_t* NextRecord = nullptr;
     std::int32_t NextRecordLength = static_cast<std::int32_t>(unzip::CentralRecord::kSize);

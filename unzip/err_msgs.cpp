@@ -101,8 +101,6 @@ constexpr MessageEntry kMessages[] = {
     {kMsgNothingToDo, "Nothing to do"},
 };
 
-bool IsPathSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
-
 }  // namespace
 
 const MessageEntry* MessageTableBegin() { return std::begin(kMessages); }
@@ -115,16 +113,14 @@ const char* MessageText(std::int32_t id) {
     return it->Text;
 }
 
-std::string NamePart(const std::string& path) {
-    for (std::size_t i = path.size(); i > 0; --i)
-        if (IsPathSeparator(path[i - 1])) return path.substr(i);
-    return path;
+std::string NamePart(std::string_view path) {
+    const std::size_t at = path.find_last_of("\\:");
+    return std::string(at == std::string_view::npos ? path : path.substr(at + 1));
 }
 
-std::string PathPart(const std::string& path) {
-    for (std::size_t i = path.size(); i > 0; --i)
-        if (IsPathSeparator(path[i - 1])) return path.substr(0, i);
-    return {};
+std::string PathPart(std::string_view path) {
+    const std::size_t at = path.find_last_of("\\:");
+    return at == std::string_view::npos ? std::string() : std::string(path.substr(0, at + 1));
 }
 
 void RaiseError(TZipCommon& component, const std::string& FN, const std::string& MsgEx,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace unzip {
 
@@ -137,10 +138,10 @@ inline constexpr const char* kVolumeId = "0";
 [[noreturn]] void RaiseError(TZipCommon& component, const std::string& FN, std::int32_t ECode);
 void ReportError(TZipCommon& component, const std::string& FN, std::int32_t ECode);
 
-// The name part of a path: the text after its last separator ("\\", "/" or ":").
-std::string NamePart(const std::string& path);
-// The path part: everything up to and including that separator; empty when
-// there is none.
-std::string PathPart(const std::string& path);
+// The name part of a path: the text after its last "\\" or ":" (FN of
+// ReportError). The path part: everything up to and including that character;
+// empty when there is none.
+std::string NamePart(std::string_view path);
+std::string PathPart(std::string_view path);
 
 }  // namespace unzip
