@@ -1,0 +1,253 @@
+#include "tools/mkdata/data_folder.h"
+
+#include "platform/codepage.h"
+#include "tools/mkdata/entry_markup.h"
+#include "tools/mkdata/entry_rtf.h"
+#include "tools/mkdata/mkdata_error.h"
+#include "tools/mkdata/page_archive.h"
+#include "tools/mkdata/term_index.h"
+#include "tools/mkdata/text.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+
+namespace mkdata {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kAbbreviationsPage = "sokr";
+constexpr std::string_view kOtherSignsPage = "301";
+
+bool IsCyrillic1251Letter(unsigned char byte) { return byte >= 0xC0 || byte == 0xA8 || byte == 0xB8; }
+bool IsAsciiLetter(unsigned char byte) { return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z'); }
+
+void WriteBytes(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw MkdataError(path.string() + ": cannot write the file");
+}
+
+void WriteLines(const fs::path& path, const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) {
+        bytes += line;
+        bytes += kLineEnd;
+    }
+    WriteBytes(path, bytes);
+}
+
+void MakeFolder(const fs::path& path) {
+    std::error_code error;
+    if (!fs::create_directory(path, error) || error)
+        throw MkdataError(path.string() + ": cannot create the folder" + (error ? " (" + error.message() + ")" : ""));
+}
+
+// The headword as a cell: 1251 bytes, controls (which would break the line
+// structure of the index) as blanks, outer blanks trimmed.
+std::string HeadwordCell(const std::u32string& headword) {
+    std::string cell = ToCp1251Lossy(headword);
+    for (char& c : cell)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    const auto first = cell.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return cell.substr(first, cell.find_last_not_of(' ') - first + 1);
+}
+
+// A hidden name beside the target, unique to this process: ".data.mkdata-1234".
+fs::path SiblingPath(const fs::path& out, std::string_view kind) {
+    std::string name(1, '.');
+    name += out.filename().string();
+    name += kind;
+    name += std::to_string(::getpid());
+    return out.parent_path() / name;
+}
+
+// Removes the temporary folder unless the build succeeded.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(fs::path path) : path_(std::move(path)) {
+        std::error_code error;
+        fs::remove_all(path_, error);  // a leftover of a killed run with the same process number
+        MakeFolder(path_);
+    }
+    ~TemporaryFolder() {
+        if (!kept_) {
+            std::error_code error;
+            fs::remove_all(path_, error);
+        }
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const fs::path& path() const { return path_; }
+    void Keep() { kept_ = true; }
+
+private:
+    fs::path path_;
+    bool kept_ = false;
+};
+
+// An existing target is replaced only when it is a data folder (or empty):
+// a mistyped --out must not remove someone's files.
+void CheckTarget(const fs::path& out) {
+    std::error_code error;
+    const fs::path parent = out.parent_path();
+    if (!fs::is_directory(parent, error))
+        throw MkdataError(parent.string() + ": the folder to hold the data folder does not exist");
+    if (::access(parent.c_str(), W_OK) != 0)
+        throw MkdataError(parent.string() + ": cannot write into this folder");
+    const auto status = fs::symlink_status(out, error);
+    if (!fs::exists(status)) return;
+    if (!fs::is_directory(status))
+        throw MkdataError(out.string() + ": exists and is not a folder; not replacing it");
+    const bool empty = fs::is_empty(out, error);
+    if (!empty && !fs::is_directory(out / "cfg", error))
+        throw MkdataError(out.string() + ": exists and is not a data folder (no cfg/ inside); not replacing it");
+}
+
+std::string ArticleRtf(const std::vector<const TermIndex::Term*>& terms) {
+    std::vector<std::string> names;
+    for (const auto* term : terms) names.push_back(term->term);
+    RtfWriter rtf;
+    for (const std::size_t k : ArticleOrder(names)) {
+        rtf.Raw("\\pard\\sb120{\\b\\cf1 ");
+        rtf.Bytes(terms[k]->term);
+        rtf.Raw("}\\par\n\\pard\\li280 ");
+        for (std::size_t i = 0; i < terms[k]->headwords.size(); ++i) {
+            if (i > 0) rtf.Raw(", ");
+            rtf.Bytes(terms[k]->headwords[i]);
+        }
+        rtf.Raw("\\par\n");
+    }
+    return rtf.Finish();
+}
+
+}  // namespace
+
+std::string PageCodeOf(std::string_view headword_1251) {
+    const auto first = static_cast<unsigned char>(headword_1251.front());
+    if (first == '_' || IsCyrillic1251Letter(first)) return std::string(kAbbreviationsPage);
+    if (IsAsciiLetter(first)) {
+        const int letter = (first | 0x20) - 'a';
+        const int code = (letter + 1) * 10;
+        std::string text = std::to_string(code);
+        return std::string(3 - text.size(), '0') + text;
+    }
+    return std::string(kOtherSignsPage);
+}
+
+std::string CrosswordForm(std::string_view headword_1251) {
+    std::string letters;
+    for (const char c : headword_1251) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (IsAsciiLetter(byte) || IsCyrillic1251Letter(byte)) letters += static_cast<char>(platform::UpperCase1251(byte));
+    }
+    return letters;
+}
+
+CompileSummary CompileDataFolder(const Source& source, const CompileOptions& options) {
+    const fs::path out = fs::absolute(options.out).lexically_normal();
+    if (out.filename().empty()) throw MkdataError(options.out.string() + ": not a folder name");
+    CheckTarget(out);
+    if (source.entries.size() > kMaxRows)
+        throw MkdataError("the source has " + std::to_string(source.entries.size()) +
+                          " entries; the index holds at most " + std::to_string(kMaxRows));
+
+    // Pages in the order of the page listing (names ascending): 010 ... 260, 301, sokr.
+    std::map<std::string, std::vector<std::size_t>> pages;
+    std::vector<std::string> cells(source.entries.size());
+    for (std::size_t i = 0; i < source.entries.size(); ++i) {
+        cells[i] = HeadwordCell(source.entries[i].headword);
+        if (cells[i].empty()) throw MkdataError(source.entries[i].origin + ": the headword is empty");
+        pages[PageCodeOf(cells[i])].push_back(i);
+    }
+    // Every letter button and the abbreviations button find a page.
+    for (int letter = 1; letter <= 26; ++letter) pages.try_emplace(PageCodeOf(std::string(1, static_cast<char>('a' + letter - 1))));
+    pages.try_emplace(std::string(kAbbreviationsPage));
+
+    TemporaryFolder temporary(SiblingPath(out, ".mkdata-"));
+    const fs::path cfg = temporary.path() / "cfg";
+    const fs::path page_folder = temporary.path() / "page";
+    const fs::path term_folder = temporary.path() / "term";
+    MakeFolder(cfg);
+    MakeFolder(page_folder);
+    MakeFolder(term_folder);
+
+    std::vector<std::string> text_lines, cross_lines, page_lines;
+    TermIndex terms;
+    for (const auto& [code, members] : pages) {
+        RtfWriter rtf;
+        if (members.empty()) rtf.Raw("\\pard ");
+        for (const std::size_t i : members) {
+            const SourceEntry& entry = source.entries[i];
+            const std::vector<Paragraph> paragraphs = SplitParagraphs(entry.body);
+            WriteEntryRtf(rtf, cells[i], paragraphs);
+            text_lines.push_back(platform::UpperCase1251(cells[i]));
+            cross_lines.push_back(CrosswordForm(cells[i]));
+            page_lines.push_back(code);
+            for (const Paragraph& paragraph : paragraphs)
+                for (const std::u32string& word : TranslationWords(paragraph))
+                    terms.Add(platform::UpperCase1251(ToCp1251Lossy(word)), cells[i]);
+        }
+        if (members.empty()) rtf.Raw("\\par\n");
+        WritePageArchive(page_folder / (code + ".cd"), code + ".rtf", rtf.Finish(), options.password);
+    }
+    WriteLines(cfg / "text.cd", text_lines);
+    WriteLines(cfg / "cross.cd", cross_lines);
+    WriteLines(cfg / "page.cd", page_lines);
+
+    const std::vector<TermIndex::Term> term_rows = terms.Build(kMaxRows);
+    std::vector<std::string> term_lines, article_lines;
+    std::vector<const TermIndex::Term*> article;
+    auto flush_article = [&] {
+        if (article.empty()) return;
+        WriteBytes(term_folder / (std::to_string(article.front()->article) + ".txt"), ArticleRtf(article));
+        article.clear();
+    };
+    for (const TermIndex::Term& row : term_rows) {
+        if (!article.empty() && article.front()->article != row.article) flush_article();
+        article.push_back(&row);
+        term_lines.push_back(row.term);
+        article_lines.push_back(std::to_string(row.article));
+    }
+    const std::size_t article_count = term_rows.empty() ? 0 : term_rows.back().article;
+    flush_article();
+    WriteLines(cfg / "lb.bs", term_lines);
+    WriteLines(cfg / "lb_1.bs", article_lines);
+
+    WriteLines(cfg / "main.cfg", {options.title_1251});
+    WritePictures(cfg / "splash.bmp", cfg / "splash_about.bmp", options.pictures);
+
+    // Into place: an old data folder is moved aside first and removed after.
+    std::error_code error;
+    const fs::path old = SiblingPath(out, ".mkdata-old-");
+    const bool replacing = fs::exists(fs::symlink_status(out, error));
+    if (replacing) {
+        fs::remove_all(old, error);
+        fs::rename(out, old, error);
+        if (error) throw MkdataError(out.string() + ": cannot move the old data folder aside (" + error.message() + ")");
+    }
+    fs::rename(temporary.path(), out, error);
+    if (error) {
+        std::error_code restore;
+        if (replacing) fs::rename(old, out, restore);
+        throw MkdataError(out.string() + ": cannot rename the new data folder into place (" + error.message() + ")");
+    }
+    temporary.Keep();
+    if (replacing) fs::remove_all(old, error);
+
+    CompileSummary summary;
+    summary.headwords = text_lines.size();
+    summary.pages = pages.size();
+    summary.terms = term_rows.size();
+    summary.articles = article_count;
+    summary.terms_dropped = terms.size() - term_rows.size();
+    return summary;
+}
+
+}  // namespace mkdata

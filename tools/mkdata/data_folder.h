@@ -1,0 +1,53 @@
+// Compiles a source into a complete data folder:
+//
+//   cfg/text.cd, cfg/cross.cd, cfg/page.cd   headwords (upper-cased), their
+//                                           crossword forms, their page codes
+//   cfg/lb.bs, cfg/lb_1.bs                   terms and their article numbers
+//   cfg/main.cfg                             the title line
+//   cfg/splash.bmp, cfg/splash_about.bmp     the splash and about pictures
+//   page/<code>.cd                           one encrypted ZIP per page
+//   term/<n>.txt                             the term articles (RTF)
+//
+// Index files are 1251 text, one cell per line, every line ended by CR LF;
+// line i of the files of one table describes the same row. Everything is
+// written into a temporary folder beside the target and renamed into place
+// at the end, so that a failure leaves nothing half-built.
+#pragma once
+
+#include "tools/mkdata/pictures.h"
+#include "tools/mkdata/source.h"
+
+#include <filesystem>
+#include <string>
+
+namespace mkdata {
+
+// Rows of a table the program loads: two blocks of 40000.
+constexpr std::size_t kMaxRows = 80000;
+
+// Page codes: A to Z are 010 to 260, headwords starting with another sign
+// (digit, apostrophe, hyphen ...) 301, the abbreviations (headwords starting
+// with "_", and the dictionary's own Russian abbreviations such as "букв.")
+// sokr. headword_1251 is not empty.
+std::string PageCodeOf(std::string_view headword_1251);
+// The letters of a headword only, upper-cased: ICE-CREAM gives ICECREAM.
+std::string CrosswordForm(std::string_view headword_1251);
+
+struct CompileOptions {
+    std::filesystem::path out;
+    std::string password;
+    std::string title_1251;
+    PictureTexts pictures;
+};
+
+struct CompileSummary {
+    std::size_t headwords = 0;
+    std::size_t pages = 0;
+    std::size_t terms = 0;
+    std::size_t articles = 0;
+    std::size_t terms_dropped = 0;  // past the table's 80000 rows
+};
+
+CompileSummary CompileDataFolder(const Source& source, const CompileOptions& options);
+
+}  // namespace mkdata

@@ -1,0 +1,155 @@
+// mkdata: the data compiler.
+//
+//   mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT]
+//   mkdata --sample --out DIR [--ini FILE] [--title TEXT]
+//
+// Exit status: 0 when the folder was built, 1 when the source or the target
+// was at fault (nothing is left behind), 2 for a wrong call.
+#include "platform/codepage.h"
+#include "tools/mkdata/data_folder.h"
+#include "tools/mkdata/mkdata_error.h"
+#include "tools/mkdata/settings.h"
+#include "tools/mkdata/source.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kUsage =
+    "usage: mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT]\n"
+    "       mkdata --sample --out DIR [--ini FILE] [--title TEXT]\n"
+    "\n"
+    "Builds the dictionary's data folder DIR (DIR/cfg, DIR/page, DIR/term) from a\n"
+    "dictd dictionary (its .index and .dict.dz) or from the sample dictionary\n"
+    "built into mkdata. The folder is written beside DIR under a temporary name\n"
+    "and renamed to DIR at the end; an existing data folder DIR is replaced.\n"
+    "\n"
+    "  --ini FILE    read the archive password from FILE ([archive] password=...);\n"
+    "                without it, from dictionary.ini beside DIR (where the program\n"
+    "                that reads DIR lives) when that file exists, else the default\n"
+    "  --title TEXT  the title line (UTF-8) instead of the source's own\n";
+
+const char* const kMuellerTitle = "Англо-русский словарь В. К. Мюллера";
+const char* const kSampleTitle = "Англо-русский словарь (учебный образец)";
+
+int Usage(const std::string& problem) {
+    std::cerr << "mkdata: " << problem << "\n" << kUsage;
+    return kExitUsage;
+}
+
+mkdata::PictureTexts PicturesFor(bool sample, const mkdata::Source& source, const std::string& title) {
+    mkdata::PictureTexts texts;
+    texts.title = title;
+    if (sample) {
+        texts.credits = {
+            "Учебный образец словаря: около 150 статей, составленных разработчиками программы.",
+            "Распространяется вместе с программой.",
+        };
+    } else if (source.short_name.find("Mueller") != std::string::npos) {
+        // The credits the package's copyright file asks for.
+        texts.credits = {
+            "В. К. Мюллер. Англо-русский словарь, 7-е издание. Москва, 1961.",
+            "Электронная версия: © 1996 S. Starostin; © 1999–2000 E. S. Cymbalyuk.",
+            "Распространяется на условиях GNU General Public License, версия 2 или (по вашему выбору) любая более поздняя.",
+            "Данные из пакета Debian mueller7-dict.",
+        };
+    } else {
+        texts.credits = {source.short_name.empty() ? "Словарь в формате dictd." : source.short_name,
+                         "Авторы и условия распространения указаны в описании словаря (00-database-info)."};
+    }
+    return texts;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    bool sample = false;
+    std::optional<std::pair<fs::path, fs::path>> dictd;
+    std::optional<fs::path> out, ini;
+    std::optional<std::string> title;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::size_t count) {
+            if (i + count >= args.size()) throw std::invalid_argument(arg + " needs " + std::to_string(count) + " value(s)");
+        };
+        try {
+            if (arg == "--help" || arg == "-h") {
+                std::cout << kUsage;
+                return 0;
+            } else if (arg == "--sample") {
+                sample = true;
+            } else if (arg == "--dictd") {
+                value(2);
+                dictd.emplace(args[i + 1], args[i + 2]);
+                i += 2;
+            } else if (arg == "--out") {
+                value(1);
+                out = args[++i];
+            } else if (arg == "--ini") {
+                value(1);
+                ini = args[++i];
+            } else if (arg == "--title") {
+                value(1);
+                title = args[++i];
+            } else {
+                return Usage("unknown argument " + arg);
+            }
+        } catch (const std::invalid_argument& error) {
+            return Usage(error.what());
+        }
+    }
+    if (sample == dictd.has_value()) return Usage("give either --sample or --dictd INDEX DICT_DZ");
+    if (!out || out->empty()) return Usage("--out DIR is missing");
+
+    try {
+        mkdata::CompileOptions options;
+        options.out = *out;
+        const fs::path beside = fs::absolute(*out).lexically_normal().parent_path() / "dictionary.ini";
+        if (ini) {
+            options.password = mkdata::ArchivePasswordFromFile(*ini);
+        } else if (fs::exists(beside)) {
+            options.password = mkdata::ArchivePasswordFromFile(beside);
+        } else {
+            options.password = mkdata::kDefaultArchivePassword;
+        }
+
+        const mkdata::Source source = sample ? mkdata::ReadSample() : mkdata::ReadDictd(dictd->first, dictd->second);
+        std::string title_text = title ? *title
+                                 : sample ? kSampleTitle
+                                 : source.short_name.find("Mueller") != std::string::npos ? kMuellerTitle
+                                 : !source.short_name.empty() ? source.short_name
+                                                              : "Словарь";
+        const auto title_1251 = platform::Utf8ToCp1251(title_text);
+        if (!title_1251) throw mkdata::MkdataError("the title is not UTF-8 text that code page 1251 can hold");
+        for (const char c : *title_1251)
+            if (static_cast<unsigned char>(c) < 0x20) throw mkdata::MkdataError("the title must be one line");
+        options.title_1251 = *title_1251;
+        options.pictures = PicturesFor(sample, source, title_text);
+
+        const mkdata::CompileSummary summary = mkdata::CompileDataFolder(source, options);
+        std::cout << "mkdata: " << fs::absolute(*out).lexically_normal().string() << ": " << summary.headwords
+                  << " headwords on " << summary.pages << " pages, " << summary.terms << " terms in "
+                  << summary.articles << " articles\n";
+        if (summary.terms_dropped > 0)
+            std::cerr << "mkdata: warning: " << summary.terms_dropped
+                      << " terms past the table's 80000 rows were left out\n";
+        return 0;
+    } catch (const mkdata::MkdataError& error) {
+        std::cerr << "mkdata: " << error.what() << "\n";
+    } catch (const std::exception& error) {
+        std::cerr << "mkdata: " << error.what() << "\n";
+    }
+    return kExitFailure;
+}

@@ -1,0 +1,42 @@
+// The dictionary sources the compiler reads: a dictd dictionary (index file
+// and .dict.dz) or the sample compiled into the program.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace mkdata {
+
+struct SourceEntry {
+    std::u32string headword;  // as the dictionary writes it
+    std::u32string body;      // the entry's text after its headword line
+    std::string origin;       // "FILE:LINE", for error messages
+};
+
+struct Source {
+    std::vector<SourceEntry> entries;  // in the source's order
+    std::string short_name;            // dictd's 00-database-short, UTF-8; may be empty
+};
+
+// dictd format. The index holds one line per headword: the headword, a TAB,
+// the entry's offset, a TAB, its length, both in dictd's base64 (digits
+// A-Z a-z 0-9 + /, most significant first), offsets counted in the
+// uncompressed dictionary. The .dict.dz is gzip with the dictzip random-access
+// extra field; it is decoded whole. Entries "00-database-..." are dictd's
+// metadata, not words. An entry's text starts with its headword line when the
+// headword is written with other capitals than the index's key.
+Source ReadDictd(const std::filesystem::path& index_path, const std::filesystem::path& dict_path);
+
+// Decodes dictd's base64 number; false on an empty text, a foreign character
+// or a value past 2^48.
+bool DecodeDictdNumber(std::string_view digits, std::uint64_t& value);
+
+// The sample: entries separated by empty lines; an entry's first line is its
+// headword, the following lines (indented) its text in the markup of the
+// Mueller dictionary. Lines starting with "#" are comments.
+Source ParseSample(std::string_view text, const std::string& name);
+Source ReadSample();  // the sample compiled into the program
+
+}  // namespace mkdata

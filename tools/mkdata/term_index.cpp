@@ -1,0 +1,59 @@
+#include "tools/mkdata/term_index.h"
+
+#include <algorithm>
+#include <array>
+
+namespace mkdata {
+namespace {
+
+// Code page 1251 puts Ё (0xA8) before А (0xC0); the alphabet puts it after Е
+// (0xC5). Every other byte keeps its place, spread out to make room.
+constexpr unsigned char kCapitalIo = 0xA8;
+constexpr unsigned char kCapitalIe = 0xC5;
+
+int Rank(unsigned char byte) {
+    if (byte == kCapitalIo) return kCapitalIe * 2 + 1;
+    return byte * 2;
+}
+
+}  // namespace
+
+bool RussianLess(const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return Rank(static_cast<unsigned char>(x)) < Rank(static_cast<unsigned char>(y));
+    });
+}
+
+void TermIndex::Add(const std::string& term, const std::string& headword) {
+    auto& headwords = terms_[term];
+    if (std::find(headwords.begin(), headwords.end(), headword) == headwords.end()) headwords.push_back(headword);
+}
+
+std::vector<TermIndex::Term> TermIndex::Build(std::size_t max_terms) const {
+    std::vector<Term> terms;
+    terms.reserve(terms_.size());
+    for (const auto& [term, headwords] : terms_) terms.push_back(Term{term, headwords, 0});
+    std::sort(terms.begin(), terms.end(), [](const Term& x, const Term& y) { return RussianLess(x.term, y.term); });
+    if (terms.size() > max_terms) terms.resize(max_terms);
+    const std::size_t per_article =
+        std::max(kMinTermsPerArticle, (terms.size() + kMaxArticles - 1) / kMaxArticles);
+    for (std::size_t i = 0; i < terms.size(); ++i) terms[i].article = i / per_article + 1;
+    return terms;
+}
+
+std::vector<std::size_t> ArticleOrder(const std::vector<std::string>& terms) {
+    // Insertion keeps the invariant "no term contains a term after it": a new
+    // term goes before the first listed term that contains it. A term after
+    // that place cannot be contained in the new one, for the term at that
+    // place would then contain it and stand before it.
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        auto place = std::find_if(order.begin(), order.end(), [&](std::size_t k) {
+            return terms[k].find(terms[i]) != std::string::npos;
+        });
+        order.insert(place, i);
+    }
+    return order;
+}
+
+}  // namespace mkdata
