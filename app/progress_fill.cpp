@@ -17,6 +17,7 @@ void ProgressFill::SetPosition(std::uint8_t position) {
 void ProgressFill::StepIt() {
     position_ = static_cast<std::uint8_t>(position_ + step_);
     repaint();
+    emit Advanced(position_);
 }
 
 void ProgressFill::paintEvent(QPaintEvent*) {

@@ -18,6 +18,9 @@ public:
     // position := position + step, redrawn at once.
     void StepIt();
 
+signals:
+    void Advanced(int position);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
