@@ -110,6 +110,24 @@ void SplitFile(platform::ByteFile& file, Sink& sink) {
     }
 }
 
+// Fills the scan keys of lines from first on.
+void BuildScanKeys(IndexTable::Column& column, std::size_t first) {
+    const std::size_t rows = column.spans.size();
+    column.keys.resize(rows);
+    column.lengths.resize(rows);
+    for (std::size_t line = first; line < rows; ++line) {
+        const IndexTable::CellSpan span = column.spans[line];
+        const auto* cell = reinterpret_cast<const unsigned char*>(column.bytes.data() + span.offset);
+        std::uint32_t key = 0;
+        for (std::size_t k = 0; k < IndexTable::kKeyBytes && k < span.length; ++k)
+            key |= static_cast<std::uint32_t>(cell[k]) << (8 * k);
+        column.keys[line] = key;
+        column.lengths[line] = span.length >= IndexTable::kLengthSaturated
+                                   ? IndexTable::kLengthSaturated
+                                   : static_cast<std::uint16_t>(span.length);
+    }
+}
+
 }  // namespace
 
 IndexTable::IndexTable(int columns) : columns_(static_cast<std::size_t>(std::max(columns, 0))) {}
@@ -127,11 +145,13 @@ std::string_view IndexTable::CellAt(std::size_t line, int column) const {
 void IndexTable::SetCell(std::size_t line, int column, std::string_view text) {
     if (column < 0 || column >= ColumnCount() || line >= kMaxRows) return;
     Column& target = columns_[static_cast<std::size_t>(column)];
-    if (target.spans.size() <= line) target.spans.resize(line + 1);
+    const std::size_t old_rows = target.spans.size();
+    if (old_rows <= line) target.spans.resize(line + 1);
     target.garbage += target.spans[line].length;
     target.spans[line] = {target.bytes.size(), text.size()};
     target.bytes.append(text);
     row_count_ = std::max(row_count_, line + 1);
+    BuildScanKeys(target, std::min(old_rows, line));
     // Replaced cells stay in the buffer until they outweigh the live ones;
     // then the column is rewritten, so repeated writes cannot grow it
     // without bound.
@@ -143,6 +163,8 @@ void IndexTable::SetCell(std::size_t line, int column, std::string_view text) {
             compact.spans.push_back({compact.bytes.size(), span.length});
             compact.bytes.append(target.bytes, span.offset, span.length);
         }
+        compact.keys = std::move(target.keys);
+        compact.lengths = std::move(target.lengths);
         target = std::move(compact);
     }
 }
@@ -160,6 +182,7 @@ void IndexTable::MergeColumn(int column, Column&& staged) {
     if (target.spans.size() <= staged.spans.size()) {
         // Every row the column held is replaced: the staged column is the column.
         target = std::move(staged);
+        BuildScanKeys(target, 0);
         return;
     }
     // The column held more rows than the file has lines: those rows stay.
@@ -169,6 +192,7 @@ void IndexTable::MergeColumn(int column, Column&& staged) {
         staged.bytes.append(target.bytes, old.offset, old.length);
     }
     target = std::move(staged);
+    BuildScanKeys(target, 0);
 }
 
 void LoadIndexFile(const std::string& path, IndexTable& table, int column,

@@ -72,9 +72,21 @@ public:
     };
     // A column as the searches read it: spans[i] is line i's cell inside bytes.
     // spans.size() may be below RowCount(); missing rows are empty.
+    //
+    // Beside the spans each row has a scan key, so that a scan can reject
+    // most rows from two dense arrays without touching the cells:
+    //   keys[i]: the cell's first 4 bytes, byte k in bits 8k..8k+7, zero
+    //            bytes past the cell's end;
+    //   lengths[i]: the cell's length, kLengthSaturated for any length from
+    //            kLengthSaturated up (then the span holds the true length).
+    // keys and lengths always have spans.size() entries.
+    static constexpr std::uint16_t kLengthSaturated = 0xffff;
+    static constexpr std::size_t kKeyBytes = 4;
     struct Column {
         std::string bytes;
         std::vector<CellSpan> spans;
+        std::vector<std::uint32_t> keys;
+        std::vector<std::uint16_t> lengths;
         std::size_t garbage = 0;  // bytes of replaced cells still in the buffer
 
         std::string_view CellText(std::size_t line) const {
