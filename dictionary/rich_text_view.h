@@ -45,6 +45,13 @@ public:
     virtual int LineFromChar(int offset) const = 0;
     // Scrolls the view down by whole display lines.
     virtual void ScrollLines(int lines) = 0;
+    // Whether the offset is the first character of a paragraph (offset 0, or
+    // the character after a paragraph end). Views that know their paragraphs
+    // override it; the fallback takes the start of a display line, which every
+    // paragraph start is, but so is the start of a wrapped line.
+    virtual bool IsParagraphStart(int offset) const {
+        return offset == 0 || (offset > 0 && LineFromChar(offset - 1) != LineFromChar(offset));
+    }
     // Copies the selection to the clipboard; leaves the clipboard alone when
     // nothing is selected.
     virtual void CopyToClipboard() = 0;

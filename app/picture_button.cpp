@@ -1,0 +1,40 @@
+#include "app/picture_button.h"
+
+#include <QPainter>
+
+PictureButton::PictureButton(const skin::Faces& faces, QWidget* parent)
+    : QAbstractButton(parent),
+      normal_face_(KeyOut(faces.normal, faces.transparent)),
+      hover_face_(KeyOut(faces.hover, faces.transparent)) {
+    setFocusPolicy(Qt::NoFocus);  // picture buttons take no keyboard focus
+    resize(normal_face_.size());
+}
+
+QPixmap PictureButton::KeyOut(const QImage& face, const QColor& transparent) {
+    QImage image = face.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = transparent.rgb() & RGB_MASK;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((line[x] & RGB_MASK) == key) line[x] = 0;
+        }
+    }
+    return QPixmap::fromImage(image);
+}
+
+void PictureButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, CurrentFace());
+}
+
+void PictureButton::enterEvent(QEnterEvent* event) {
+    hover_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void PictureButton::leaveEvent(QEvent* event) {
+    hover_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}

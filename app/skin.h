@@ -1,0 +1,56 @@
+// The skin of the windows: the background picture of the main window, the
+// pictures of the mode panels and of the article panel, every button face
+// (normal and pointer-over) and the pointing-hand pointer. All of them are
+// drawn here, in code, to the colours, sizes and captions of the window's
+// layout; nothing is loaded from files.
+#pragma once
+
+#include <QColor>
+#include <QCursor>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace skin {
+
+// Colours of the background picture.
+inline const QColor kTitleGreen{135, 199, 155};   // title strip, rows 1..33
+inline const QColor kToolOrange{249, 205, 138};   // tool strip rows 37..105, right column 443..638
+inline const QColor kPageGrey{230, 230, 230};     // page area, columns 1..439
+inline const QColor kPanelColour{240, 202, 166};  // mode panels and the article panel
+inline const QColor kFaceGreen{0, 176, 59};       // transparent colour of the large and window buttons
+
+inline constexpr QSize kWindowSize{640, 480};
+
+// A pair of face pictures; every pixel of the transparent colour is see-through.
+struct Faces {
+    QImage normal;
+    QImage hover;
+    QColor transparent;
+};
+
+// The main window's background, 640 x 480: strips, fields, frames, captions.
+QImage Background();
+// The picture of a mode panel (its caption in the frame), size of the panel.
+QImage ModePanel(const QString& caption, QSize size);
+// The article panel's picture, 350 x 300, with its green strip along the top.
+QImage ArticlePanel();
+
+enum class LargeIcon { ArrowLeft, ArrowRight, Binoculars, Book, Crossword, Question };
+Faces LargeButton(LargeIcon icon, const QString& caption);  // 78 x 66
+Faces MinimiseButton();                                     // 23 x 23
+Faces CloseButton(const QColor& transparent);               // 29 x 29
+Faces NotepadButton();                                      // 55 x 47
+Faces MagnifierButton();                                    // 55 x 47
+Faces LetterButton(const QString& letter);                  // 25 x 25
+Faces CaptionButton(const QString& caption);                // 117 x 20
+Faces HelpButton();                                         // 20 x 20
+
+// The 32 x 32 monochrome pointing hand, hot spot at its top-left corner.
+QCursor PointingHand();
+
+// The fonts of the windows, in pixels so that the fixed layout does not grow
+// with the screen's resolution (8 and 10 points at 96 dots per inch).
+QFont WindowFont(int pixel_size = 11);
+
+}  // namespace skin

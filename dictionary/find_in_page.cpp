@@ -1,0 +1,69 @@
+#include "dictionary/find_in_page.h"
+
+namespace dictionary {
+
+namespace {
+
+// Selects [offset, offset + length) with the focus in the view.
+void SelectHit(RichTextView& view, int offset, int length) {
+    view.SetFocus();
+    view.SetSelStart(offset);
+    view.SetSelLength(length);
+}
+
+// The first whole-word occurrence at or after start that begins a paragraph.
+int FindAtParagraphStart(const RichTextView& view, std::string_view text, int start, int length) {
+    const SearchOptions whole_word{.whole_word = true, .match_case = false};
+    const int end = start + length;
+    for (int from = start; from < end;) {
+        const int p = view.FindText(text, from, end - from, whole_word);
+        if (p < 0) return -1;
+        if (view.IsParagraphStart(p)) return p;
+        from = p + 1;
+    }
+    return -1;
+}
+
+}  // namespace
+
+int FindInView(RichTextView& view, std::string_view text) {
+    view.SetFocus();
+    view.SetSelStart(0);
+    const int length = view.TextLength();
+    const int start = view.SelStart() + view.SelLength();
+    if (text.empty()) return -1;
+
+    int p = FindAtParagraphStart(view, text, start, length);
+    if (p < 0) p = view.FindText(text, start, length, SearchOptions{});
+    if (p < 0) return -1;
+
+    SelectHit(view, p, static_cast<int>(text.size()));
+    if (view.LineFromChar(view.SelStart()) > kLookUpScrollThresholdLine) view.ScrollLines(kLookUpExtraScrollLines);
+    return p;
+}
+
+std::string NotFoundMessage(std::string_view find_text) {
+    // The four pieces, in code page 1251: Слово " | the text | "не найдено | CR.
+    std::string message = "\xD1\xEB\xEE\xE2\xEE \"";  // Слово "
+    message += find_text;
+    message += "\"\xED\xE5 \xED\xE0\xE9\xE4\xE5\xED\xEE";  // "не найдено
+    message += '\r';
+    return message;
+}
+
+int FindDialog2Find(RichTextView& view, const FindDialogState& dialog,
+                    const std::function<void(const std::string&)>& show_message) {
+    // The direction is deliberately ignored: the search always runs forward.
+    const SearchOptions options{.whole_word = dialog.whole_word, .match_case = dialog.match_case};
+    const int length = view.TextLength();
+    const int start = view.SelStart() + view.SelLength();
+    const int p = dialog.find_text.empty() ? -1 : view.FindText(dialog.find_text, start, length, options);
+    if (p >= 0) {
+        SelectHit(view, p, static_cast<int>(dialog.find_text.size()));
+        return p;
+    }
+    if (show_message) show_message(NotFoundMessage(dialog.find_text));
+    return -1;
+}
+
+}  // namespace dictionary

@@ -1,0 +1,159 @@
+#include "dictionary/search_hits.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/byte_file.h"
+#include "tests/dictionary/fake_page_extractor.h"
+#include "tests/dictionary/fake_rich_text_view.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using dictionary::ChosenItem;
+using dictionary::CrosswordHit;
+using dictionary::PrefixHit;
+using dictionary::TermHit;
+using test_support::FakeExtractor;
+using test_support::FakeRichTextView;
+
+TEST(ChosenItem, IsTheLastSelectedItemOrItemZero) {
+    struct Case {
+        const char* description;
+        std::size_t count;
+        std::vector<std::size_t> selected;
+        std::optional<std::size_t> expected;
+    };
+    const std::vector<Case> cases = {
+        {"empty list", 0, {}, std::nullopt},
+        {"empty list with a stale selection", 0, {0}, std::nullopt},
+        {"nothing selected", 3, {}, 0},
+        {"one selected", 3, {1}, 1},
+        {"several selected: the last in list order", 3, {2, 0}, 2},
+        {"a selection past the end is no selection", 3, {7}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ChosenItem(c.count, c.selected), c.expected) << c.description;
+}
+
+// A data folder with three pages and two term articles.
+struct Fixture {
+    test_support::TempDir dir;
+    FakeExtractor extractor;
+    FakeRichTextView page_view;
+    FakeRichTextView article_view{"old article\n"};
+    std::string root = dir.Path().string() + "/";
+    dictionary::PageViewer pages{extractor, page_view, root};
+    dictionary::SearchHits hits{pages, page_view, article_view, root + "data/"};
+    int panel_shown = 0;
+
+    Fixture() {
+        extractor.pages[root + "data/page/010.cd"] = "abstract: not act\nact: deed\nactor: one who acts\n";
+        extractor.pages[root + "data/page/030.cd"] = "kot\ncattle: cows\ncat: a pet\n";
+        test_support::WriteFile(dir / "data/term/7.txt", "see CAT and DOG\nCAT: a pet\nDOG: another pet\n");
+        pages.SetListing({"010.cd", "030.cd"});
+        pages.ShowPage("010.cd");
+    }
+    std::function<void()> ShowPanel() {
+        return [this] { ++panel_shown; };
+    }
+};
+
+TEST(SearchHits, PrefixHitOpensItsPageAndSelectsTheHeadwordsEntry) {
+    Fixture f;
+    const std::vector<PrefixHit> hits = {{0, "ACT", "010"}, {1, "CAT", "030"}};
+    f.hits.PrefixHitDblClick(hits, {1});
+    EXPECT_EQ(f.pages.CurrentPage(), "030.cd");
+    EXPECT_EQ(f.page_view.SelStart(), 17);  // "cat: a pet", not inside "cattle"
+    EXPECT_EQ(f.page_view.Selected(), "cat");
+    EXPECT_EQ(f.hits.PageFindText(), "CAT");
+}
+
+TEST(SearchHits, PrefixHitOnThePageShownDoesNotReloadIt) {
+    Fixture f;
+    const std::vector<PrefixHit> hits = {{0, "ACT", "010"}};
+    ASSERT_EQ(f.page_view.LoadCount(), 1);
+    f.hits.PrefixHitDblClick(hits, {});
+    EXPECT_EQ(f.page_view.LoadCount(), 1);
+    EXPECT_EQ(f.extractor.entries.size(), 1u);
+    EXPECT_EQ(f.page_view.SelStart(), 18);
+    EXPECT_EQ(f.page_view.SelLength(), 3);
+}
+
+TEST(SearchHits, CrosswordHitLooksUpTheHeadwordNotTheCrosswordForm) {
+    Fixture f;
+    const std::vector<CrosswordHit> hits = {{5, "KOT", "030", "CAT"}};
+    f.hits.CrosswordHitDblClick(hits, {0});
+    EXPECT_EQ(f.pages.CurrentPage(), "030.cd");
+    EXPECT_EQ(f.page_view.Selected(), "cat");
+}
+
+TEST(SearchHits, HitOnAPageThatFailsSelectsNothing) {
+    Fixture f;
+    const std::vector<PrefixHit> hits = {{0, "DOG", "040"}};
+    f.hits.PrefixHitDblClick(hits, {0});
+    EXPECT_EQ(f.pages.CurrentPage(), "040.cd");
+    EXPECT_EQ(f.page_view.Text(), "");
+    EXPECT_EQ(f.page_view.SelLength(), 0);
+}
+
+TEST(SearchHits, DoubleClickOnAnEmptyListDoesNothing) {
+    Fixture f;
+    f.hits.PrefixHitDblClick({}, {});
+    f.hits.CrosswordHitDblClick({}, {});
+    f.hits.TermHitDblClick({}, {}, f.ShowPanel());
+    EXPECT_EQ(f.pages.CurrentPage(), "010.cd");
+    EXPECT_EQ(f.page_view.LoadCount(), 1);
+    EXPECT_EQ(f.panel_shown, 0);
+    EXPECT_EQ(f.hits.CurrentArticle(), "");
+}
+
+TEST(SearchHits, PageHitDuringAnExtractionIsIgnored) {
+    Fixture f;
+    const std::vector<PrefixHit> hits = {{1, "CAT", "030"}};
+    f.extractor.during_extraction = [&] { f.hits.PrefixHitDblClick(hits, {0}); };
+    f.pages.ShowPage("010.cd");
+    EXPECT_EQ(f.extractor.deepest, 1);
+    EXPECT_EQ(f.pages.CurrentPage(), "010.cd");
+    EXPECT_EQ(f.hits.PageFindText(), "");
+}
+
+TEST(SearchHits, TwoTermsOfOneArticleLoadItOnceAndSelectTheSecondTerm) {
+    Fixture f;
+    const std::vector<TermHit> hits = {{0, "CAT", "7"}, {1, "DOG", "7"}};
+    f.hits.TermHitDblClick(hits, {0}, f.ShowPanel());
+    EXPECT_EQ(f.article_view.LoadCount(), 1);
+    EXPECT_EQ(f.article_view.SelStart(), 16);  // "CAT: a pet", not "see CAT"
+    f.hits.TermHitDblClick(hits, {1}, f.ShowPanel());
+    EXPECT_EQ(f.article_view.LoadCount(), 1);
+    EXPECT_EQ(f.article_view.SelStart(), 27);
+    EXPECT_EQ(f.article_view.Selected(), "DOG");
+    EXPECT_EQ(f.hits.CurrentArticle(), "7");
+    EXPECT_EQ(f.hits.ArticleFindText(), "DOG");
+    EXPECT_EQ(f.panel_shown, 2);
+}
+
+TEST(SearchHits, MissingArticleFailsOnceThenSearchesTheOldText) {
+    Fixture f;
+    const std::vector<TermHit> hits = {{0, "OLD", "99"}};
+    EXPECT_THROW(f.hits.TermHitDblClick(hits, {0}, f.ShowPanel()), platform::EInOutError);
+    EXPECT_EQ(f.panel_shown, 1);
+    EXPECT_EQ(f.hits.CurrentArticle(), "99");
+    EXPECT_EQ(f.article_view.Text(), "old article\n");
+    // The same number is not tried again; the old text is searched.
+    EXPECT_NO_THROW(f.hits.TermHitDblClick(hits, {0}, f.ShowPanel()));
+    EXPECT_EQ(f.article_view.Selected(), "old");
+}
+
+TEST(SearchHits, EmptyArticleNumberNamesAMissingFile) {
+    Fixture f;
+    const std::vector<TermHit> hits = {{0, "CAT", ""}};
+    // CurrentArticle starts empty, so an empty number loads nothing at all.
+    EXPECT_NO_THROW(f.hits.TermHitDblClick(hits, {0}, f.ShowPanel()));
+    EXPECT_EQ(f.article_view.LoadCount(), 0);
+    f.hits.ShowArticle("7");
+    EXPECT_THROW(f.hits.ShowArticle(""), platform::EInOutError);
+}
+
+}  // namespace
