@@ -107,7 +107,11 @@ inline void ChunkMasks(const char* data, std::size_t size, std::uint64_t& line_e
 // needs no special care, only a CR whose LF is still to come.
 class InPlaceLines {
 public:
-    explicit InPlaceLines(IndexTable::Column& column) : column_(column) {}
+    // rows: how many lines to make room for at once (more are made room for
+    // as they come).
+    InPlaceLines(IndexTable::Column& column, std::size_t rows) : column_(column) {
+        Grow(std::max<std::size_t>(rows, 16));
+    }
 
     // Splits the bytes appended since the last call. Returns false once the
     // data has ended (byte 26) or the row limit is reached; column.bytes then
@@ -124,7 +128,12 @@ public:
         }
         // 64 bytes at a time: one mask of the CRs and one of the bytes 26 in
         // them, then every CR of the mask in turn. Branching per chunk, not
-        // per byte or per line, keeps short lines cheap.
+        // per byte or per line, keeps short lines cheap. The state lives in
+        // locals inside the loop so that it stays in registers.
+        std::size_t line_start = line_start_;
+        std::size_t count = count_;
+        bool more = true;
+        std::size_t data_end = end;
         for (; position < end; position += 64) {
             const std::size_t chunk = std::min<std::size_t>(64, end - position);
             std::uint64_t line_ends = 0, stops = 0;
@@ -133,26 +142,41 @@ public:
             while (line_ends != 0) {
                 const std::size_t found = position + static_cast<std::size_t>(std::countr_zero(line_ends));
                 line_ends &= line_ends - 1;
-                AddLine(found);
-                if (column_.spans.size() == kMaxRows) {
+                if (count == capacity_) {
+                    count_ = count;
+                    Grow(2 * capacity_);
+                }
+                const std::size_t length = found - line_start;
+                spans_[count] = {static_cast<std::uint32_t>(line_start), static_cast<std::uint32_t>(length)};
+                keys_[count] = ScanKey(data + line_start, length);
+                lengths_[count] = ScanLength(length);
+                ++count;
+                if (count == kMaxRows) {
                     // Lines after the 80000th are ignored: nothing more is read.
-                    bytes.resize(found);
-                    line_start_ = scanned_ = found;
-                    return false;
+                    line_start = data_end = found;
+                    more = false;
+                    break;
                 }
-                line_start_ = found + 1;
-                if (line_start_ == end) {
+                line_start = found + 1;
+                if (line_start == end) {
                     skip_line_feed_ = true;  // the LF, if any, comes with the next read
-                } else if (data[line_start_] == kLineFeed) {
-                    ++line_start_;
+                } else if (data[line_start] == kLineFeed) {
+                    ++line_start;
                 }
             }
+            if (!more) break;
             if (stops != 0) {
-                const std::size_t found = position + static_cast<std::size_t>(std::countr_zero(stops));
-                bytes.resize(found);
-                scanned_ = found;
-                return false;
+                data_end = position + static_cast<std::size_t>(std::countr_zero(stops));
+                more = false;
+                break;
             }
+        }
+        line_start_ = line_start;
+        count_ = count;
+        if (!more) {
+            bytes.resize(data_end);
+            scanned_ = data_end;
+            return false;
         }
         scanned_ = end;
         return true;
@@ -161,20 +185,46 @@ public:
     // At the end of the data: the last line counts when it holds at least
     // one byte; an empty one after a final line end is no line.
     void Finish() {
-        if (column_.bytes.size() > line_start_ && column_.spans.size() < kMaxRows) AddLine(column_.bytes.size());
+        if (column_.bytes.size() > line_start_ && count_ < kMaxRows) AddLine(column_.bytes.size());
+        Settle();
+    }
+
+    // Cuts the column's rows to the lines completed (also after a failure).
+    void Settle() {
+        column_.spans.resize(count_);
+        column_.keys.resize(count_);
+        column_.lengths.resize(count_);
     }
 
 private:
     // The caller keeps the column's bytes within kMaxColumnBytes, so every
-    // offset fits in a span.
+    // offset fits in a span. The rows are written through plain pointers
+    // into arrays sized ahead, which keeps the per-line cost to a few stores.
     void AddLine(std::size_t line_end) {
+        if (count_ == capacity_) Grow(2 * capacity_);
         const std::size_t length = line_end - line_start_;
-        column_.spans.push_back({static_cast<std::uint32_t>(line_start_), static_cast<std::uint32_t>(length)});
-        column_.keys.push_back(ScanKey(column_.bytes.data() + line_start_, length));
-        column_.lengths.push_back(ScanLength(length));
+        spans_[count_] = {static_cast<std::uint32_t>(line_start_), static_cast<std::uint32_t>(length)};
+        keys_[count_] = ScanKey(column_.bytes.data() + line_start_, length);
+        lengths_[count_] = ScanLength(length);
+        ++count_;
+    }
+
+    void Grow(std::size_t rows) {
+        capacity_ = std::min(rows, kMaxRows);
+        column_.spans.resize(capacity_);
+        column_.keys.resize(capacity_);
+        column_.lengths.resize(capacity_);
+        spans_ = column_.spans.data();
+        keys_ = column_.keys.data();
+        lengths_ = column_.lengths.data();
     }
 
     IndexTable::Column& column_;
+    IndexTable::CellSpan* spans_ = nullptr;
+    std::uint32_t* keys_ = nullptr;
+    std::uint16_t* lengths_ = nullptr;
+    std::size_t count_ = 0;       // lines completed
+    std::size_t capacity_ = 0;    // rows the arrays hold
     std::size_t scanned_ = 0;     // bytes before this are split
     std::size_t line_start_ = 0;  // where the line being read starts
     bool skip_line_feed_ = false;
@@ -292,11 +342,7 @@ void LoadIndexFile(const std::string& path, IndexTable& table, int column,
     // Room for the whole file and the one block read past its end that
     // finds the end of file.
     staged.bytes.reserve(std::min(size, kReserveCap) + kReadBlock);
-    const std::size_t rows = std::min(size + 1, kMaxRows);
-    staged.spans.reserve(rows);
-    staged.keys.reserve(rows);
-    staged.lengths.reserve(rows);
-    InPlaceLines lines(staged);
+    InPlaceLines lines(staged, std::min(size + 1, kMaxRows));
     try {
         for (;;) {
             const std::size_t old_size = staged.bytes.size();
@@ -310,6 +356,7 @@ void LoadIndexFile(const std::string& path, IndexTable& table, int column,
         lines.Finish();
     } catch (const platform::EInOutError&) {
         // A failed read keeps the lines completed before it.
+        lines.Settle();
         table.MergeColumn(column, std::move(staged));
         throw;
     }
@@ -320,7 +367,7 @@ void LoadIndexFile(const std::string& path, IndexTable& table, int column,
 void LoadIndexBytes(std::string_view bytes, IndexTable& table, int column) {
     IndexTable::Column staged;
     staged.bytes.assign(bytes.substr(0, IndexTable::kMaxColumnBytes));
-    InPlaceLines lines(staged);
+    InPlaceLines lines(staged, std::min(staged.bytes.size() + 1, kMaxRows));
     lines.Scan();
     lines.Finish();
     table.MergeColumn(column, std::move(staged));
