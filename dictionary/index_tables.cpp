@@ -26,6 +26,15 @@ constexpr std::size_t kReadBlock = 1 << 16;
 // it is capped so that a huge file does not claim it all up front.
 constexpr std::size_t kReserveCap = std::size_t{1} << 28;
 
+// The failure of a file whose data would pass kMaxColumnBytes, in the form
+// of the platform's other file failures ("<system text>: <path>").
+[[noreturn]] void TooLarge(const std::string& path) {
+    std::string text = platform::SystemErrorText(EFBIG);
+    text += ": ";
+    text += path;
+    throw platform::EInOutError(EFBIG, text);
+}
+
 // The scan key and the saturated length of one cell (see IndexTable::Column).
 std::uint32_t ScanKey(const char* cell, std::size_t length) {
     std::uint32_t key = 0;
@@ -231,7 +240,8 @@ private:
 };
 
 // Joins every line of a file into one text (the title): the same rules,
-// streamed in blocks, the line ends dropped.
+// streamed in blocks, the line ends dropped. Like a column, the text stays
+// below kMaxColumnBytes: a device that never ends cannot fill the memory.
 std::string JoinLines(platform::ByteFile& file) {
     std::string text;
     const auto block = std::make_unique_for_overwrite<char[]>(kReadBlock);
@@ -239,6 +249,8 @@ std::string JoinLines(platform::ByteFile& file) {
     for (;;) {
         const std::size_t got = file.Read(block.get(), kReadBlock);
         if (got == 0) break;
+        if (text.size() + got > IndexTable::kMaxColumnBytes)
+            TooLarge(file.Path());
         const char* data = block.get();
         std::size_t position = 0;
         if (skip_line_feed && data[0] == kLineFeed) position = 1;
@@ -347,7 +359,7 @@ void LoadIndexFile(const std::string& path, IndexTable& table, int column,
         for (;;) {
             const std::size_t old_size = staged.bytes.size();
             if (old_size + kReadBlock > IndexTable::kMaxColumnBytes)
-                throw platform::EInOutError(EFBIG, platform::SystemErrorText(EFBIG) + ": " + path);
+                TooLarge(path);
             staged.bytes.resize(old_size + kReadBlock);
             const std::size_t got = file.Read(staged.bytes.data() + old_size, kReadBlock);
             staged.bytes.resize(old_size + got);

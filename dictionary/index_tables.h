@@ -147,7 +147,7 @@ void LoadIndexBytes(std::string_view bytes, IndexTable& table, int column);
 
 // The title: every line of the file joined without separator (line ends
 // removed, a lone LF kept, nothing after a byte 26). Raises
-// platform::EInOutError as LoadIndexFile does.
+// platform::EInOutError as LoadIndexFile does (EFBIG past 4 GiB).
 std::string ReadTitle(const std::string& path);
 
 }  // namespace dictionary
