@@ -3,11 +3,11 @@
 #include "platform/byte_file.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <stdexcept>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -95,10 +95,10 @@ inline void ChunkMasks(const char* data, std::size_t size, std::uint64_t& line_e
         const __m128i stop = _mm_set1_epi8(kEndOfData);
         for (int part = 0; part < 4; ++part) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * part));
-            line_ends |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_end))))
-                         << (16 * part);
-            stops |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, stop))))
-                     << (16 * part);
+            const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_end)));
+            const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, stop)));
+            line_ends |= static_cast<std::uint64_t>(crs) << (16 * part);
+            stops |= static_cast<std::uint64_t>(ends) << (16 * part);
         }
         return;
     }
@@ -113,7 +113,7 @@ inline void ChunkMasks(const char* data, std::size_t size, std::uint64_t& line_e
 // are appended to column.bytes as they are read, and each line becomes the
 // span of its text, the line ends staying behind as unused bytes between
 // the cells. Nothing is copied twice, and a line split across two reads
-// needs no special care, only a CR whose LF is still to come.
+// needs nothing extra, only a CR whose LF is still to come.
 class InPlaceLines {
 public:
     // rows: how many lines to make room for at once (more are made room for
@@ -358,8 +358,7 @@ void LoadIndexFile(const std::string& path, IndexTable& table, int column,
     try {
         for (;;) {
             const std::size_t old_size = staged.bytes.size();
-            if (old_size + kReadBlock > IndexTable::kMaxColumnBytes)
-                TooLarge(path);
+            if (old_size + kReadBlock > IndexTable::kMaxColumnBytes) TooLarge(path);
             staged.bytes.resize(old_size + kReadBlock);
             const std::size_t got = file.Read(staged.bytes.data() + old_size, kReadBlock);
             staged.bytes.resize(old_size + got);
