@@ -5,6 +5,11 @@
 // query is the start of some row (so that searches find things), cut to a
 // length taken from the second byte, with "+" put in at every third place
 // for the crossword search.
+//
+// The seeds in tests/fuzz/corpus/index_tables/ are small hand-written index
+// files, one per line-end case: CR LF lines, LF-only lines, a byte 26 in
+// the middle, a CR as the last byte, CR CR LF, NUL bytes, 1251 letters and
+// wildcards, a line longer than one 64-byte scan chunk.
 #include "dictionary/index_tables.h"
 #include "dictionary/word_search.h"
 #include "platform/codepage.h"
