@@ -237,7 +237,9 @@ TEST_F(PatchedArchives, VolumeLabelIsSkippedAndLongNamesAreComparedWhole) {
     EXPECT_TRUE(zip_test::SameBytes(Extract(c, dir_ / "label.zip", "*"), data_));
     const std::string long_name = Bytes("longname.txt");
     EXPECT_TRUE(zip_test::SameBytes(Extract(c, dir_ / "longname.zip", long_name), data_));
-    EXPECT_TRUE(zip_test::SameBytes(Extract(c, dir_ / "longname.zip", "*" + long_name.substr(long_name.size() - 8)), data_));
+    std::string tail_spec = "*";
+    tail_spec.append(long_name, long_name.size() - 8, 8);
+    EXPECT_TRUE(zip_test::SameBytes(Extract(c, dir_ / "longname.zip", tail_spec), data_));
 }
 
 TEST_F(PatchedArchives, EmptyStoredNameEndsTheWalk) {
