@@ -126,13 +126,23 @@ struct PairKey {
 };
 
 struct PairKeyHash {
+    // splitmix64's finaliser over each field in turn: positions that differ
+    // by small amounts must still land in different buckets.
+    static std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h ^= h >> 30;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 27;
+        h *= 0x94D049BB133111EBull;
+        return h ^ (h >> 31);
+    }
     std::size_t operator()(const PairKey& k) const {
-        std::uint64_t h = k.a_start;
-        h = h * 1000003u ^ k.a_end;
-        h = h * 1000003u ^ k.b_start;
-        h = h * 1000003u ^ k.b_end;
-        h = h * 1000003u ^ (static_cast<std::uint64_t>(k.a_tail) << 8 | k.b_tail);
-        return static_cast<std::size_t>(h ^ (h >> 29));
+        std::uint64_t h = Mix(0, k.a_start);
+        h = Mix(h, k.a_end);
+        h = Mix(h, k.b_start);
+        h = Mix(h, k.b_end);
+        h = Mix(h, static_cast<std::uint64_t>(k.a_tail) << 8 | k.b_tail);
+        return static_cast<std::size_t>(h);
     }
 };
 
@@ -208,25 +218,47 @@ public:
     }
 
 private:
+    static PairKey KeyOf(const Piece& a, const Piece& b) {
+        return {a.start, a.end, b.start, b.end, a.tail, b.tail};
+    }
+
     // Whether fixed matches other.From(k) for some k from first to the last
-    // character of other; fixed stands on the name side when vary_name is true.
+    // character of other; fixed stands on the specification side when
+    // vary_name is true. The answer for every k tried is kept ("some rest from
+    // here on matches"), so that a later try from another first reuses it
+    // instead of walking the same rests again.
     bool AnyRestMatches(const Piece& fixed, const Piece& other, std::size_t first, bool vary_name) {
+        auto& any = vary_name ? any_name_ : any_spec_;
+        std::vector<PairKey> tried;
+        bool found = false;
         for (std::size_t k = first; k < other.Size(); ++k) {
             const Piece rest = other.From(k);
-            if (vary_name ? Remembered(rest, fixed) : Remembered(fixed, rest)) return true;
+            const PairKey key = vary_name ? KeyOf(rest, fixed) : KeyOf(fixed, rest);
+            if (const auto known = any.find(key); known != any.end()) {
+                found = known->second;
+                break;
+            }
+            tried.push_back(key);
+            if (vary_name ? Remembered(rest, fixed) : Remembered(fixed, rest)) {
+                found = true;
+                break;
+            }
         }
-        return false;
+        for (const PairKey& key : tried) any.emplace(key, found);
+        return found;
     }
 
     bool Remembered(const Piece& a, const Piece& b) {
-        const PairKey key{a.start, a.end, b.start, b.end, a.tail, b.tail};
+        const PairKey key = KeyOf(a, b);
         if (const auto found = decided_.find(key); found != decided_.end()) return found->second;
         const bool result = Match(a, b);
         decided_.emplace(key, result);
         return result;
     }
 
-    std::unordered_map<PairKey, bool, PairKeyHash> decided_;
+    std::unordered_map<PairKey, bool, PairKeyHash> decided_;  // Match of a pair
+    std::unordered_map<PairKey, bool, PairKeyHash> any_spec_;  // some later rest of the specification
+    std::unordered_map<PairKey, bool, PairKeyHash> any_name_;  // some later rest of the name
 };
 
 }  // namespace

@@ -34,8 +34,10 @@ std::string ExtensionPart(std::string_view path);
 // Wildcard comparison of a stored name with a file specification; "?" and "*"
 // work on either side, "a" to "z" are folded to upper case, every other byte
 // must be equal, and the whole name, directories included, is compared.
-// The cost grows with the product of the two lengths (stored names hold at
-// most 256 bytes).
+// Every pair of remainders is decided once, so the cost is polynomial: about
+// the square of each length in the worst case, milliseconds for a stored name
+// of 256 bytes (the most the walk reads) against a specification of a few
+// dozen.
 bool MatchFileSpec(std::string_view name, std::string_view spec);
 
 // What DriveReady asks of the platform. The default services are those of
