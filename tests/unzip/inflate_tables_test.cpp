@@ -164,7 +164,9 @@ TEST_F(BuildTable, EveryCodeOfRandomCompleteCodesDecodesToItsSymbol) {
                     EXPECT_EQ(walk.slot->Value, a.bases[v - a.s]);
                 }
                 // The end-of-block code ends exactly at its table's boundary.
-                if (a.n > 256 && v == 256) EXPECT_EQ(walk.slot->Bits, walk.table_width) << "round " << round;
+                if (a.n > 256 && v == 256) {
+                    EXPECT_EQ(walk.slot->Bits, walk.table_width) << "round " << round;
+                }
             }
             unzip::AwkGlobals.HuffmanTableList->clear();
         }
