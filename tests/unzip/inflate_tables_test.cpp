@@ -230,7 +230,7 @@ TEST_F(BuildTable, ShortestCodeOfThirteenBits) {
     for (const Case& c : cases) {
         HuffmanEntry* table = nullptr;
         std::int32_t width = 9;
-        EXPECT_EQ(Build(c.lengths, 3, nullptr, nullptr, table, width), 1);
+        EXPECT_EQ(Build(c.lengths, static_cast<std::uint32_t>(c.lengths.size()), nullptr, nullptr, table, width), 1);
         EXPECT_EQ(width, c.width);
         ASSERT_FALSE(unzip::AwkGlobals.HuffmanTableList->empty());
         EXPECT_EQ(unzip::AwkGlobals.HuffmanTableList->front().Size, std::size_t{1} << c.width);
