@@ -184,6 +184,15 @@ std::vector<StreamCase> EdgeCases() {
         w.Put(0, 1).Put(0, 6); SixBit(w, 0); SixBit(w, 8);  // length 10
         cases.push_back({"a match past the size is written whole", 0, w.Data(), std::string(11, 'm'), 3});
     }
+    {
+        // Eight literals end the data on a byte boundary; explode has no test
+        // of its own for the end and decodes the -1 of ReadBits as data: a
+        // flag that counts as 1, then raw bits whose low byte is 255.
+        BitWriter w;
+        SixBitTree(w); SixBitTree(w);
+        for (char c : std::string("ABCDEFGH")) w.Put(1, 1).Put(static_cast<unsigned char>(c), 8);
+        cases.push_back({"the data ends before the size", 0, w.Data(), "ABCDEFGH\xFF\xFF", -1});
+    }
     return cases;
 }
 
