@@ -4,6 +4,7 @@
 // the code OnError receives.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -73,21 +74,37 @@ TEST(Explode, EveryFlagCombinationMatchesInfoZipAnd7z) {
     REQUIRE_FIXTURES();
     REQUIRE_COMMAND("unzip");
     REQUIRE_COMMAND("7z");
-    const std::string text = Fixture("TESTDAT3.TXT");
-    for (const bool window_8k : {false, true}) {
-        for (const bool literal_tree : {false, true}) {
-            const legacy_streams::ImplodeOptions options{window_8k, literal_tree};
-            SCOPED_TRACE("flags " + std::to_string(options.Flags()));
-            auto entry = EntryFor(kImploded, options.Flags(), legacy_streams::Implode(text, options), text);
-            test_support::TempDir dir;
-            test_support::WriteFile(dir / "variant.zip", legacy_streams::MakeZip(entry));
-            const auto archive = (dir / "variant.zip").string();
-            ASSERT_EQ(test_support::Run({"unzip", "-p", archive, entry.name}).out, text);
-            ASSERT_EQ(test_support::Run({"7z", "x", "-so", archive, entry.name}).out, text);
-            const auto got = ExtractFile(archive, entry.name);
-            EXPECT_TRUE(got.codes.empty());
-            EXPECT_TRUE(got.crc_pass);
-            EXPECT_EQ(got.out, text);
+    // The text, and binary data: every byte value, matches reaching across
+    // the whole 8K window and the longest lengths.
+    std::string binary;
+    std::mt19937 random(5);
+    while (binary.size() < 60000) {
+        if (binary.size() > 9000 && random() % 3 == 0) {
+            const std::size_t back = 1 + random() % 8192, length = 2 + random() % 330;
+            for (std::size_t i = 0; i < length; ++i) binary += binary[binary.size() - back];
+        } else {
+            for (int i = 0; i < 40; ++i) binary += static_cast<char>(random());
+        }
+    }
+    const std::string texts[] = {Fixture("TESTDAT3.TXT"), binary};
+    for (const auto& text : texts) {
+        for (const bool window_8k : {false, true}) {
+            for (const bool literal_tree : {false, true}) {
+                const legacy_streams::ImplodeOptions options{window_8k, literal_tree};
+                SCOPED_TRACE("flags " + std::to_string(options.Flags()) + ", " + std::to_string(text.size()) +
+                             " bytes");
+                const auto entry =
+                    EntryFor(kImploded, options.Flags(), legacy_streams::Implode(text, options), text);
+                test_support::TempDir dir;
+                test_support::WriteFile(dir / "variant.zip", legacy_streams::MakeZip(entry));
+                const auto archive = (dir / "variant.zip").string();
+                ASSERT_EQ(test_support::Run({"unzip", "-p", archive, entry.name}).out, text);
+                ASSERT_EQ(test_support::Run({"7z", "x", "-so", archive, entry.name}).out, text);
+                const auto got = ExtractFile(archive, entry.name);
+                EXPECT_TRUE(got.codes.empty());
+                EXPECT_TRUE(got.crc_pass);
+                EXPECT_EQ(got.out, text);
+            }
         }
     }
 }
