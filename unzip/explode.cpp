@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <new>
 
-#include "unzip/slide_window.h"
 #include "unzip/AwkMain.h"
 #include "unzip/err_msgs.h"
+#include "unzip/legacy_io.h"
 #include "unzip/pipeline.h"
+#include "unzip/slide_window.h"
 
 namespace unzip {
 
@@ -140,9 +141,25 @@ std::uint8_t DecodeTreeSymbol(TZipCommon& component, const ShannonFanoNode* tree
     // Every stored link is -1, a symbol, or a node index in (symbol limit,
     // root]: AddTreeCode never leaves a counter value at or below the limit
     // in a tree it accepts.
+    TAwkGlobals& g = AwkGlobals;
     std::int32_t node = shape.Root;
     while (node > shape.SymbolLimit) {
-        node = tree[node].Link[ReadBits(component, 1) & 1];
+        // The bits of the current byte but its last, from locals: taking
+        // them is ReadBits(1) without a fetch. The last bit, the first byte
+        // and the end of the data go through ReadBits itself.
+        if (!g.NeedFirstByte && g.LastByteRead != -1 && g.BitsLeft > 1) {
+            std::uint8_t byte = g.BitByte;
+            std::uint8_t left = g.BitsLeft;
+            do {
+                node = tree[node].Link[byte & 1];
+                byte = static_cast<std::uint8_t>(byte >> 1);
+                --left;
+            } while (node > shape.SymbolLimit && left > 1);
+            g.BitByte = byte;
+            g.BitsLeft = left;
+        } else {
+            node = tree[node].Link[ReadBits(component, 1) & 1];
+        }
         if (node == -1) RaiseEntryError(component, kMsgAmbiguousTree);
     }
     return static_cast<std::uint8_t>(node);
@@ -156,38 +173,33 @@ void Explode(TZipCommon& component) {
     const std::int32_t size = static_cast<std::int32_t>(component.CentralRecord.UncompressedSize);
     const bool literal_tree = AwkGlobals.ExplodeTreeCount == 3;
     const bool window_8k = AwkGlobals.SlideSize == 8192;
-    const std::uint16_t mask = static_cast<std::uint16_t>(AwkGlobals.SlideSize - 1);
-    std::uint8_t* window = AwkGlobals.SlideWindow.get();
 
     do {
-        if (ReadBits(component, 1) & 0xFF) {
+        if (ReadBitsFast(component, 1) & 0xFF) {
             const std::uint8_t literal =
                 literal_tree ? DecodeTreeSymbol(component, AwkGlobals.LiteralTree.get(), kLiteralTreeShape)
-                             : static_cast<std::uint8_t>(ReadBits(component, 8) & 0xFF);
+                             : static_cast<std::uint8_t>(ReadBitsFast(component, 8) & 0xFF);
             PutSlideByte(component, literal);
         } else {
             // Raw low bits, then the tree's high bits; a -1 for the raw bits
             // sets every bit, and the mask keeps the distance in the window.
             std::int32_t distance;
             if (window_8k) {
-                const std::int32_t low = ReadBits(component, 7);
+                const std::int32_t low = ReadBitsFast(component, 7);
                 const std::int32_t high = DecodeTreeSymbol(component, AwkGlobals.DistanceTree.get(), kDistanceTreeShape);
                 distance = ((high << 7) | low) & 8191;
             } else {
-                const std::int32_t low = ReadBits(component, 6);
+                const std::int32_t low = ReadBitsFast(component, 6);
                 const std::int32_t high = DecodeTreeSymbol(component, AwkGlobals.DistanceTree.get(), kDistanceTreeShape);
                 distance = ((high << 6) | low) & 4095;
             }
             std::uint16_t length = DecodeTreeSymbol(component, AwkGlobals.LengthTree.get(), kLengthTreeShape);
-            if (length == 63) length = static_cast<std::uint16_t>(length + ReadBits(component, 8));
+            if (length == 63) length = static_cast<std::uint16_t>(length + ReadBitsFast(component, 8));
             length = static_cast<std::uint16_t>(length + AwkGlobals.MinMatchLength);
 
             std::int32_t source = AwkGlobals.SlidePos - distance - 1;
             if (source < 0) source += AwkGlobals.SlideSize;
-            for (std::uint16_t i = 0; i < length; ++i) {
-                PutSlideByte(component, window[source]);
-                source = (source + 1) & mask;
-            }
+            CopySlideBytes(component, source, length);
         }
     } while (AwkGlobals.OutputCount < size);
 

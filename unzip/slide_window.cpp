@@ -18,4 +18,38 @@ void ResetSlideWindow() {
     AwkGlobals.UnreduceState = 0;
 }
 
+void CopySlideBytes(TZipCommon& component, std::int32_t source, std::int32_t length) {
+    TAwkGlobals& g = AwkGlobals;
+    std::uint8_t* const window = g.SlideWindow.get();
+    const std::int32_t mask = g.SlideSize - 1;
+    if (std::uint8_t* out = OutputRoom(length)) {
+        std::int32_t pos = g.SlidePos;
+        // Neither range wraps and they do not overlap: two block copies.
+        if (source + length <= mask + 1 && pos + length <= mask + 1 &&
+            (source + length <= pos || pos + length <= source)) {
+            std::memcpy(out, window + source, static_cast<std::size_t>(length));
+            std::memcpy(window + pos, window + source, static_cast<std::size_t>(length));
+            g.SlidePos = static_cast<std::uint16_t>((pos + length) & mask);
+            CommitOutput(length);
+            return;
+        }
+        // Otherwise byte by byte, with the positions in locals: the byte
+        // stores could alias them.
+        for (std::int32_t i = 0; i < length; ++i) {
+            const std::uint8_t b = window[source];
+            out[i] = b;
+            window[pos] = b;
+            source = (source + 1) & mask;
+            pos = (pos + 1) & mask;
+        }
+        g.SlidePos = static_cast<std::uint16_t>(pos);
+        CommitOutput(length);
+        return;
+    }
+    for (std::int32_t i = 0; i < length; ++i) {
+        PutSlideByte(component, window[source]);
+        source = (source + 1) & mask;
+    }
+}
+
 }  // namespace unzip

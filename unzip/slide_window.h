@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "unzip/AwkGbls.h"
-#include "unzip/pipeline.h"
+#include "unzip/legacy_io.h"
 
 namespace unzip {
 
@@ -29,12 +29,17 @@ void ReleaseSlideWindow();
 // first byte reads zeros; SlidePos := 0; UnreduceState := 0.
 void ResetSlideWindow();
 
-// Outputs b through PutOutputByte and keeps it in the window.
+// Outputs b as PutOutputByte does and keeps it in the window.
 inline void PutSlideByte(TZipCommon& component, std::uint8_t b) {
-    PutOutputByte(component, b);
+    PutOutputByteFast(component, b);
     TAwkGlobals& g = AwkGlobals;
     g.SlideWindow[g.SlidePos] = b;
     g.SlidePos = static_cast<std::uint16_t>((g.SlidePos + 1) & (g.SlideSize - 1));
 }
+
+// Copies length bytes from index source of the window to its end, byte by
+// byte (so an overlapping source repeats what the copy has just written), as
+// that many PutSlideByte calls of the bytes read would.
+void CopySlideBytes(TZipCommon& component, std::int32_t source, std::int32_t length);
 
 }  // namespace unzip

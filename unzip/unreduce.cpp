@@ -4,6 +4,7 @@
 
 #include "unzip/AwkGbls.h"
 #include "unzip/AwkMain.h"
+#include "unzip/legacy_io.h"
 #include "unzip/pipeline.h"
 #include "unzip/slide_window.h"
 
@@ -79,12 +80,7 @@ void UnreduceExpand(TZipCommon& component, std::uint8_t c) {
         const std::int32_t distance = (g.UnreduceLengthByte >> (8 - g.ReduceFactor)) * 256 + c + 1;
         std::int32_t source = g.SlidePos - distance;
         if (source < 0) source += kUnreduceWindow;
-        const std::uint8_t* window = g.SlideWindow.get();
-        const std::int32_t length = g.UnreduceLength + 3;
-        for (std::int32_t i = 0; i < length; ++i) {
-            PutSlideByte(component, window[source]);
-            source = (source + 1) & (kUnreduceWindow - 1);
-        }
+        CopySlideBytes(component, source, g.UnreduceLength + 3);
         g.UnreduceState = 0;
         break;
     }
@@ -98,7 +94,7 @@ void Unreduce(TZipCommon& component) {
     // low byte, a flag bit counts as 1, an index is its low bits.
     bool data_ended = false;
     const auto bits = [&](std::uint8_t n) {
-        const std::int32_t value = ReadBits(component, n);
+        const std::int32_t value = ReadBitsFast(component, n);
         if (value == -1) data_ended = true;
         return value;
     };

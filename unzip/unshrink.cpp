@@ -4,6 +4,7 @@
 
 #include "unzip/AwkGbls.h"
 #include "unzip/err_msgs.h"
+#include "unzip/legacy_io.h"
 #include "unzip/pipeline.h"
 
 namespace unzip {
@@ -82,16 +83,12 @@ void Unshrink(TZipCommon& component) {
     std::uint8_t first = static_cast<std::uint8_t>(old);
     PutOutputByte(component, first);
 
-    // Pushes one byte of the string being expanded; false (after the report)
-    // when the stack is full, which is also how a looping chain of parents ends.
-    const auto push = [&](std::uint8_t c) {
-        if (AwkGlobals.ShrinkStackCount > kShrinkStackSize - 1) {
-            FlushOutputWindow(component);
-            ReportEntryError(component, kMsgStackOverflow);
-            return false;
-        }
-        stack[AwkGlobals.ShrinkStackCount++] = c;
-        return true;
+    // A string is expanded last byte first onto the stack, then output from
+    // its first byte. The stack is counted in a local while in use (its
+    // 16-bit entries could alias the count) and left empty.
+    const auto overflow = [&component] {
+        FlushOutputWindow(component);
+        ReportEntryError(component, kMsgStackOverflow);
     };
 
     for (std::int32_t code = ReadBits(component, code_size); code != -1;
@@ -114,15 +111,20 @@ void Unshrink(TZipCommon& component) {
         }
 
         const std::int32_t in = code;
-        AwkGlobals.ShrinkStackCount = 0;
+        std::uint16_t count = 0;
         if (code >= kShrinkFirstFreeCode && table[code].Parent == -1) {
             // Not defined (yet, or again after a clear): the string being
             // defined, which is old's string plus old's first byte.
-            if (!push(first)) return;
+            stack[count++] = first;
             code = old;
         }
         while (code >= kShrinkFirstFreeCode) {
-            if (!push(table[code].LastCharacter)) return;
+            // Full: a string longer than the stack, or parents in a loop.
+            if (count > kShrinkStackSize - 1) {
+                overflow();
+                return;
+            }
+            stack[count++] = table[code].LastCharacter;
             code = table[code].Parent;
             // A string whose prefix was freed by a partial clear has no first
             // byte left to reach.
@@ -132,9 +134,15 @@ void Unshrink(TZipCommon& component) {
             }
         }
         first = table[code].LastCharacter;
-        PutOutputByte(component, first);
-        while (AwkGlobals.ShrinkStackCount > 0)
-            PutOutputByte(component, static_cast<std::uint8_t>(stack[--AwkGlobals.ShrinkStackCount]));
+        if (std::uint8_t* out = OutputRoom(count + 1)) {
+            out[0] = first;
+            for (std::uint16_t i = 0; i < count; ++i) out[1 + i] = static_cast<std::uint8_t>(stack[count - 1 - i]);
+            CommitOutput(count + 1);
+        } else {
+            PutOutputByte(component, first);
+            while (count > 0) PutOutputByte(component, static_cast<std::uint8_t>(stack[--count]));
+        }
+        AwkGlobals.ShrinkStackCount = 0;
         UnshrinkAddEntry(old, first);
         old = in;
     }

@@ -4,6 +4,7 @@
 // the code OnError receives.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -73,21 +74,37 @@ TEST(Explode, EveryFlagCombinationMatchesInfoZipAnd7z) {
     REQUIRE_FIXTURES();
     REQUIRE_COMMAND("unzip");
     REQUIRE_COMMAND("7z");
-    const std::string text = Fixture("TESTDAT3.TXT");
-    for (const bool window_8k : {false, true}) {
-        for (const bool literal_tree : {false, true}) {
-            const legacy_streams::ImplodeOptions options{window_8k, literal_tree};
-            SCOPED_TRACE("flags " + std::to_string(options.Flags()));
-            auto entry = EntryFor(kImploded, options.Flags(), legacy_streams::Implode(text, options), text);
-            test_support::TempDir dir;
-            test_support::WriteFile(dir / "variant.zip", legacy_streams::MakeZip(entry));
-            const auto archive = (dir / "variant.zip").string();
-            ASSERT_EQ(test_support::Run({"unzip", "-p", archive, entry.name}).out, text);
-            ASSERT_EQ(test_support::Run({"7z", "x", "-so", archive, entry.name}).out, text);
-            const auto got = ExtractFile(archive, entry.name);
-            EXPECT_TRUE(got.codes.empty());
-            EXPECT_TRUE(got.crc_pass);
-            EXPECT_EQ(got.out, text);
+    // The text, and binary data: every byte value, matches reaching across
+    // the whole 8K window and the longest lengths.
+    std::string binary;
+    std::mt19937 random(5);
+    while (binary.size() < 60000) {
+        if (binary.size() > 9000 && random() % 3 == 0) {
+            const std::size_t back = 1 + random() % 8192, length = 2 + random() % 330;
+            for (std::size_t i = 0; i < length; ++i) binary += binary[binary.size() - back];
+        } else {
+            for (int i = 0; i < 40; ++i) binary += static_cast<char>(random());
+        }
+    }
+    const std::string texts[] = {Fixture("TESTDAT3.TXT"), binary};
+    for (const auto& text : texts) {
+        for (const bool window_8k : {false, true}) {
+            for (const bool literal_tree : {false, true}) {
+                const legacy_streams::ImplodeOptions options{window_8k, literal_tree};
+                SCOPED_TRACE("flags " + std::to_string(options.Flags()) + ", " + std::to_string(text.size()) +
+                             " bytes");
+                const auto entry =
+                    EntryFor(kImploded, options.Flags(), legacy_streams::Implode(text, options), text);
+                test_support::TempDir dir;
+                test_support::WriteFile(dir / "variant.zip", legacy_streams::MakeZip(entry));
+                const auto archive = (dir / "variant.zip").string();
+                ASSERT_EQ(test_support::Run({"unzip", "-p", archive, entry.name}).out, text);
+                ASSERT_EQ(test_support::Run({"7z", "x", "-so", archive, entry.name}).out, text);
+                const auto got = ExtractFile(archive, entry.name);
+                EXPECT_TRUE(got.codes.empty());
+                EXPECT_TRUE(got.crc_pass);
+                EXPECT_EQ(got.out, text);
+            }
         }
     }
 }
@@ -183,6 +200,15 @@ std::vector<StreamCase> EdgeCases() {
         w.Put(1, 1).Put('m', 8);
         w.Put(0, 1).Put(0, 6); SixBit(w, 0); SixBit(w, 8);  // length 10
         cases.push_back({"a match past the size is written whole", 0, w.Data(), std::string(11, 'm'), 3});
+    }
+    {
+        // Eight literals end the data on a byte boundary; explode has no test
+        // of its own for the end and decodes the -1 of ReadBits as data: a
+        // flag that counts as 1, then raw bits whose low byte is 255.
+        BitWriter w;
+        SixBitTree(w); SixBitTree(w);
+        for (char c : std::string("ABCDEFGH")) w.Put(1, 1).Put(static_cast<unsigned char>(c), 8);
+        cases.push_back({"the data ends before the size", 0, w.Data(), "ABCDEFGH\xFF\xFF", -1});
     }
     return cases;
 }

@@ -3,6 +3,7 @@
 // the CRC-32 and hand-made streams whose output follows from the format.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -54,14 +55,30 @@ TEST(Unreduce, FixtureEntriesMatchTheirOriginals) {
 // reducer writes them (matches through the escape layer, follower sets).
 TEST(Unreduce, EveryFactorRoundTrips) {
     REQUIRE_FIXTURES();
-    const std::string text = test_support::ReadFile(FixturesDir() / "zip-legacy" / "TESTDAT1.TXT") +
-                             std::string(300, '\x90') + "\x90\x90x\x90";
-    for (int factor = 1; factor <= 4; ++factor) {
-        SCOPED_TRACE("factor " + std::to_string(factor));
-        const auto got = ExtractZip(EntryFor(Method(factor), 0, legacy_streams::Reduce(text, factor), text));
-        EXPECT_TRUE(got.codes.empty());
-        EXPECT_TRUE(got.crc_pass);
-        EXPECT_EQ(got.out, text);
+    // A text with runs of the escape byte, and binary data with matches
+    // reaching across the whole window.
+    std::string binary;
+    std::mt19937 random(7);
+    while (binary.size() < 6000) {
+        if (binary.size() > 4200 && random() % 3 == 0) {
+            const std::size_t back = 1 + random() % 4096, length = 3 + random() % 400;
+            for (std::size_t i = 0; i < length; ++i) binary += binary[binary.size() - back];
+        } else {
+            for (int i = 0; i < 30; ++i) binary += static_cast<char>(random() % 7 == 0 ? 0x90 : random());
+        }
+    }
+    const std::string texts[] = {
+        test_support::ReadFile(FixturesDir() / "zip-legacy" / "TESTDAT1.TXT") + std::string(300, '\x90') +
+            "\x90\x90x\x90",
+        binary};
+    for (const auto& text : texts) {
+        for (int factor = 1; factor <= 4; ++factor) {
+            SCOPED_TRACE("factor " + std::to_string(factor) + ", " + std::to_string(text.size()) + " bytes");
+            const auto got = ExtractZip(EntryFor(Method(factor), 0, legacy_streams::Reduce(text, factor), text));
+            EXPECT_TRUE(got.codes.empty());
+            EXPECT_TRUE(got.crc_pass);
+            EXPECT_EQ(got.out, text);
+        }
     }
 }
 

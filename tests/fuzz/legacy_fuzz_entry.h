@@ -1,0 +1,69 @@
+// Shared by the explode, unshrink and unreduce fuzz targets: the input
+// becomes the data of the one entry of a ZIP archive, written to a scratch
+// file of this process, which is then extracted as the page viewer does into
+// a stream of limited size. Whatever the bytes, the extraction must end
+// without reading or writing past a table; the uncompressed size (at most
+// 65535 here), the exhausted input and the stream limit bound the work.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/memory_stream.h"
+#include "unzip/UnZIP.h"
+
+namespace legacy_fuzz {
+
+inline constexpr std::size_t kStreamLimit = 1 << 20;
+
+inline std::string LittleEndian(std::uint32_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    return out;
+}
+
+// Local header, data, central header and end record of one stored name
+// "F"; version needed 1.0; the CRC is left 0 (the check fails, harmlessly).
+inline std::string OneEntryArchive(std::uint16_t method, std::uint16_t flags, std::uint32_t size,
+                                   const std::string& data) {
+    const auto u16 = [](std::uint32_t v) { return LittleEndian(v, 2); };
+    const auto u32 = [](std::uint32_t v) { return LittleEndian(v, 4); };
+    const auto data_size = static_cast<std::uint32_t>(data.size());
+    std::string out = u32(0x04034B50) + u16(10) + u16(flags) + u16(method) + u32(0) + u32(0) +
+                      u32(data_size) + u32(size) + u16(1) + u16(0) + "F" + data;
+    const auto central = static_cast<std::uint32_t>(out.size());
+    out += u32(0x02014B50) + u16(10) + u16(10) + u16(flags) + u16(method) + u32(0) + u32(0) +
+           u32(data_size) + u32(size) + u16(1) + u16(0) + u16(0) + u16(0) + u16(0) + u32(0) + u32(0) + "F";
+    const auto central_size = static_cast<std::uint32_t>(out.size()) - central;
+    out += u32(0x06054B50) + u16(0) + u16(0) + u16(1) + u16(1) + u32(central_size) + u32(central) + u16(0);
+    return out;
+}
+
+inline void Extract(std::uint16_t method, std::uint16_t flags, std::uint32_t size, const std::string& data) {
+    // One scratch file per process, removed when the process ends.
+    static const struct Scratch {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("legacy-fuzz-" + std::to_string(::getpid()) + ".zip");
+        ~Scratch() {
+            std::error_code error;
+            std::filesystem::remove(path, error);
+        }
+    } scratch;
+    const std::filesystem::path& path = scratch.path;
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        const std::string archive = OneEntryArchive(method, flags, size, data);
+        out.write(archive.data(), static_cast<std::streamsize>(archive.size()));
+    }
+    unzip::TUnZIP component;
+    component.SetArchiveFile(path.string());
+    platform::MemoryStream stream(kStreamLimit);
+    component.ExtractToStream("F", &stream);
+}
+
+}  // namespace legacy_fuzz
