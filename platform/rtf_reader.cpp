@@ -206,6 +206,7 @@ private:
     RtfParagraph paragraph_;
     RtfRun* open_run_ = nullptr;  // the run text goes to while the format stays
     bool ends_with_cell_tab_ = false;
+    bool in_table_ = false;  // a table has begun: \cell and \row mean something
     int footnote_number_ = 0;
 
     // Lists. A paragraph of a bullet list that carries no label of its own
@@ -538,6 +539,7 @@ void Reader::Word(std::string_view word, bool has_parameter, int parameter) {
         return;
     }
     if (word == "nesttableprops") {
+        in_table_ = true;
         return;  // the properties of a nested row; writers leave its cells inside it
     }
     if (word == "listtext" || word == "pntext") {
@@ -632,13 +634,20 @@ void Reader::Word(std::string_view word, bool has_parameter, int parameter) {
     }
     if (word == "line") { TextUnit(kLineBreak); return; }
     if (word == "tab") { TextUnit(u'\t'); return; }
+    if (word == "trowd" || word == "intbl" || (word == "itap" && parameter > 0)) {
+        in_table_ = true;
+        return;
+    }
     if (word == "cell" || word == "nestcell") {
+        // A cell mark outside any table (no \trowd, \intbl or \itap before
+        // it) ends nothing.
+        if (!in_table_) return;
         TextUnit(u'\t');
         ends_with_cell_tab_ = ShowsText();
         return;
     }
     if (word == "row" || word == "nestrow") {
-        if (!ShowsText()) return;
+        if (!ShowsText() || !in_table_) return;
         if (ends_with_cell_tab_ && !paragraph_.runs.empty()) {
             auto& text = paragraph_.runs.back().text;
             if (!text.empty() && text.back() == u'\t') text.pop_back();

@@ -19,9 +19,6 @@ const std::map<std::string, std::string> kExceptions = {
     {"rtfparserkit/src/test/resources/com/rtfparserkit/parser/standard/data/testJapaneseUtf8Encoding.rtf",
      "the font says \\cpg65001 (UTF-8); LibreOffice reads the bytes as 1252 and shows mojibake"},
     {"tika/tika-parsers/tika-parsers-standard/tika-parsers-standard-modules/tika-parser-microsoft-module/src/test/"
-     "resources/test-documents/testRTFTableCellSeparation2.rtf",
-     "two \\cell without \\row: LibreOffice joins the cells' text, ours keeps them apart"},
-    {"tika/tika-parsers/tika-parsers-standard/tika-parsers-standard-modules/tika-parser-microsoft-module/src/test/"
      "resources/test-documents/testRTFInvalidUnicode.rtf",
      "lone surrogates by \\uN under \\uc0: LibreOffice also drops the space that follows the delimiter"},
     {"tika/tika-parsers/tika-parsers-standard/tika-parsers-standard-modules/tika-parser-microsoft-module/src/test/"
@@ -156,7 +153,7 @@ TEST(RtfCorpus, TextMatchesLibreOffice) {
     for (const auto& [file, reason] : kExceptions) {
         EXPECT_TRUE(result.differing.count(file)) << file << " now matches; take it off the exception list";
     }
-    // The floor of what the reader reaches today (226 of 240 files, 94%); the
+    // The floor of what the reader reaches today (227 of 240 files, 94.6%); the
     // aim is 95%, and every file below it is listed above with its reason.
     EXPECT_GE(result.matching * 100, result.with_text * 94)
         << result.matching << " of " << result.with_text << " files match";
