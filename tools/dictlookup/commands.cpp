@@ -1,0 +1,76 @@
+#include "tools/dictlookup/lookup_command.h"
+
+#include "dictionary/index_loader.h"
+#include "platform/codepage.h"
+
+#include <ostream>
+
+namespace dictlookup {
+namespace {
+
+// One entry per command; a new command adds its line here.
+const Command kCommands[] = {
+    {"prefix", "QUERY", 1, "headwords beginning with QUERY: headword, page code", RunPrefix},
+    {"cross", "QUERY", 1, "crossword forms matching QUERY (\"+\" is any one letter): form, page code, headword",
+     RunCross},
+    {"term", "QUERY", 1, "terms beginning with QUERY: term, article number", RunTerm},
+};
+
+}  // namespace
+
+std::span<const Command> Commands() { return kCommands; }
+
+Context::Context(std::string data_folder, std::ostream& out, std::ostream& err)
+    : data_folder_(std::move(data_folder)), out_(out), err_(err) {}
+
+Context::~Context() = default;
+
+void Context::LoadTables() {
+    if (terms_) return;
+    auto terms = std::make_unique<dictionary::TermTable>();
+    auto words = std::make_unique<dictionary::WordTable>();
+    dictionary::LoadIndexTables(data_folder_, *terms, *words);
+    terms_ = std::move(terms);
+    words_ = std::move(words);
+}
+
+const dictionary::TermTable& Context::Terms() {
+    LoadTables();
+    return *terms_;
+}
+
+const dictionary::WordTable& Context::Words() {
+    LoadTables();
+    return *words_;
+}
+
+void WriteCell(std::string& out, std::string_view cell) {
+    for (const char byte : cell) {
+        switch (byte) {
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\0': out += "\\0"; break;
+            default:
+                if (static_cast<unsigned char>(byte) < 0x80) {
+                    out += byte;
+                } else {
+                    platform::AppendUtf8(out, platform::Cp1251ToUnicode(static_cast<unsigned char>(byte)));
+                }
+        }
+    }
+}
+
+bool QueryToCp1251(Context& context, std::string_view utf8, std::string& query) {
+    const std::optional<std::string> bytes = platform::Utf8ToCp1251(utf8);
+    if (!bytes) {
+        context.Err() << "dictlookup: the query is not UTF-8 text or holds a character"
+                         " that code page 1251 cannot hold\n";
+        return false;
+    }
+    query = *bytes;
+    return true;
+}
+
+}  // namespace dictlookup

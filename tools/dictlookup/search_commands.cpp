@@ -1,0 +1,69 @@
+// prefix, cross and term: the three word searches, one hit per line, the
+// visible item first and then its companions, separated by TABs.
+#include "tools/dictlookup/lookup_command.h"
+
+#include "dictionary/word_search.h"
+
+#include <ostream>
+
+namespace dictlookup {
+namespace {
+
+void Flush(Context& context, const std::string& text) {
+    context.Out().write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+}  // namespace
+
+int RunPrefix(Context& context, const std::vector<std::string>& arguments) {
+    std::string query;
+    if (!QueryToCp1251(context, arguments[0], query)) return kExitUsage;
+    std::vector<dictionary::PrefixHit> hits;
+    dictionary::PrefixSearch(context.Words(), query, hits);
+    std::string text;
+    for (const dictionary::PrefixHit& hit : hits) {
+        WriteCell(text, hit.headword);
+        text += '\t';
+        WriteCell(text, hit.page_code);
+        text += '\n';
+    }
+    Flush(context, text);
+    return kExitOk;
+}
+
+int RunCross(Context& context, const std::vector<std::string>& arguments) {
+    std::string query;
+    if (!QueryToCp1251(context, arguments[0], query)) return kExitUsage;
+    // An empty query leaves the earlier hits, and a fresh run has none.
+    std::vector<dictionary::CrosswordHit> hits;
+    dictionary::CrosswordSearch(context.Words(), query, hits);
+    std::string text;
+    for (const dictionary::CrosswordHit& hit : hits) {
+        WriteCell(text, hit.crossword_form);
+        text += '\t';
+        WriteCell(text, hit.page_code);
+        text += '\t';
+        WriteCell(text, hit.headword);
+        text += '\n';
+    }
+    Flush(context, text);
+    return kExitOk;
+}
+
+int RunTerm(Context& context, const std::vector<std::string>& arguments) {
+    std::string query;
+    if (!QueryToCp1251(context, arguments[0], query)) return kExitUsage;
+    std::vector<dictionary::TermHit> hits;
+    dictionary::DictionarySearch(context.Terms(), query, hits);
+    std::string text;
+    for (const dictionary::TermHit& hit : hits) {
+        WriteCell(text, hit.term);
+        text += '\t';
+        WriteCell(text, hit.article_number);
+        text += '\n';
+    }
+    Flush(context, text);
+    return kExitOk;
+}
+
+}  // namespace dictlookup
