@@ -1,0 +1,263 @@
+// zipcat: runs archive detection and ExtractToStream exactly as the page
+// viewer does and writes the stream to standard output.
+//
+//   zipcat [-P PASSWORD]... [--password-file FILE] [--events] [--max-size BYTES] ARCHIVE [ENTRY]
+//   zipcat --kind ARCHIVE
+//
+// Errors go to standard error as "zipcat: NAME: TEXT (CODE)"; --events also
+// prints every event fired, one line each on standard error, starting with
+// the event's name. Passwords are never echoed. Exit status: 0 when an entry
+// was delivered and passed its CRC check, 1 when nothing matched or anything
+// was reported, 2 for a wrong call.
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/byte_file.h"
+#include "platform/codepage.h"
+#include "platform/memory_stream.h"
+#include "unzip/AwkGbls.h"
+#include "unzip/UnZIP.h"
+#include "unzip/detect.h"
+#include "unzip/err_msgs.h"
+#include "unzip/file_helpers.h"
+
+namespace {
+
+// The page viewer's limit is 64 MB; a command-line tool may need more.
+constexpr std::size_t kDefaultMaxSize = std::size_t{1} << 30;  // 1 GiB
+// What the page viewer's component is loaded with.
+constexpr std::int32_t kCommentBufferSize = 2000;
+
+constexpr int kExitDelivered = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+const char* const kUsage =
+    "usage: zipcat [-P PASSWORD]... [--password-file FILE] [--events] [--max-size BYTES] ARCHIVE [ENTRY]\n"
+    "       zipcat --kind ARCHIVE\n";
+
+int Usage(const std::string& problem) {
+    std::cerr << "zipcat: " << problem << "\n" << kUsage;
+    return kExitUsage;
+}
+
+// Reader texts (1251 bytes, "\" separators) for the terminal.
+std::string Shown(const std::string& reader_text) { return unzip::SystemPath(reader_text); }
+
+void PrintError(const std::string& name, const std::string& text, std::int32_t code) {
+    std::cerr << "zipcat: " << Shown(name) << ": " << text << " (" << code << ")\n";
+}
+
+std::optional<std::size_t> ParseSize(const std::string& text) {
+    if (text.empty() || text.size() > 19) return std::nullopt;
+    std::size_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return value;
+}
+
+struct Options {
+    bool kind = false;
+    bool events = false;
+    std::size_t max_size = kDefaultMaxSize;
+    std::vector<std::string> passwords;
+    std::string archive;
+    std::string entry;
+    bool have_entry = false;
+};
+
+// Returns an exit status for a wrong call, or nothing when the options are sound.
+std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
+    std::vector<std::string> positional;
+    bool options_ended = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (options_ended || arg.empty() || arg[0] != '-' || arg == "-") {
+            positional.push_back(arg);
+        } else if (arg == "--") {
+            options_ended = true;
+        } else if (arg == "-P") {
+            if (!has_value) return Usage("-P needs a password");
+            options.passwords.push_back(argv[++i]);
+        } else if (arg == "--password-file") {
+            if (!has_value) return Usage("--password-file needs a file");
+            const std::string path = argv[++i];
+            std::ifstream file(path, std::ios::binary);
+            if (!file) {
+                std::cerr << "zipcat: " << path << ": cannot read the password file\n";
+                return kExitUsage;
+            }
+            // One password a line; a line end may be LF or CR LF.
+            std::string line;
+            while (std::getline(file, line)) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                options.passwords.push_back(line);
+            }
+        } else if (arg == "--events") {
+            options.events = true;
+        } else if (arg == "--max-size") {
+            if (!has_value) return Usage("--max-size needs a number of bytes");
+            const auto size = ParseSize(argv[++i]);
+            if (!size) return Usage("--max-size needs a number of bytes");
+            options.max_size = *size;
+        } else if (arg == "--kind") {
+            options.kind = true;
+        } else {
+            return Usage("unknown option " + arg);
+        }
+    }
+    if (options.kind) {
+        if (positional.size() != 1 || options.events || !options.passwords.empty())
+            return Usage("--kind takes one archive and nothing else");
+    } else if (positional.empty() || positional.size() > 2) {
+        return Usage("name one archive and at most one entry");
+    }
+    // Names reach the reader as code page 1251 bytes, as the dictionary's do.
+    const auto archive = platform::Utf8ToCp1251(positional[0]);
+    if (!archive) {
+        std::cerr << "zipcat: " << positional[0] << ": the name cannot be written in code page 1251\n";
+        return kExitFailed;
+    }
+    options.archive = *archive;
+    if (positional.size() == 2) {
+        const auto entry = platform::Utf8ToCp1251(positional[1]);
+        if (!entry) {
+            std::cerr << "zipcat: " << positional[1] << ": the name cannot be written in code page 1251\n";
+            return kExitFailed;
+        }
+        options.entry = *entry;
+        options.have_entry = true;
+    }
+    return std::nullopt;
+}
+
+// Assigning ArchiveFile runs detection, which raises for a failed read
+// (EInOutError) or close (E_RAISE, after OnError).
+bool AssignArchive(unzip::TUnZIP& component, const std::string& archive) {
+    try {
+        component.SetArchiveFile(archive);
+        return true;
+    } catch (const unzip::E_RAISE&) {
+        return false;  // OnError has printed it
+    } catch (const std::exception& error) {
+        std::cerr << "zipcat: " << Shown(archive) << ": " << error.what() << "\n";
+        return false;
+    }
+}
+
+int Kind(const Options& options) {
+    unzip::TUnZIP component;
+    component.SetZipCmntBufSize(kCommentBufferSize);
+    component.SetOnError([](unzip::TZipCommon&, const std::string& FN, const std::string&, const std::string&,
+                            std::int32_t ECode) { PrintError(FN, unzip::MessageText(ECode), ECode); });
+    if (!AssignArchive(component, options.archive)) return kExitFailed;
+    std::string name(unzip::ArcTypeDisplayName(component.ArcType()));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    std::cout << name << '\t' << component.ArcStartPos << '\t' << unzip::AwkGlobals.SfxBaseOffset << '\n';
+    return kExitDelivered;
+}
+
+int Extract(const Options& options) {
+    unzip::TUnZIP component;
+    component.SetFileSpec("*.*");
+    component.SetZipCmntBufSize(kCommentBufferSize);
+    component.SetCpuType(unzip::cptAuto);
+    component.SetPasswords(options.passwords);
+
+    bool reported = false;
+    bool begun = false;
+    bool crc_passed = false;
+    bool password_declined = false;
+    const bool events = options.events;
+    auto event = [events](const std::string& line) {
+        if (events) std::cerr << line << '\n';
+    };
+
+    component.SetOnError([&](unzip::TZipCommon&, const std::string& FN, const std::string&, const std::string&,
+                             std::int32_t ECode) {
+        reported = true;
+        event("OnError\t" + Shown(FN) + '\t' + std::to_string(ECode));
+        PrintError(FN, unzip::MessageText(ECode), ECode);
+    });
+    component.SetOnBegin([&](unzip::TZipCommon&, const std::string& FN, std::int32_t RecNum, bool&) {
+        begun = true;
+        event("OnBegin\t" + Shown(FN) + '\t' + std::to_string(RecNum));
+    });
+    // A handler that declines: the reader then reports 26522 "Password failed"
+    // instead of failing silently. The password is never shown.
+    component.SetOnGetPassword([&](unzip::TZipCommon&, const std::string& FN, std::string&, bool& TryAgain) {
+        event("OnGetPassword\t" + Shown(FN));
+        password_declined = true;
+        TryAgain = false;
+    });
+    // With OnEnd assigned the reader leaves the CRC verdict to the handler;
+    // zipcat reports a mismatch where the reader would (not for an entry no
+    // password opened), in the reader's own words.
+    component.SetOnEnd([&](unzip::TZipCommon& sender, const std::string& FN, bool CRC_PASS) {
+        event("OnEnd\t" + Shown(FN) + '\t' + (CRC_PASS ? "pass" : "fail"));
+        crc_passed = CRC_PASS;
+        if (!CRC_PASS && !password_declined) {
+            reported = true;
+            PrintError(unzip::NamePart(sender.OutputName), unzip::MessageText(unzip::kMsgCrcFailed),
+                       unzip::kMsgCrcFailed);
+        }
+    });
+    if (events) {
+        component.SetOnActivate([&](unzip::TZipCommon&) { event("OnActivate"); });
+        component.SetOnDeactivate([&](unzip::TZipCommon&) { event("OnDeactivate"); });
+        component.SetOnProgress([&](unzip::TZipCommon&, const std::string& FN, std::uint8_t Progress) {
+            event("OnProgress\t" + Shown(FN) + '\t' + std::to_string(Progress));
+        });
+        component.SetOnElapsedTime([&](unzip::TZipCommon&, float ElapsedTime) {
+            event("OnElapsedTime\t" + std::to_string(ElapsedTime));
+        });
+    }
+
+    if (!AssignArchive(component, options.archive)) return kExitFailed;
+
+    platform::MemoryStream stream(options.max_size);
+    try {
+        component.ExtractToStream(options.have_entry ? options.entry : std::string(), &stream);
+    } catch (const std::exception& error) {
+        std::cerr << "zipcat: " << Shown(options.archive) << ": " << error.what() << "\n";
+        return kExitFailed;
+    }
+    // Whatever the reader delivered, complete or not, as the page viewer would show it.
+    if (stream.Size() > 0 && std::fwrite(stream.Data(), 1, stream.Size(), stdout) != stream.Size()) {
+        std::cerr << "zipcat: standard output: write failed\n";
+        return kExitFailed;
+    }
+    if (std::fflush(stdout) != 0) {
+        std::cerr << "zipcat: standard output: write failed\n";
+        return kExitFailed;
+    }
+    if (!begun) {
+        if (reported) return kExitFailed;
+        std::cerr << "zipcat: " << Shown(options.archive) << ": no entry matches "
+                  << Shown(options.have_entry ? options.entry : std::string("*.*")) << "\n";
+        return kExitFailed;
+    }
+    return !reported && crc_passed ? kExitDelivered : kExitFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (const auto status = ParseOptions(argc, argv, options)) return *status;
+    try {
+        return options.kind ? Kind(options) : Extract(options);
+    } catch (const std::exception& error) {
+        std::cerr << "zipcat: " << error.what() << "\n";
+        return kExitFailed;
+    }
+}

@@ -1,0 +1,7 @@
+#include "unzip/AwkGbls.h"
+
+namespace unzip {
+
+TAwkGlobals AwkGlobals;
+
+}  // namespace unzip

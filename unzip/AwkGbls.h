@@ -1,0 +1,153 @@
+// Reader-wide state of the archive reader: one instance, AwkGlobals, for the
+// whole process, shared by every component. Only one extraction runs at a
+// time (the page viewer guards against re-entry while it extracts), so the
+// decoders may keep their working state here without locks.
+//
+// Lifetime rules:
+//  - ActiveComponent, OutputStream and the two routine references are set by
+//    the component (ExtractToStream, the walk, the TUnBase constructor) and
+//    cleared by its destructor when they still point at it.
+//  - The decode state is set up by DecodeEntry for one entry and released
+//    before it returns; only RunningCrc is meant to be read afterwards.
+//  - The cipher keys are started by each header check and run on through the
+//    entry's data.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+class MemoryStream;
+}
+
+namespace unzip {
+
+class TAwkMain;
+
+// Size of every refill of the input buffer and of the output window in use.
+inline constexpr std::int32_t kWindowSize = 32768;
+// Allocated size of both buffers: two bytes of slack past the window.
+inline constexpr std::int32_t kBufferSize = 32770;
+
+// Writes count bytes of buffer at the position of the output stream; sets
+// count to the number written and returns true when all of them were.
+using TWriteRoutine = std::function<bool(const std::uint8_t* buffer, std::int32_t& count)>;
+// Reports a percentage 0..100 of the entry being decoded.
+using TProgressRoutine = std::function<void(std::uint8_t percent)>;
+
+// One slot of an inflate decoding table (see Inflat.h).
+struct HuffmanEntry {
+    std::uint8_t Op = 99;         // 0..13 extra bits; 15 end of block; 16 literal; 17..32 link; 99 invalid
+    std::uint8_t Bits = 0;        // input bits this slot accounts for
+    std::uint16_t Value = 0;      // literal byte, symbol, or base length / distance
+    HuffmanEntry* Next = nullptr; // sub-table of a link slot
+};
+
+// One decoding table allocated for the current entry, with its slot count.
+struct HuffmanBlock {
+    std::unique_ptr<HuffmanEntry[]> Table;
+    std::size_t Size = 0;
+};
+
+// A node of an explode Shannon-Fano tree: child link 0 is followed on a 0 bit,
+// link 1 on a 1 bit; -1 is an empty link; a value not above the tree's symbol
+// limit is a leaf.
+struct ShannonFanoNode {
+    std::int32_t Link[2] = {-1, -1};
+};
+
+struct CodeLengthEntry {
+    std::uint8_t BitLength = 0;  // 1..16
+    std::uint8_t Symbol = 0;
+    std::uint16_t Code = 0;      // the code in its low BitLength bits
+};
+
+struct ShrinkEntry {
+    std::int32_t Parent = -1;        // code of the string without its last character; -1 none
+    std::uint8_t LastCharacter = 0;
+    std::uint16_t ChildCount = 0;    // table entries whose parent is this code
+};
+
+struct FollowerSet {
+    std::uint16_t Count = 0;         // at most 32
+    std::uint8_t Followers[32] = {};
+};
+
+struct TAwkGlobals {
+    // --- the extraction under way -----------------------------------------
+    TAwkMain* ActiveComponent = nullptr;          // the component that last entered ExtractToStream
+    platform::MemoryStream* OutputStream = nullptr;  // the caller's stream of that extraction
+    TWriteRoutine WriteRoutine;                   // bound to WriteOutput of the last TUnBase constructed
+    const void* WriteRoutineOwner = nullptr;      // the object WriteRoutine is bound to
+    TProgressRoutine ProgressRoutine;             // bound by each walk to its component's ReportProgress
+    const void* ProgressRoutineOwner = nullptr;
+    std::uint32_t RunningCrc = 0xFFFFFFFF;        // CRC-32 register over the bytes written (not complemented)
+    std::int32_t SfxBaseOffset = 0;               // offset of a ZIP inside an executable (detection)
+
+    // --- traditional encryption keys (crypt.h) -----------------------------
+    std::uint32_t Key0 = 0x12345678;
+    std::uint32_t Key1 = 0x23456789;
+    std::uint32_t Key2 = 0x34567890;
+
+    // --- decode state of one entry (pipeline.h) ----------------------------
+    std::unique_ptr<std::uint8_t[]> InputBuffer;  // kBufferSize bytes; a refill fills at most kWindowSize
+    std::uint16_t InputPos = 0;                   // next unread byte of InputBuffer
+    std::int32_t InputCount = 0;                  // valid bytes in InputBuffer; 0 when empty
+    bool DecryptInput = false;                    // every refill is decrypted in place
+    std::unique_ptr<std::uint8_t[]> OutputWindow; // kBufferSize bytes; first kWindowSize in use
+    std::int32_t WindowPos = 0;                   // bytes not yet written = next store position
+    std::int32_t OutputCount = 0;                 // bytes stored through PutOutputByte for this entry
+    std::uint32_t BitBuffer = 0;                  // inflate's bit buffer; next bit is bit 0
+    std::uint16_t BitCount = 0;                   // valid bits in BitBuffer
+    std::uint8_t BitByte = 0;                     // untaken bits of the byte ReadBits fetched last
+    std::uint8_t BitsLeft = 0;                    // number of those bits
+    bool NeedFirstByte = true;                    // ReadBits has fetched nothing for this entry
+    std::int32_t LastByteRead = 0;                // what ReadBits last got; -1 once the data ended
+    std::uint8_t ProgressPercent = 0;             // last value of ComputePercent
+    // ReadCompressedByte evaluates its progress rule (CompressedLeft a
+    // multiple of ProgressStep) only once CompressedLeft has come down to this
+    // value, the next multiple below; this keeps a division out of every byte.
+    std::int32_t ProgressCheckLeft = 0;
+    // Decoding tables of the entry; created empty by DecodeEntry, filled and
+    // released by inflate (FreeHuffmanTables), disposed of by DecodeEntry.
+    std::unique_ptr<std::vector<HuffmanBlock>> HuffmanTableList;
+
+    // --- inflate (Inflat.h) -------------------------------------------------
+    HuffmanEntry* FixedLiteralTable = nullptr;
+    std::int32_t FixedLiteralWidth = 0;
+    HuffmanEntry* FixedDistanceTable = nullptr;
+    std::int32_t FixedDistanceWidth = 0;
+
+    // --- explode (explode.h) and the history window unreduce shares ---------
+    std::uint8_t ExplodeTreeCount = 0;            // 3 with a literal tree, else 2
+    std::uint8_t MinMatchLength = 0;
+    std::uint16_t SlideSize = 0;                  // 4096 or 8192
+    std::unique_ptr<std::uint8_t[]> SlideWindow;  // 8192 bytes
+    std::uint16_t SlidePos = 0;
+    std::unique_ptr<ShannonFanoNode[]> LiteralTree;   // 512 nodes
+    std::unique_ptr<ShannonFanoNode[]> LengthTree;    // 128 nodes
+    std::unique_ptr<ShannonFanoNode[]> DistanceTree;  // 128 nodes
+    std::unique_ptr<CodeLengthEntry[]> CodeLengthTable;  // 256 entries
+
+    // --- unshrink (unshrink.h) ----------------------------------------------
+    std::unique_ptr<ShrinkEntry[]> ShrinkTable;   // 8192 entries
+    std::unique_ptr<std::uint16_t[]> ShrinkFreeList;  // 7935 codes
+    std::uint16_t ShrinkFreeNext = 257;
+    std::unique_ptr<std::uint16_t[]> ShrinkStack; // 8192 entries
+    std::uint16_t ShrinkStackCount = 0;
+
+    // --- unreduce (unreduce.h) ----------------------------------------------
+    std::uint8_t ReduceFactor = 0;                // method - 1
+    std::unique_ptr<FollowerSet[]> FollowerSets;  // 256 sets
+    std::uint8_t UnreduceState = 0;               // 0..3
+    std::uint8_t UnreduceLengthByte = 0;          // V
+    std::uint16_t UnreduceLength = 0;             // N
+};
+
+// The one instance of the process.
+extern TAwkGlobals AwkGlobals;
+
+}  // namespace unzip

@@ -1,0 +1,72 @@
+#include "unzip/UnZIP.h"
+
+#include "unzip/AwkGbls.h"
+#include "unzip/err_msgs.h"
+
+namespace unzip {
+
+TUnBase::TUnBase() {
+    FPasswords.clear();
+    FProgressNotify = Ten;
+    FFileSpec = "*.*";
+    FSetDateTo = sdOrigDate;
+    AwkGlobals.WriteRoutine = [this](const std::uint8_t* buffer, std::int32_t& count) {
+        return WriteOutput(buffer, count);
+    };
+    AwkGlobals.WriteRoutineOwner = this;
+}
+
+TUnBase::~TUnBase() {
+    // A routine reference bound to a destroyed component would write through
+    // a dangling object.
+    if (AwkGlobals.WriteRoutineOwner == this) {
+        AwkGlobals.WriteRoutine = nullptr;
+        AwkGlobals.WriteRoutineOwner = nullptr;
+    }
+}
+
+void TUnBase::Loaded() {
+    TZipCommon::Loaded();
+    if (FFileSpec.empty()) FFileSpec = "*.*";
+}
+
+void TUnBase::ExtractToStream(const std::string& FileName, platform::MemoryStream* Stream) {
+    AwkGlobals.ActiveComponent = this;
+    if (Stream == nullptr) RaiseError(*this, FArchiveFile, kMsgNoMemoryStream);
+    AwkGlobals.OutputStream = Stream;
+    const std::string kept_spec = FFileSpec;
+    SetFileSpec(FileName);
+    try {
+        ProcessArchive();
+    } catch (...) {
+        SetFileSpec(kept_spec);
+        Stream->SetPosition(0);
+        AwkGlobals.OutputStream = nullptr;
+        throw;
+    }
+    SetFileSpec(kept_spec);
+    Stream->SetPosition(0);
+    AwkGlobals.OutputStream = nullptr;
+}
+
+bool TUnBase::WriteOutput(const std::uint8_t* buffer, std::int32_t& count) {
+    platform::MemoryStream* stream = AwkGlobals.OutputStream;
+    std::int32_t written = 0;
+    if (count > 0) {
+        if (stream == nullptr) {
+            written = -1;
+        } else {
+            try {
+                stream->Write(buffer, static_cast<std::size_t>(count));
+                written = count;
+            } catch (const platform::EStreamWriteError&) {
+                written = -1;
+            }
+        }
+    }
+    const bool all = written == count;
+    count = written;
+    return all;
+}
+
+}  // namespace unzip

@@ -1,0 +1,75 @@
+// Path forms, the wildcard test that selects entries, the drive-ready check,
+// opening a file for reading and the octal-number reader, shared by the
+// extraction component, the ZIP walk and detection. None keeps state.
+//
+// Texts are bytes in code page 1251 and paths use "\" as the separator, as
+// stored names and FileSpec do; OpenFileForRead turns a path into the form of
+// the system it runs on.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/byte_file.h"
+#include "platform/drive_prompt.h"
+
+namespace unzip {
+
+// Every "/" becomes "\"; nothing else changes.
+std::string ToBackslashes(std::string_view text);
+
+// Adds a "\" unless the text is empty or already ends with one.
+std::string AppendBackslash(std::string_view path);
+
+// A name as stored in a ZIP archive (code page 866) in code page 1251, with
+// "/" turned into "\". Plain ASCII passes unchanged apart from the separators.
+std::string OemToAnsiPath(std::string_view stored_name);
+
+// The extension of a path: from the last "." after its last "\", "/" or ":"
+// (the name part of err_msgs.h), dot included; empty when there is none.
+std::string ExtensionPart(std::string_view path);
+
+// Wildcard comparison of a stored name with a file specification; "?" and "*"
+// work on either side, "a" to "z" are folded to upper case, every other byte
+// must be equal, and the whole name, directories included, is compared.
+// The cost grows with the product of the two lengths (stored names hold at
+// most 256 bytes).
+bool MatchFileSpec(std::string_view name, std::string_view spec);
+
+// What DriveReady asks of the platform. The default services are those of
+// platform/drive_prompt.h; tests pass their own.
+struct DriveReadyServices {
+    bool paths_have_drive_letters = false;
+    // Volume information of the root of the drive; false, with the system's
+    // text for the error, when the drive does not answer.
+    std::function<bool(char drive, std::string& error_text)> query_root;
+    // The modal Retry/Cancel question.
+    std::function<platform::DrivePromptAnswer(const std::string& text)> ask;
+};
+
+// Whether the drive of a path that begins with a drive letter and a colon
+// answers; asks Retry/Cancel until it does or the user cancels. Paths without
+// a drive letter (all paths on Linux) are ready at once. Never raises.
+bool DriveReady(std::string_view path);
+bool DriveReady(std::string_view path, const DriveReadyServices& services);
+
+// The text of the drive prompt: "D:\ is not accessible.", an empty line and
+// the system's explanation.
+std::string DrivePromptText(char drive, std::string_view system_text);
+
+// Opens the named file read-only through the handle (closing whatever it held).
+// False, with nothing open and nothing raised, when the drive is not ready or
+// the file cannot be opened.
+bool OpenFileForRead(platform::ByteFile& handle, std::string_view name);
+
+// The path of a reader name on this system: "\" becomes "/" on Linux and the
+// 1251 bytes become UTF-8.
+std::string SystemPath(std::string_view name);
+
+// Octal digits "0" to "7" from left to right; every other character is skipped
+// (a blank or NUL does not end the number). Wraps like a 32-bit register.
+std::int32_t OctalToInt(std::string_view text);
+
+}  // namespace unzip

@@ -1,0 +1,307 @@
+// The ZIP walk. The central directory is the authority: method, sizes and
+// CRC-32 come from the central header; the local header is read only for its
+// signature, its flags, the lengths to skip and the fields of the password
+// check; data descriptors are never read. Every failure is absorbed here and
+// made known only through OnError; the walk delivers at most one entry.
+#include "unzip/zip_walk.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include "unzip/AwkGbls.h"
+#include "unzip/crypt.h"
+#include "unzip/err_msgs.h"
+#include "unzip/file_helpers.h"
+#include "unzip/pipeline.h"
+
+namespace unzip {
+namespace {
+
+// The walk's fixed search window for the end record and the fallback scan.
+constexpr std::int32_t kSearchWindow = 32768;
+
+// Reads up to count bytes at position into buffer; the bytes not read are
+// zero. Returns the number read. Seek and read failures raise.
+std::int32_t ReadAt(platform::ByteFile& file, std::int64_t position, std::uint8_t* buffer, std::size_t count) {
+    file.Seek(position);
+    const std::size_t got = std::min(file.Read(buffer, count), count);
+    std::memset(buffer + got, 0, count - got);
+    return static_cast<std::int32_t>(got);
+}
+
+bool HasSignature(const std::uint8_t* bytes, std::uint32_t signature) {
+    return ReadLittle32(bytes) == signature;
+}
+
+// Signed 32-bit sums wrap like the 32-bit registers of the format's offsets.
+std::int32_t Wrap(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+
+}  // namespace
+
+bool FindEndRecord(TUnZIP& component) {
+    const std::int32_t size = component.ArcFileSize;
+    const std::int32_t window = size < kSearchWindow ? size - 1 : kSearchWindow;
+    // A record needs 22 bytes after the never-examined byte 0.
+    if (window < static_cast<std::int32_t>(EndRecord::kSize)) return false;
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(window) + 2, 0);
+    const std::int64_t start = static_cast<std::int64_t>(size) - window;
+    ReadAt(component.ArchiveHandle, start, buffer.data(), static_cast<std::size_t>(window));
+    for (std::int32_t k = window - 21; k >= 1; --k) {
+        if (!HasSignature(&buffer[static_cast<std::size_t>(k)], kEndRecordSignature)) continue;
+        std::uint8_t record[EndRecord::kSize];
+        ReadAt(component.ArchiveHandle, start + k, record, sizeof record);
+        component.EndRecord = EndRecord::FromBytes(record);
+        return component.EndRecord.Signature == kEndRecordSignature;
+    }
+    return false;
+}
+
+bool ScanForCentralHeader(TUnZIP& component) {
+    try {
+        const std::int32_t size = component.ArcFileSize;
+        const std::int32_t start = size - kSearchWindow > 0 ? size - kSearchWindow : 1;
+        component.WalkEnd = size;
+        const std::int32_t length = size - start - 2;  // the last two bytes are not read
+        if (length > 0) {
+            std::vector<std::uint8_t> buffer(static_cast<std::size_t>(length), 0);
+            const std::int32_t got = ReadAt(component.ArchiveHandle, start, buffer.data(), buffer.size());
+            for (std::int32_t k = 1; k + 4 <= got; ++k) {
+                if (!HasSignature(&buffer[static_cast<std::size_t>(k)], kCentralHeaderSignature)) continue;
+                component.WalkPos = Wrap(static_cast<std::int64_t>(start) + k + 46);
+                ReadAt(component.ArchiveHandle, static_cast<std::int64_t>(start) + k, component.CentralBytes,
+                       CentralRecord::kSize);
+                component.CentralRecord = CentralRecord::FromBytes(component.CentralBytes);
+                break;
+            }
+        }
+        return component.CentralRecord.Signature == kCentralHeaderSignature;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+namespace {
+
+// One walk's state that is not a field of the component.
+class Walk {
+public:
+    explicit Walk(TUnZIP& component) : c_(component) {}
+
+    void Run();
+
+private:
+    void WalkOpenArchive();
+    void WalkEntries(std::vector<std::uint8_t>& name_buffer);
+    void ReadNextCentral();
+    void ExtractEntry(const std::string& name);
+    bool FindPassword(bool& try_again);
+    void EndOfEntry(const std::string& name, bool password_ok);
+
+    TUnZIP& c_;
+    std::int32_t base_ = 0;  // offset base B: SfxBaseOffset for an archive inside an executable
+    std::string password_;   // the password last tried
+};
+
+void Walk::ReadNextCentral() {
+    c_.NextRecord = c_.CentralBytes;
+    const std::int32_t got = ReadAt(c_.ArchiveHandle, c_.WalkPos, c_.CentralBytes, CentralRecord::kSize);
+    c_.WalkPos = Wrap(static_cast<std::int64_t>(c_.WalkPos) + got);
+    c_.CentralRecord = CentralRecord::FromBytes(c_.CentralBytes);
+}
+
+void Walk::Run() {
+    if (c_.ArchiveFile().empty()) RaiseError(c_, c_.ArchiveFile(), kMsgInvalidFileName);
+    if (!IsZipFamily(c_.ArcType())) RaiseError(c_, c_.ArchiveFile(), kMsgUnsupportedArcType);
+    if (!OpenFileForRead(c_.ArchiveHandle, c_.ArchiveFile())) RaiseError(c_, c_.ArchiveFile(), kMsgOpenError);
+
+    // From here the archive is open: closed, and OnDeactivate fired, whatever
+    // happens. (Handlers run outside destructors, so one that raises never
+    // meets an exception already in flight.)
+    const auto close = [this] {
+        try {
+            c_.ArchiveHandle.Close();
+        } catch (...) {
+            // a failure to close is ignored
+        }
+        if (c_.OnDeactivate()) c_.OnDeactivate()(c_);
+    };
+    try {
+        WalkOpenArchive();
+    } catch (...) {
+        close();
+        throw;
+    }
+    close();
+}
+
+void Walk::WalkOpenArchive() {
+    // The name buffer holds any stored name whole (the length field has 16
+    // bits), so selection always sees the full name.
+    std::vector<std::uint8_t> name_buffer(65536 + 1, 0);
+    if (!FindEndRecord(c_)) RaiseError(c_, c_.ArchiveFile(), kMsgBadFileHeader);
+
+    const std::int32_t sfx = AwkGlobals.SfxBaseOffset;
+    base_ = (static_cast<std::int64_t>(c_.ArcStartPos) - 1 == sfx && sfx > 0) ? sfx : 0;
+    c_.ArcStartPos = Wrap(static_cast<std::int64_t>(c_.EndRecord.CentralOffset) + base_);
+    c_.WalkStart = c_.ArcStartPos;
+    c_.WalkEnd = c_.ArcFileSize;
+    c_.WalkPos = c_.ArcStartPos;
+    ReadNextCentral();
+
+    if (c_.CentralRecord.Signature != kCentralHeaderSignature && !ScanForCentralHeader(c_))
+        RaiseError(c_, c_.ArchiveFile(), kMsgHeaderIdError);
+
+    if (c_.OnActivate()) c_.OnActivate()(c_);
+    c_.SetCancel(false);
+    const bool timed = static_cast<bool>(c_.OnElapsedTime());
+    if (timed) c_.Timer->Start();
+    const auto elapsed = [this, timed] {
+        if (!timed) return;
+        c_.Timer->Stop();
+        if (c_.OnElapsedTime()) c_.OnElapsedTime()(c_, c_.Timer->Elapsed);
+    };
+    try {
+        WalkEntries(name_buffer);
+    } catch (...) {
+        elapsed();
+        throw;
+    }
+    elapsed();
+}
+
+void Walk::WalkEntries(std::vector<std::uint8_t>& name_buffer) {
+    while (c_.WalkPos < c_.WalkEnd) {
+        const CentralRecord& record = c_.CentralRecord;
+        if (record.Signature != kCentralHeaderSignature) {
+            c_.WalkPos = c_.WalkEnd;
+        } else {
+            if (c_.Cancel) break;
+            const std::int32_t got = ReadAt(c_.ArchiveHandle, c_.WalkPos, name_buffer.data(), record.NameLength);
+            name_buffer[static_cast<std::size_t>(got)] = 0;
+            // The stored name is the text up to the first zero byte.
+            const std::string stored(reinterpret_cast<const char*>(name_buffer.data()));
+            c_.SetOutputName(stored);
+            c_.WalkPos = Wrap(static_cast<std::int64_t>(c_.WalkPos) + record.NameLength);
+
+            const std::uint8_t attributes = static_cast<std::uint8_t>(record.ExternalAttributes & 0xFF);
+            bool skip = false;
+            if (attributes & (kDosAttrDirectory | kDosAttrVolumeLabel)) {
+                skip = true;
+            } else if (c_.OutputName.empty()) {
+                c_.WalkPos = c_.WalkEnd;
+            } else {
+                const std::string name = OemToAnsiPath(stored);
+                if (!MatchFileSpec(name, c_.FileSpec())) {
+                    skip = true;
+                } else {
+                    ExtractEntry(name);
+                    c_.WalkPos = c_.WalkEnd;
+                    continue;  // the loop ends: one entry per walk
+                }
+            }
+            if (skip)
+                c_.WalkPos =
+                    Wrap(static_cast<std::int64_t>(c_.WalkPos) + record.ExtraLength + record.CommentLength);
+        }
+        ReadNextCentral();
+    }
+}
+
+void Walk::ExtractEntry(const std::string& name) {
+    std::uint8_t local[LocalRecord::kSize];
+    ReadAt(c_.ArchiveHandle, static_cast<std::int64_t>(c_.CentralRecord.LocalHeaderOffset) + base_, local,
+           sizeof local);
+    c_.LocalRecord = LocalRecord::FromBytes(local);
+    if (c_.LocalRecord.Signature != kLocalHeaderSignature && c_.LocalRecord.Signature != kLocalHeaderSignature250) {
+        ReportError(c_, c_.OutputName, kMsgBadLocalHeader);
+        return;
+    }
+    ++c_.EntryCount;
+    bool extract = true;
+    if (c_.OnBegin()) c_.OnBegin()(c_, name, c_.EntryCount, extract);
+    bool password_ok = true;
+    if (!extract) {
+        --c_.EntryCount;
+        return;
+    }
+    try {
+        const std::int64_t data = c_.ArchiveHandle.Position() + c_.LocalRecord.NameLength + c_.LocalRecord.ExtraLength;
+        c_.ArchiveHandle.Seek(data);
+        const bool encrypted = (c_.LocalRecord.Flags & kFlagEncrypted) != 0;
+        if (encrypted) password_ok = FindPassword(extract);
+        if (password_ok) {
+            try {
+                DecodeEntry(c_, encrypted);
+            } catch (...) {
+                // absorbed: the CRC comparison below tells the outcome
+            }
+        } else if (c_.OnGetPassword()) {
+            ReportError(c_, c_.OutputName, kMsgPasswordFailed);
+        }
+    } catch (...) {
+        EndOfEntry(name, password_ok);
+        throw;
+    }
+    EndOfEntry(name, password_ok);
+}
+
+bool Walk::FindPassword(bool& try_again) {
+    constexpr std::uint8_t n = kEncryptionHeaderSize;
+    std::uint8_t work[2 * n] = {};
+    const std::size_t got = std::min<std::size_t>(c_.ArchiveHandle.Read(work, n), n);
+    std::memset(work + got, 0, n - got);
+    std::memcpy(work + n, work, n);
+
+    const std::uint16_t flags = c_.LocalRecord.Flags;
+    const std::uint32_t crc = c_.LocalRecord.Crc32;
+    const std::uint16_t time = c_.LocalRecord.Time();
+
+    // The list's length is counted in 8 bits.
+    const std::uint8_t count = static_cast<std::uint8_t>(c_.FPasswords.size());
+    for (std::uint8_t i = 0; i < count; ++i) {
+        password_ = c_.FPasswords[i];
+        if (CheckEncryptionHeader(work, n, flags, crc, time, password_)) return true;
+    }
+    if (!c_.OnGetPassword()) return false;
+    for (int round = 0; round < 3; ++round) {
+        try_again = true;
+        c_.OnGetPassword()(c_, c_.OutputName, password_, try_again);
+        if (!try_again) return false;
+        if (CheckEncryptionHeader(work, n, flags, crc, time, password_)) {
+            c_.FPasswords.insert(c_.FPasswords.begin(), password_);
+            return true;
+        }
+        password_.clear();
+        ReportError(c_, c_.OutputName, kMsgInvalidPassword);
+    }
+    return false;
+}
+
+void Walk::EndOfEntry(const std::string& name, bool password_ok) {
+    const bool crc_pass = ~AwkGlobals.RunningCrc == c_.CentralRecord.Crc32;
+    if (c_.OnEnd())
+        c_.OnEnd()(c_, name, crc_pass);
+    else if (password_ok && !crc_pass)
+        ReportError(c_, c_.OutputName, kMsgCrcFailed);
+}
+
+}  // namespace
+
+void TUnZIP::ProcessArchive() {
+    EntryCount = 0;
+    NextRecord = nullptr;
+    WalkPos = 0;
+    SetOutputName(std::string());
+    AwkGlobals.ProgressRoutine = [this](std::uint8_t percent) { ReportProgress(percent); };
+    AwkGlobals.ProgressRoutineOwner = this;
+    ProgressStepPercent = static_cast<std::uint8_t>(5 * (static_cast<int>(FProgressNotify) + 1));
+    try {
+        Walk(*this).Run();
+    } catch (const std::exception&) {
+        // Absorbed: the client hears of failures through OnError only.
+    }
+}
+
+}  // namespace unzip
