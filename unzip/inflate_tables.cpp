@@ -1,0 +1,192 @@
+#include "unzip/inflate_tables.h"
+
+#include <algorithm>
+#include <new>
+
+#include "unzip/err_msgs.h"
+#include "unzip/pipeline.h"
+
+namespace unzip {
+
+// RFC 1951 section 3.2.5; the last two entries (symbols 286 and 287) decode
+// as invalid. tests/unzip/inflate_tables_test.cpp derives these tables again
+// from the rules of the format.
+const std::uint16_t LengthBase[31] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27, 31,
+                                      35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258, 0,  0};
+const std::uint8_t LengthExtraBits[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
+                                          3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, kInvalidOp, kInvalidOp};
+// Distance symbols 30 and 31 decode as invalid.
+const std::uint16_t DistanceBase[32] = {1,    2,    3,    4,    5,    7,     9,     13,    17,    25,   33,
+                                        49,   65,   97,   129,  193,  257,   385,   513,   769,   1025, 1537,
+                                        2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 0,     0};
+const std::uint8_t DistanceExtraBits[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,          5,
+                                            6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13,
+                                            kInvalidOp, kInvalidOp};
+const std::uint8_t CodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+const std::uint32_t BitMask[17] = {0x0000, 0x0001, 0x0003, 0x0007, 0x000F, 0x001F, 0x003F, 0x007F, 0x00FF,
+                                   0x01FF, 0x03FF, 0x07FF, 0x0FFF, 0x1FFF, 0x3FFF, 0x7FFF, 0xFFFF};
+
+namespace {
+
+constexpr int kMaxCodeLength = 16;
+// More than 288 literal/length symbols never reach a build; the dummy codes
+// that complete an incomplete code are not sorted, only counted.
+constexpr std::uint32_t kMaxSymbols = 320;
+
+HuffmanEntry* AllocateTable(TZipCommon& component, std::uint32_t slots) {
+    auto& list = AwkGlobals.HuffmanTableList;
+    HuffmanEntry* raw = new (std::nothrow) HuffmanEntry[slots];
+    if (raw == nullptr || !list) {
+        delete[] raw;
+        RaiseEntryError(component, kMsgOutOfMemory);
+    }
+    try {
+        list->push_back(HuffmanBlock{std::unique_ptr<HuffmanEntry[]>(raw), slots});
+    } catch (const std::bad_alloc&) {
+        RaiseEntryError(component, kMsgOutOfMemory);
+    }
+    return raw;
+}
+
+}  // namespace
+
+int BuildHuffmanTable(TZipCommon& component, const std::uint16_t* lengths, std::uint32_t n, std::uint32_t s,
+                      const std::uint16_t* bases, const std::uint8_t* extras, HuffmanEntry*& table,
+                      std::int32_t& width) {
+    // The end-of-block code is made to end at a table boundary, so that the
+    // look-up of the last code of a block never asks for bits past it.
+    const std::uint32_t el = n > 256 ? lengths[256] : kMaxCodeLength;
+
+    std::uint32_t count[kMaxCodeLength + 1] = {};
+    for (std::uint32_t v = 0; v < n; ++v) ++count[lengths[v]];
+    if (count[0] == n) {
+        table = nullptr;
+        width = 0;
+        return 0;
+    }
+
+    int kmin = 1;
+    while (count[kmin] == 0) ++kmin;
+    int kmax = kMaxCodeLength;
+    while (count[kmax] == 0) --kmax;
+    width = std::min<std::int32_t>(std::max<std::int32_t>(width, kmin), kmax);
+
+    // Code space: y codes of the current length are still free.
+    std::int32_t y = 1 << kmin;
+    for (int len = kmin; len < kmax; ++len) {
+        y -= static_cast<std::int32_t>(count[len]);
+        if (y < 0) return 2;
+        y <<= 1;
+    }
+    y -= static_cast<std::int32_t>(count[kmax]);
+    if (y < 0) return 2;
+    count[kmax] += static_cast<std::uint32_t>(y);  // the free codes become dummy codes (Op 99)
+
+    std::uint32_t offset[kMaxCodeLength + 2] = {};
+    for (int len = 1; len < kmax; ++len) offset[len + 1] = offset[len] + count[len];
+    std::uint16_t sorted[kMaxSymbols];
+    std::uint32_t real_codes = 0;
+    for (std::uint32_t v = 0; v < n; ++v) {
+        if (lengths[v] != 0) {
+            sorted[offset[lengths[v]]++] = static_cast<std::uint16_t>(v);
+            ++real_codes;
+        }
+    }
+
+    // Generation. Levels are indexed h + 1 so that level -1 (width 0) exists.
+    HuffmanEntry* levels[kMaxCodeLength + 1] = {};   // u[h]
+    std::int32_t level_width[kMaxCodeLength + 2] = {};  // tw[h] at [h + 1]
+    std::uint32_t prefix[kMaxCodeLength + 1] = {};   // x[h]
+    int h = -1;
+    std::int32_t w = 0;          // bits resolved by the tables above the current one
+    std::uint32_t code = 0;      // i: the current code, bit-reversed
+    HuffmanEntry* q = nullptr;   // current table
+    std::uint32_t z = 0;         // its slot count
+    std::uint32_t p = 0;         // next sorted symbol
+    table = nullptr;
+    auto tw = [&](int level) -> std::int32_t& { return level_width[level + 1]; };
+
+    for (int k = kmin; k <= kmax; ++k) {
+        std::uint32_t a = count[k];
+        while (a > 0) {
+            // 8.1: open tables until the code fits the current one.
+            while (k > w + tw(h)) {
+                w += tw(h);
+                ++h;
+                std::int32_t limit = std::min<std::int32_t>(kmax - w, width);
+                std::int32_t j = k - w;
+                std::uint32_t f = 1u << j;
+                if (f > a) {
+                    f -= a;
+                    int next = k;
+                    // The table grows one bit at a time while the codes of the
+                    // following lengths cannot fill it; j is raised before the
+                    // limit is tested, so it can end one above the limit.
+                    for (;;) {
+                        ++j;
+                        if (j >= limit) break;
+                        f <<= 1;
+                        const std::uint32_t c = count[++next];
+                        if (f <= c) break;
+                        f -= c;
+                    }
+                }
+                if (w + j > static_cast<std::int32_t>(el) && w < static_cast<std::int32_t>(el))
+                    j = static_cast<std::int32_t>(el) - w;
+                z = 1u << j;
+                tw(h) = j;
+                q = AllocateTable(component, z);
+                levels[h] = q;
+                if (table == nullptr) table = q;
+                if (h > 0) {
+                    prefix[h] = code;
+                    HuffmanEntry link;
+                    link.Op = static_cast<std::uint8_t>(16 + j);
+                    link.Bits = static_cast<std::uint8_t>(tw(h - 1));
+                    link.Next = q;
+                    levels[h - 1][(code & ((1u << w) - 1)) >> (w - tw(h - 1))] = link;
+                }
+            }
+
+            // 8.2: the slot of this code.
+            HuffmanEntry r;
+            r.Bits = static_cast<std::uint8_t>(k - w);
+            if (p >= real_codes) {
+                r.Op = kInvalidOp;
+            } else {
+                const std::uint16_t v = sorted[p++];
+                if (v < s) {
+                    r.Op = v < 256 ? kLiteralOp : kEndOfBlockOp;
+                    r.Value = v;
+                } else {
+                    r.Op = extras[v - s];
+                    r.Value = bases[v - s];
+                }
+            }
+
+            // 8.3: every index whose low k - w bits are this code.
+            const std::uint32_t step = 1u << (k - w);
+            for (std::uint32_t idx = code >> w; idx < z; idx += step) q[idx] = r;
+
+            // 8.4: next code, bit-reversed increment.
+            std::uint32_t bit = 1u << (k - 1);
+            while (code & bit) {
+                code ^= bit;
+                bit >>= 1;
+            }
+            code ^= bit;
+
+            // 8.5: back up over finished tables.
+            while ((code & ((1u << w) - 1)) != prefix[h]) {
+                --h;
+                w -= tw(h);
+            }
+            --a;
+        }
+    }
+
+    width = tw(0);
+    return (y != 0 && kmax != 1) ? 1 : 0;
+}
+
+}  // namespace unzip

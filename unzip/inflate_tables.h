@@ -1,0 +1,61 @@
+// Decoding tables of inflate: the constant tables of the Deflate format
+// (RFC 1951 sections 3.2.5 and 3.2.7) and BuildHuffmanTable, which turns a
+// list of code lengths into a first-level look-up table with sub-tables for
+// the longer codes.
+//
+// A table of j index bits is an array of 2^j HuffmanEntry slots (AwkGbls.h),
+// indexed by the next j bits of the stream, least significant bit first. A
+// slot's Op says what it is:
+//   0..13  a length or distance code with that many extra bits, base in Value
+//   15     end of block
+//   16     literal, the byte in Value
+//   17..32 link: Next is a sub-table indexed by Op - 16 further bits
+//   99     invalid code
+// and Bits is the number of bits the slot accounts for (for a link, the index
+// width of the table that holds it).
+#pragma once
+
+#include <cstdint>
+
+#include "unzip/AwkGbls.h"
+
+namespace unzip {
+
+class TZipCommon;
+
+// Extra-bits value of a symbol that must never occur (literal/length symbols
+// 286 and 287, distance symbols 30 and 31): such slots get Op 99.
+inline constexpr std::uint8_t kInvalidOp = 99;
+inline constexpr std::uint8_t kEndOfBlockOp = 15;
+inline constexpr std::uint8_t kLiteralOp = 16;
+
+// Literal/length symbols 257..287: base length and number of extra bits.
+extern const std::uint16_t LengthBase[31];
+extern const std::uint8_t LengthExtraBits[31];
+// Distance symbols 0..31: base distance and number of extra bits.
+extern const std::uint16_t DistanceBase[32];
+extern const std::uint8_t DistanceExtraBits[32];
+// Order in which a dynamic block sends the lengths of the code-length code.
+extern const std::uint8_t CodeLengthOrder[19];
+// BitMask[n] = 2^n - 1 for n = 0..16.
+extern const std::uint32_t BitMask[17];
+
+// Builds the decoding table of n symbols with the given code lengths (0..16,
+// 0 = unused) and records every table it allocates in
+// AwkGlobals.HuffmanTableList. Symbols below s are literals (Op 16) or, from
+// 256 up, the end-of-block code (Op 15); a symbol v >= s takes
+// Op = extras[v - s] and Value = bases[v - s].
+//
+// width comes in as the wanted first-level index width and goes out as the
+// width actually used (at least the shortest, at most the longest code
+// length; less when the end-of-block code must end at a table boundary).
+//
+// Returns 0 for a complete code (or no code at all, table = nullptr, width 0,
+// or a single code of length 1), 1 for an incomplete code (built; the unused
+// codes decode as Op 99), 2 for an over-subscribed code (nothing built).
+// Raises 25253 "Out of memory" when a table cannot be allocated.
+int BuildHuffmanTable(TZipCommon& component, const std::uint16_t* lengths, std::uint32_t n, std::uint32_t s,
+                      const std::uint16_t* bases, const std::uint8_t* extras, HuffmanEntry*& table,
+                      std::int32_t& width);
+
+}  // namespace unzip
