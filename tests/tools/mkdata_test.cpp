@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -260,6 +262,7 @@ void CheckDataFolder(const fs::path& data, const std::string& password, FolderFa
     // Rows: upper-cased headwords, their letters, in page order, found in their page.
     std::vector<std::string> listing(codes.begin(), codes.end());
     std::size_t last_page = 0;
+    std::size_t search_from = 0;  // rows follow their page's order: each entry comes after the one before
     for (std::size_t i = 0; i < facts.headwords.size(); ++i) {
         const std::string& headword = facts.headwords[i];
         EXPECT_EQ(platform::UpperCase1251(headword), headword) << "row " << i;
@@ -273,6 +276,7 @@ void CheckDataFolder(const fs::path& data, const std::string& password, FolderFa
         ASSERT_NE(page, listing.end()) << "row " << i << " names the missing page " << facts.page_codes[i];
         const auto page_index = static_cast<std::size_t>(page - listing.begin());
         EXPECT_GE(page_index, last_page) << "row " << i << " is out of page order";
+        if (page_index != last_page || i == 0) search_from = 0;
         last_page = page_index;
         const char first = headword.empty() ? '\0' : headword[0];
         if (first >= 'A' && first <= 'Z') {
@@ -280,8 +284,10 @@ void CheckDataFolder(const fs::path& data, const std::string& password, FolderFa
         } else if (first == '_') {
             EXPECT_EQ(facts.page_codes[i], "sokr") << Utf8(headword);
         }
-        EXPECT_NE(facts.page_text[facts.page_codes[i]].find(headword), std::string::npos)
-            << Utf8(headword) << " does not occur in page " << facts.page_codes[i];
+        const std::size_t found = facts.page_text[facts.page_codes[i]].find(headword, search_from);
+        EXPECT_NE(found, std::string::npos) << Utf8(headword) << " does not occur in page " << facts.page_codes[i]
+                                            << " after the headword before it";
+        if (found != std::string::npos) search_from = found;
     }
 
     // Terms: unique, upper-cased, in alphabetical order; each term's first
@@ -686,6 +692,69 @@ TEST(MkdataErrors, WrongCalls) {
         EXPECT_THAT(result.err, HasSubstr("usage: mkdata")) << ::testing::PrintToString(call);
     }
     EXPECT_EQ(Mkdata({"--help"}).exit_code, 0);
+}
+
+// The Mueller dictionary of Debian's mueller7-dict, where it is installed
+// (found through dpkg, or named by DICT_MUELLER7_INDEX and DICT_MUELLER7_DICT).
+std::optional<Dictd> FindMueller() {
+    const char* index = std::getenv("DICT_MUELLER7_INDEX");
+    const char* dict = std::getenv("DICT_MUELLER7_DICT");
+    if (index && dict) return Dictd{index, dict};
+    if (!test_support::HaveCommand("dpkg")) return std::nullopt;
+    const auto listing = test_support::Run({"dpkg", "-L", "mueller7-dict"});
+    if (listing.exit_code != 0) return std::nullopt;
+    Dictd found;
+    std::size_t start = 0;
+    while (start < listing.out.size()) {
+        std::size_t end = listing.out.find('\n', start);
+        if (end == std::string::npos) end = listing.out.size();
+        const std::string line = listing.out.substr(start, end - start);
+        start = end + 1;
+        if (line.ends_with("/mueller7.index")) found.index = line;
+        if (line.ends_with("/mueller7.dict.dz")) found.dict = line;
+    }
+    if (found.index.empty() || found.dict.empty() || !fs::exists(found.index) || !fs::exists(found.dict))
+        return std::nullopt;
+    return found;
+}
+
+TEST(MkdataMueller, TheFullDictionaryPassesTheFolderChecks) {
+    REQUIRE_COMMAND("unzip");
+    const auto mueller = FindMueller();
+    if (!mueller) GTEST_SKIP() << "mueller7-dict is not installed";
+    TempDir temp;
+    const auto result = Mkdata({"--dictd", mueller->index.string(), mueller->dict.string(), "--out", (temp / "data").string()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    FolderFacts facts;
+    CheckDataFolder(temp / "data", kDefaultPassword, facts);
+    if (HasFatalFailure()) return;
+    // The rows are the dictionary's own index words (its metadata aside), upper-cased.
+    std::vector<std::string> expected;
+    const std::string index = ReadFile(mueller->index);
+    std::size_t start = 0;
+    while (start < index.size()) {
+        std::size_t end = index.find('\n', start);
+        if (end == std::string::npos) end = index.size();
+        const std::string word = index.substr(start, index.find('\t', start) - start);
+        start = end + 1;
+        if (!word.starts_with("00-database-")) expected.push_back(platform::UpperCase1251(Cp1251(word)));
+    }
+    std::vector<std::string> rows = facts.headwords;
+    std::sort(rows.begin(), rows.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rows.size(), expected.size());
+    EXPECT_TRUE(rows == expected) << "text.cd differs from the words of " << mueller->index;
+    EXPECT_EQ(ReadFile(temp / "data" / "cfg" / "main.cfg"), Cp1251("Англо-русский словарь В. К. Мюллера") + "\r\n");
+    // Well-known words and their translations.
+    auto row_of = [&](const char* word) {
+        return std::find(facts.headwords.begin(), facts.headwords.end(), Cp1251(word)) - facts.headwords.begin();
+    };
+    EXPECT_EQ(facts.page_codes.at(static_cast<std::size_t>(row_of("CAT"))), "030");
+    EXPECT_EQ(facts.crosswords.at(static_cast<std::size_t>(row_of("ICE-CREAM"))), "ICECREAM");
+    const auto term = std::find(facts.terms.begin(), facts.terms.end(), Cp1251("КОШКА"));
+    ASSERT_NE(term, facts.terms.end());
+    const std::string& article = facts.article_text.at(facts.articles[static_cast<std::size_t>(term - facts.terms.begin())]);
+    EXPECT_THAT(article, HasSubstr("cat"));
 }
 
 TEST(MkdataRebuild, ReplacesAnOldDataFolder) {
