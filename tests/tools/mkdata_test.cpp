@@ -212,7 +212,7 @@ std::vector<std::string> ExpectedPageCodes(bool with_other_signs) {
 
 // The order of the Russian alphabet, Ё after Е; the hyphen before the letters.
 bool RussianOrdered(const std::string& a, const std::string& b) {
-    static const std::string alphabet = "-" + Cp1251("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ");
+    static const std::string alphabet = Cp1251("-АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ");
     std::vector<std::size_t> ka, kb;
     for (const char c : a) ka.push_back(alphabet.find(c));
     for (const char c : b) kb.push_back(alphabet.find(c));
@@ -517,6 +517,14 @@ TEST_F(SampleFolder, TitleAndPictures) {
     for (int y = 198; y < 218; y += 3)
         for (int x = 50; x < 303; x += 7) ASSERT_EQ(pixel(x, y), (std::vector<int>{249, 205, 138})) << x << "," << y;
     EXPECT_EQ(pixel(300, 10), (std::vector<int>{135, 199, 155}));
+    // The title is drawn: dark text pixels right of the emblem, in the upper half.
+    bool dark = false;
+    for (int y = 40; y < 150 && !dark; ++y)
+        for (int x = 80; x < 340 && !dark; ++x) {
+            const auto rgb = pixel(x, y);
+            dark = rgb[0] + rgb[1] + rgb[2] < 150;
+        }
+    EXPECT_TRUE(dark) << "no title text on the splash picture";
 }
 
 // A small dictd dictionary made here: the entries' text, gzipped with the
