@@ -254,6 +254,12 @@ void CheckDataFolder(const fs::path& data, const std::string& password, FolderFa
         EXPECT_EQ(directory[0].flags & 1, 1) << name << ": not encrypted";
         const std::string rtf = UnzipPage(file.path(), code + ".rtf", password);
         ExpectRtfHeader(rtf, name);
+        if (fs::exists(ToolPath("zipcat"))) {
+            // The program's own reader delivers the same page.
+            const auto zipcat = test_support::Run({ToolPath("zipcat").string(), "-P", password, file.path().string(), code + ".rtf"});
+            EXPECT_EQ(zipcat.exit_code, 0) << name << ": " << zipcat.err;
+            EXPECT_TRUE(zipcat.out == rtf) << name << ": zipcat and unzip deliver different bytes";
+        }
         facts.page_text[code] = platform::UpperCase1251(RtfPlainText(rtf, name));
     }
     for (const char* absent : {"302", "303", "304", "305", "306", "330"}) EXPECT_EQ(codes.count(absent), 0u) << absent;
@@ -480,6 +486,40 @@ TEST_F(SampleFolder, PagesEscapeTextAndMarkTheParts) {
     const std::string text = Utf8(RtfPlainText(rtf, "010.rtf"));
     EXPECT_THAT(text, HasSubstr("\n1) вокруг, кругом\n"));
     EXPECT_THAT(text, HasSubstr("\n2. prep. о, об, относительно;\na book about birds книга о птицах\n"));
+}
+
+TEST_F(SampleFolder, PagesOpenWithZipcat) {
+    if (!fs::exists(ToolPath("zipcat"))) GTEST_SKIP() << "zipcat is not built in this tree";
+    FolderFacts facts;
+    CheckDataFolder(Data(), kDefaultPassword, facts);  // compares zipcat with unzip page by page
+}
+
+TEST_F(SampleFolder, DictlookupFindsSampleWords) {
+    if (!fs::exists(ToolPath("dictlookup"))) GTEST_SKIP() << "dictlookup is not built in this tree";
+    const auto terms = ReadIndexFile(Data() / "cfg" / "lb.bs");
+    const auto articles = ReadIndexFile(Data() / "cfg" / "lb_1.bs");
+    const auto hedgehog = std::find(terms.begin(), terms.end(), Cp1251("ЁЖ"));
+    ASSERT_NE(hedgehog, terms.end());
+    const std::string hedgehog_article = articles[static_cast<std::size_t>(hedgehog - terms.begin())];
+    struct Case {
+        std::vector<std::string> query;
+        std::string expected_line;
+    };
+    const Case cases[] = {
+        {{"prefix", "ice"}, "ICE\t090"},
+        {{"prefix", "ice"}, "ICE-CREAM\t090"},
+        {{"prefix", "_a"}, "_A.\tsokr"},
+        {{"cross", "c+t"}, "CAT\t030\tCAT"},
+        {{"cross", "icecream"}, "ICECREAM\t090\tICE-CREAM"},
+        {{"term", "ёж"}, "ЁЖ\t" + hedgehog_article},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{ToolPath("dictlookup").string(), "--data", Data().string()};
+        argv.insert(argv.end(), c.query.begin(), c.query.end());
+        const auto result = test_support::Run(argv);
+        EXPECT_EQ(result.exit_code, 0) << c.query[1] << ": " << result.err;
+        EXPECT_THAT(result.out, HasSubstr(c.expected_line + "\n")) << c.query[0] << " " << c.query[1];
+    }
 }
 
 TEST_F(SampleFolder, WrongPasswordOpensNoPage) {
