@@ -726,6 +726,24 @@ TEST(MkdataErrors, TargetsThatCannotBeWritten) {
     EXPECT_EQ(left, (std::vector<std::string>{"empty.ini", "notes", "plain-file"}));
 }
 
+TEST(MkdataErrors, MoreHeadwordsThanTheTableHolds) {
+    TempDir temp;
+    // 80001 index lines, all naming the one entry of the dictionary.
+    std::string index;
+    for (int i = 0; i <= 80000; ++i) {
+        index += 'w';
+        index += std::to_string(i);
+        index += "\tA\tF\n";
+    }
+    WriteFile(temp / "big.index", index);
+    WriteFile(temp / "big.dict", "word\n _n. x\n");
+    const auto result = Mkdata({"--dictd", (temp / "big.index").string(), (temp / "big.dict").string(), "--out",
+                                (temp / "data").string()});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_THAT(result.err, HasSubstr("80001 entries; the index holds at most 80000"));
+    EXPECT_FALSE(fs::exists(temp / "data"));
+}
+
 TEST(MkdataErrors, WrongCalls) {
     const std::vector<std::vector<std::string>> calls = {
         {},
@@ -810,7 +828,7 @@ TEST(MkdataRebuild, ReplacesAnOldDataFolder) {
     TempDir temp;
     ASSERT_EQ(Mkdata({"--sample", "--out", (temp / "data").string()}).exit_code, 0);
     WriteFile(temp / "data" / "page" / "999.cd", "stale");
-    const auto result = Mkdata({"--sample", "--out", (temp / "data").string()});
+    const auto result = Mkdata({"--sample", "--out", (temp / "data").string() + "/"});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_FALSE(fs::exists(temp / "data" / "page" / "999.cd"));
     EXPECT_TRUE(fs::exists(temp / "data" / "page" / "010.cd"));
