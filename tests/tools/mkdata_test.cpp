@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -210,7 +212,7 @@ std::vector<std::string> ExpectedPageCodes(bool with_other_signs) {
 
 // The order of the Russian alphabet, Ё after Е; the hyphen before the letters.
 bool RussianOrdered(const std::string& a, const std::string& b) {
-    static const std::string alphabet = "-" + Cp1251("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ");
+    static const std::string alphabet = Cp1251("-АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ");
     std::vector<std::size_t> ka, kb;
     for (const char c : a) ka.push_back(alphabet.find(c));
     for (const char c : b) kb.push_back(alphabet.find(c));
@@ -252,6 +254,12 @@ void CheckDataFolder(const fs::path& data, const std::string& password, FolderFa
         EXPECT_EQ(directory[0].flags & 1, 1) << name << ": not encrypted";
         const std::string rtf = UnzipPage(file.path(), code + ".rtf", password);
         ExpectRtfHeader(rtf, name);
+        if (fs::exists(ToolPath("zipcat"))) {
+            // The program's own reader delivers the same page.
+            const auto zipcat = test_support::Run({ToolPath("zipcat").string(), "-P", password, file.path().string(), code + ".rtf"});
+            EXPECT_EQ(zipcat.exit_code, 0) << name << ": " << zipcat.err;
+            EXPECT_TRUE(zipcat.out == rtf) << name << ": zipcat and unzip deliver different bytes";
+        }
         facts.page_text[code] = platform::UpperCase1251(RtfPlainText(rtf, name));
     }
     for (const char* absent : {"302", "303", "304", "305", "306", "330"}) EXPECT_EQ(codes.count(absent), 0u) << absent;
@@ -260,6 +268,7 @@ void CheckDataFolder(const fs::path& data, const std::string& password, FolderFa
     // Rows: upper-cased headwords, their letters, in page order, found in their page.
     std::vector<std::string> listing(codes.begin(), codes.end());
     std::size_t last_page = 0;
+    std::size_t search_from = 0;  // rows follow their page's order: each entry comes after the one before
     for (std::size_t i = 0; i < facts.headwords.size(); ++i) {
         const std::string& headword = facts.headwords[i];
         EXPECT_EQ(platform::UpperCase1251(headword), headword) << "row " << i;
@@ -273,6 +282,7 @@ void CheckDataFolder(const fs::path& data, const std::string& password, FolderFa
         ASSERT_NE(page, listing.end()) << "row " << i << " names the missing page " << facts.page_codes[i];
         const auto page_index = static_cast<std::size_t>(page - listing.begin());
         EXPECT_GE(page_index, last_page) << "row " << i << " is out of page order";
+        if (page_index != last_page || i == 0) search_from = 0;
         last_page = page_index;
         const char first = headword.empty() ? '\0' : headword[0];
         if (first >= 'A' && first <= 'Z') {
@@ -280,8 +290,10 @@ void CheckDataFolder(const fs::path& data, const std::string& password, FolderFa
         } else if (first == '_') {
             EXPECT_EQ(facts.page_codes[i], "sokr") << Utf8(headword);
         }
-        EXPECT_NE(facts.page_text[facts.page_codes[i]].find(headword), std::string::npos)
-            << Utf8(headword) << " does not occur in page " << facts.page_codes[i];
+        const std::size_t found = facts.page_text[facts.page_codes[i]].find(headword, search_from);
+        EXPECT_NE(found, std::string::npos) << Utf8(headword) << " does not occur in page " << facts.page_codes[i]
+                                            << " after the headword before it";
+        if (found != std::string::npos) search_from = found;
     }
 
     // Terms: unique, upper-cased, in alphabetical order; each term's first
@@ -476,6 +488,40 @@ TEST_F(SampleFolder, PagesEscapeTextAndMarkTheParts) {
     EXPECT_THAT(text, HasSubstr("\n2. prep. о, об, относительно;\na book about birds книга о птицах\n"));
 }
 
+TEST_F(SampleFolder, PagesOpenWithZipcat) {
+    if (!fs::exists(ToolPath("zipcat"))) GTEST_SKIP() << "zipcat is not built in this tree";
+    FolderFacts facts;
+    CheckDataFolder(Data(), kDefaultPassword, facts);  // compares zipcat with unzip page by page
+}
+
+TEST_F(SampleFolder, DictlookupFindsSampleWords) {
+    if (!fs::exists(ToolPath("dictlookup"))) GTEST_SKIP() << "dictlookup is not built in this tree";
+    const auto terms = ReadIndexFile(Data() / "cfg" / "lb.bs");
+    const auto articles = ReadIndexFile(Data() / "cfg" / "lb_1.bs");
+    const auto hedgehog = std::find(terms.begin(), terms.end(), Cp1251("ЁЖ"));
+    ASSERT_NE(hedgehog, terms.end());
+    const std::string hedgehog_article = articles[static_cast<std::size_t>(hedgehog - terms.begin())];
+    struct Case {
+        std::vector<std::string> query;
+        std::string expected_line;
+    };
+    const Case cases[] = {
+        {{"prefix", "ice"}, "ICE\t090"},
+        {{"prefix", "ice"}, "ICE-CREAM\t090"},
+        {{"prefix", "_a"}, "_A.\tsokr"},
+        {{"cross", "c+t"}, "CAT\t030\tCAT"},
+        {{"cross", "icecream"}, "ICECREAM\t090\tICE-CREAM"},
+        {{"term", "ёж"}, "ЁЖ\t" + hedgehog_article},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{ToolPath("dictlookup").string(), "--data", Data().string()};
+        argv.insert(argv.end(), c.query.begin(), c.query.end());
+        const auto result = test_support::Run(argv);
+        EXPECT_EQ(result.exit_code, 0) << c.query[1] << ": " << result.err;
+        EXPECT_THAT(result.out, HasSubstr(c.expected_line + "\n")) << c.query[0] << " " << c.query[1];
+    }
+}
+
 TEST_F(SampleFolder, WrongPasswordOpensNoPage) {
     const auto result = test_support::Run({"unzip", "-p", "-P", "12345678901234567890", (Data() / "page" / "010.cd").string()});
     EXPECT_NE(result.exit_code, 0);
@@ -511,6 +557,14 @@ TEST_F(SampleFolder, TitleAndPictures) {
     for (int y = 198; y < 218; y += 3)
         for (int x = 50; x < 303; x += 7) ASSERT_EQ(pixel(x, y), (std::vector<int>{249, 205, 138})) << x << "," << y;
     EXPECT_EQ(pixel(300, 10), (std::vector<int>{135, 199, 155}));
+    // The title is drawn: dark text pixels right of the emblem, in the upper half.
+    bool dark = false;
+    for (int y = 40; y < 150 && !dark; ++y)
+        for (int x = 80; x < 340 && !dark; ++x) {
+            const auto rgb = pixel(x, y);
+            dark = rgb[0] + rgb[1] + rgb[2] < 150;
+        }
+    EXPECT_TRUE(dark) << "no title text on the splash picture";
 }
 
 // A small dictd dictionary made here: the entries' text, gzipped with the
@@ -571,6 +625,54 @@ TEST(MkdataDictd, CompilesADictdDictionary) {
                                                      Cp1251("ЛОНДОН")}));
     EXPECT_EQ(ReadFile(temp / "data" / "cfg" / "main.cfg"), Cp1251("Проверочный словарь") + "\r\n");
     EXPECT_FALSE(fs::exists(temp / "data" / "page" / "301.cd")) << "no headword needs the page of other signs";
+}
+
+// Markup as the Mueller dictionary's dictd edition writes it (cases taken
+// from its entries, shortened): two-digit sense numbers without a blank, a
+// word broken at its hyphen across lines, a continuation line without
+// indentation, homonym numbers glued to the transcription.
+TEST(MkdataDictd, ReadsTheMarkupOfMuellerEntries) {
+    REQUIRE_COMMAND("gzip");
+    REQUIRE_COMMAND("unzip");
+    TempDir temp;
+    const Dictd dictd = MakeDictd(temp.Path(), {
+        {"ad hoc", "ad hoc\n   [↗æd↗hɘk] _лат. _a. специальный; ad hoc\ncommittee специальный комитет\n"},
+        {"cab", "cab\n   _I  [kæb] _n. такси\n   _III[kæb] _n. будка\n"},
+        {"run", "run\n   [rʌn] _n.\n      9) средний тип\n      10)стадо животных, косяк рыбы\n"
+                "      11)тираж; the run of the hills is N. E. холмы тянутся на северо-\n      восток\n"},
+    });
+    const auto result = Mkdata({"--dictd", dictd.index.string(), dictd.dict.string(), "--out", (temp / "data").string()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    auto page_text = [&](const char* code) {
+        const std::string archive = std::string(code).append(".cd");
+        const std::string entry = std::string(code).append(".rtf");
+        std::string text(1, '\n');
+        text += Utf8(RtfPlainText(UnzipPage(temp / "data" / "page" / archive, entry, kDefaultPassword), entry));
+        return text;
+    };
+    const std::string a = page_text("010"), c = page_text("030"), r = page_text("180");
+    struct Case {
+        const std::string* page;
+        const char* line;  // a whole paragraph of the page
+    };
+    const Case cases[] = {
+        {&a, "ad hoc"},
+        {&a, "ad hoc committee специальный комитет"},
+        {&c, "III [k?b] n. будка"},
+        {&r, "9) средний тип"},
+        {&r, "10) стадо животных, косяк рыбы"},
+        {&r, "11) тираж;"},
+        {&r, "the run of the hills is N. E. холмы тянутся на северо-восток"},
+    };
+    for (const Case& k : cases) {
+        std::string paragraph(1, '\n');
+        paragraph += k.line;
+        paragraph += '\n';
+        EXPECT_THAT(*k.page, HasSubstr(paragraph)) << k.line;
+    }
+    std::vector<std::string> terms;
+    for (const std::string& term : ReadIndexFile(temp / "data" / "cfg" / "lb.bs")) terms.push_back(Utf8(term));
+    EXPECT_EQ(terms, (std::vector<std::string>{"БУДКА", "СПЕЦИАЛЬНЫЙ", "ТАКСИ", "ТИРАЖ"}));
 }
 
 TEST(MkdataDictd, PasswordComesFromTheSettingsFile) {
@@ -672,6 +774,24 @@ TEST(MkdataErrors, TargetsThatCannotBeWritten) {
     EXPECT_EQ(left, (std::vector<std::string>{"empty.ini", "notes", "plain-file"}));
 }
 
+TEST(MkdataErrors, MoreHeadwordsThanTheTableHolds) {
+    TempDir temp;
+    // 80001 index lines, all naming the one entry of the dictionary.
+    std::string index;
+    for (int i = 0; i <= 80000; ++i) {
+        index += 'w';
+        index += std::to_string(i);
+        index += "\tA\tF\n";
+    }
+    WriteFile(temp / "big.index", index);
+    WriteFile(temp / "big.dict", "word\n _n. x\n");
+    const auto result = Mkdata({"--dictd", (temp / "big.index").string(), (temp / "big.dict").string(), "--out",
+                                (temp / "data").string()});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_THAT(result.err, HasSubstr("80001 entries; the index holds at most 80000"));
+    EXPECT_FALSE(fs::exists(temp / "data"));
+}
+
 TEST(MkdataErrors, WrongCalls) {
     const std::vector<std::vector<std::string>> calls = {
         {},
@@ -688,12 +808,75 @@ TEST(MkdataErrors, WrongCalls) {
     EXPECT_EQ(Mkdata({"--help"}).exit_code, 0);
 }
 
+// The Mueller dictionary of Debian's mueller7-dict, where it is installed
+// (found through dpkg, or named by DICT_MUELLER7_INDEX and DICT_MUELLER7_DICT).
+std::optional<Dictd> FindMueller() {
+    const char* index = std::getenv("DICT_MUELLER7_INDEX");
+    const char* dict = std::getenv("DICT_MUELLER7_DICT");
+    if (index && dict) return Dictd{index, dict};
+    if (!test_support::HaveCommand("dpkg")) return std::nullopt;
+    const auto listing = test_support::Run({"dpkg", "-L", "mueller7-dict"});
+    if (listing.exit_code != 0) return std::nullopt;
+    Dictd found;
+    std::size_t start = 0;
+    while (start < listing.out.size()) {
+        std::size_t end = listing.out.find('\n', start);
+        if (end == std::string::npos) end = listing.out.size();
+        const std::string line = listing.out.substr(start, end - start);
+        start = end + 1;
+        if (line.ends_with("/mueller7.index")) found.index = line;
+        if (line.ends_with("/mueller7.dict.dz")) found.dict = line;
+    }
+    if (found.index.empty() || found.dict.empty() || !fs::exists(found.index) || !fs::exists(found.dict))
+        return std::nullopt;
+    return found;
+}
+
+TEST(MkdataMueller, TheFullDictionaryPassesTheFolderChecks) {
+    REQUIRE_COMMAND("unzip");
+    const auto mueller = FindMueller();
+    if (!mueller) GTEST_SKIP() << "mueller7-dict is not installed";
+    TempDir temp;
+    const auto result = Mkdata({"--dictd", mueller->index.string(), mueller->dict.string(), "--out", (temp / "data").string()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    FolderFacts facts;
+    CheckDataFolder(temp / "data", kDefaultPassword, facts);
+    if (HasFatalFailure()) return;
+    // The rows are the dictionary's own index words (its metadata aside), upper-cased.
+    std::vector<std::string> expected;
+    const std::string index = ReadFile(mueller->index);
+    std::size_t start = 0;
+    while (start < index.size()) {
+        std::size_t end = index.find('\n', start);
+        if (end == std::string::npos) end = index.size();
+        const std::string word = index.substr(start, index.find('\t', start) - start);
+        start = end + 1;
+        if (!word.starts_with("00-database-")) expected.push_back(platform::UpperCase1251(Cp1251(word)));
+    }
+    std::vector<std::string> rows = facts.headwords;
+    std::sort(rows.begin(), rows.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rows.size(), expected.size());
+    EXPECT_TRUE(rows == expected) << "text.cd differs from the words of " << mueller->index;
+    EXPECT_EQ(ReadFile(temp / "data" / "cfg" / "main.cfg"), Cp1251("Англо-русский словарь В. К. Мюллера") + "\r\n");
+    // Well-known words and their translations.
+    auto row_of = [&](const char* word) {
+        return std::find(facts.headwords.begin(), facts.headwords.end(), Cp1251(word)) - facts.headwords.begin();
+    };
+    EXPECT_EQ(facts.page_codes.at(static_cast<std::size_t>(row_of("CAT"))), "030");
+    EXPECT_EQ(facts.crosswords.at(static_cast<std::size_t>(row_of("ICE-CREAM"))), "ICECREAM");
+    const auto term = std::find(facts.terms.begin(), facts.terms.end(), Cp1251("КОШКА"));
+    ASSERT_NE(term, facts.terms.end());
+    const std::string& article = facts.article_text.at(facts.articles[static_cast<std::size_t>(term - facts.terms.begin())]);
+    EXPECT_THAT(article, HasSubstr("cat"));
+}
+
 TEST(MkdataRebuild, ReplacesAnOldDataFolder) {
     REQUIRE_COMMAND("unzip");
     TempDir temp;
     ASSERT_EQ(Mkdata({"--sample", "--out", (temp / "data").string()}).exit_code, 0);
     WriteFile(temp / "data" / "page" / "999.cd", "stale");
-    const auto result = Mkdata({"--sample", "--out", (temp / "data").string()});
+    const auto result = Mkdata({"--sample", "--out", (temp / "data").string() + "/"});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_FALSE(fs::exists(temp / "data" / "page" / "999.cd"));
     EXPECT_TRUE(fs::exists(temp / "data" / "page" / "010.cd"));
