@@ -151,8 +151,10 @@ std::string CrosswordForm(std::string_view headword_1251) {
 }
 
 CompileSummary CompileDataFolder(const Source& source, const CompileOptions& options) {
-    const fs::path out = fs::absolute(options.out).lexically_normal();
-    if (out.filename().empty()) throw MkdataError(options.out.string() + ": not a folder name");
+    fs::path out = fs::absolute(options.out).lexically_normal();
+    if (out.filename().empty()) out = out.parent_path();  // "data/" names the folder data
+    if (out.filename().empty() || out == out.root_path())
+        throw MkdataError(options.out.string() + ": not a folder name");
     CheckTarget(out);
     if (source.entries.size() > kMaxRows)
         throw MkdataError("the source has " + std::to_string(source.entries.size()) +

@@ -18,7 +18,8 @@ char32_t PhoneticSign(char32_t c) {
 
 void WriteTokens(RtfWriter& rtf, const std::vector<Token>& tokens, bool first_item) {
     bool first = true;
-    for (const Token& token : tokens) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token& token = tokens[i];
         switch (token.kind) {
             case TokenKind::kText: {
                 std::u32string_view text = token.text;
@@ -40,11 +41,16 @@ void WriteTokens(RtfWriter& rtf, const std::vector<Token>& tokens, bool first_it
                 rtf.Text(token.text);
                 rtf.Raw("}");
                 break;
-            case TokenKind::kHomonym:
+            case TokenKind::kHomonym: {
                 rtf.Raw("{\\b\\cf3 ");
                 rtf.Text(token.text);
                 rtf.Raw("}");
+                // "_III[kæb]": the number stands apart from what follows.
+                const bool blank_follows = i + 1 < tokens.size() && tokens[i + 1].kind == TokenKind::kText &&
+                                           !tokens[i + 1].text.empty() && tokens[i + 1].text.front() == U' ';
+                if (i + 1 < tokens.size() && !blank_follows) rtf.Raw(" ");
                 break;
+            }
             case TokenKind::kSeparator:
                 break;
         }

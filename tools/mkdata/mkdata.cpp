@@ -116,7 +116,9 @@ int main(int argc, char** argv) {
     try {
         mkdata::CompileOptions options;
         options.out = *out;
-        const fs::path beside = fs::absolute(*out).lexically_normal().parent_path() / "dictionary.ini";
+        fs::path target = fs::absolute(*out).lexically_normal();
+        if (target.filename().empty()) target = target.parent_path();
+        const fs::path beside = target.parent_path() / "dictionary.ini";
         if (ini) {
             options.password = mkdata::ArchivePasswordFromFile(*ini);
         } else if (fs::exists(beside)) {
@@ -139,7 +141,7 @@ int main(int argc, char** argv) {
         options.pictures = PicturesFor(sample, source, title_text);
 
         const mkdata::CompileSummary summary = mkdata::CompileDataFolder(source, options);
-        std::cout << "mkdata: " << fs::absolute(*out).lexically_normal().string() << ": " << summary.headwords
+        std::cout << "mkdata: " << target.string() << ": " << summary.headwords
                   << " headwords on " << summary.pages << " pages, " << summary.terms << " terms in "
                   << summary.articles << " articles\n";
         if (summary.terms_dropped > 0)

@@ -86,6 +86,8 @@ void WritePictures(const std::filesystem::path& splash_path, const std::filesyst
         painter.drawText(QRect(10, 0, kSplashClientWidth - 20, 33), Qt::AlignVCenter | Qt::AlignLeft,
                          QStringLiteral("Словарь"));
         DrawBook(painter, 24, 60);
+        painter.setPen(kBlack);
+        painter.setBrush(Qt::NoBrush);
         painter.setFont(Font(17, true));
         painter.drawText(QRect(80, 48, kSplashClientWidth - 90, 90), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
                          title);

@@ -35,9 +35,23 @@ std::vector<TermIndex::Term> TermIndex::Build(std::size_t max_terms) const {
     for (const auto& [term, headwords] : terms_) terms.push_back(Term{term, headwords, 0});
     std::sort(terms.begin(), terms.end(), [](const Term& x, const Term& y) { return RussianLess(x.term, y.term); });
     if (terms.size() > max_terms) terms.resize(max_terms);
+    // An article takes at least per_article terms and then ends where the
+    // first two letters change (or when it is full), so that words of one
+    // beginning stay together and every article holds at least per_article
+    // terms but the last: at most kMaxArticles files.
     const std::size_t per_article =
         std::max(kMinTermsPerArticle, (terms.size() + kMaxArticles - 1) / kMaxArticles);
-    for (std::size_t i = 0; i < terms.size(); ++i) terms[i].article = i / per_article + 1;
+    const std::size_t full = per_article * kArticleSpread;
+    std::size_t article = 1, in_article = 0;
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        const bool new_beginning = i > 0 && terms[i].term.substr(0, 2) != terms[i - 1].term.substr(0, 2);
+        if (in_article >= full || (in_article >= per_article && new_beginning)) {
+            ++article;
+            in_article = 0;
+        }
+        terms[i].article = article;
+        ++in_article;
+    }
     return terms;
 }
 

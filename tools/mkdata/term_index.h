@@ -2,8 +2,9 @@
 // translates a sense becomes a term (upper-cased by the 1251 rules) whose
 // article lists the English headwords it translates. Terms are sorted in the
 // order of the Russian alphabet (Ё right after Е) and cut into runs of
-// consecutive terms that share one article, so that the folder data/term stays
-// small (at most kMaxArticles files).
+// consecutive terms that share one article (terms of the same first two
+// letters together, as far as the article's size allows), so that the folder
+// data/term stays small (at most kMaxArticles files).
 #pragma once
 
 #include <map>
@@ -14,6 +15,9 @@ namespace mkdata {
 
 constexpr std::size_t kMaxArticles = 1900;
 constexpr std::size_t kMinTermsPerArticle = 20;
+// An article that keeps the terms of one beginning together grows to at most
+// this many times the least size.
+constexpr std::size_t kArticleSpread = 8;
 
 // Strict weak order of 1251 upper-case words in the Russian alphabet.
 bool RussianLess(const std::string& a, const std::string& b);
