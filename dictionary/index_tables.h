@@ -60,15 +60,18 @@ public:
     std::string_view CellAt(std::size_t line, int column) const;
 
     // Replaces the cell of one line; lines from kMaxRows on and unknown
-    // columns are ignored.
+    // columns are ignored. Raises std::length_error when the column's cells
+    // would pass kMaxColumnBytes.
     void SetCell(std::size_t line, int column, std::string_view text);
     // Empties every cell.
     void Clear();
 
     // Position of a cell in its column's byte buffer.
+    // 32 bits each: a column's bytes are kept below 4 GiB (kMaxColumnBytes),
+    // which halves the memory the spans take beside the cells.
     struct CellSpan {
-        std::size_t offset = 0;
-        std::size_t length = 0;
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
     };
     // A column as the searches read it: spans[i] is line i's cell inside bytes.
     // spans.size() may be below RowCount(); missing rows are empty.
@@ -81,6 +84,7 @@ public:
     //            kLengthSaturated up (then the span holds the true length).
     // keys and lengths always have spans.size() entries.
     static constexpr std::uint16_t kLengthSaturated = 0xffff;
+    static constexpr std::size_t kMaxColumnBytes = 0xffffffff;
     static constexpr std::size_t kKeyBytes = 4;
     struct Column {
         std::string bytes;
@@ -99,9 +103,14 @@ public:
 
     // Replaces lines 0..staged.spans.size()-1 of a column with the staged
     // cells, keeping the column's rows beyond them. Used by LoadIndexFile.
+    // Raises std::length_error when the kept rows and the staged cells
+    // together would pass kMaxColumnBytes.
     void MergeColumn(int column, Column&& staged);
 
 private:
+    // Rewrites a column without the bytes of replaced cells.
+    static void Compact(Column& target);
+
     std::vector<Column> columns_;
     std::size_t row_count_ = 0;
 };
@@ -126,13 +135,14 @@ public:
 // cleared first; rows beyond the file's last line keep what they held.
 // after_open, when given, runs once the file is open, before its first byte
 // is read. Raises platform::EInOutError (its text names the system's error
-// and the path) when the file cannot be opened or read; the lines read until
-// then stay in the table. The file is closed in every case.
+// and the path) when the file cannot be opened or read, and with EFBIG when
+// its first 80000 lines hold 4 GiB or more; the lines read until then stay
+// in the table. The file is closed in every case.
 void LoadIndexFile(const std::string& path, IndexTable& table, int column,
                    const std::function<void()>& after_open = {});
 
 // The same line rules applied to a whole byte string (what LoadIndexFile does
-// with the bytes of a file).
+// with the bytes of a file); bytes from kMaxColumnBytes on are ignored.
 void LoadIndexBytes(std::string_view bytes, IndexTable& table, int column);
 
 // The title: every line of the file joined without separator (line ends
