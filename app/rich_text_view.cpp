@@ -136,6 +136,9 @@ void RichTextViewWidget::SetSelStart(int offset) {
     cursor.setPosition(ClampOffset(offset));
     setTextCursor(cursor);
     ensureCursorVisible();
+    // On the first display line the view goes back to its very top, margin
+    // included, as a caret at the start of a page shows it.
+    if (LineFromChar(cursor.position()) == 0) verticalScrollBar()->setValue(0);
 }
 
 void RichTextViewWidget::SetSelLength(int length) {

@@ -171,6 +171,18 @@ private:
         return true;
     }
 
+    bool ListWord(std::string_view word, bool has_parameter, int parameter);
+    bool BulletDue() const;
+    void StartParagraphText() {
+        const bool bullet = BulletDue();
+        paragraph_has_text_ = true;
+        if (bullet) {
+            RtfRun& run = OpenRun();
+            run.text.push_back(0x2022);
+            run.text.push_back(u'\t');
+        }
+    }
+
     // --- tables ---
     void FontTableText(unsigned char byte);
     void ColourTableText(unsigned char byte);
@@ -194,8 +206,38 @@ private:
     RtfParagraph paragraph_;
     RtfRun* open_run_ = nullptr;  // the run text goes to while the format stays
     bool ends_with_cell_tab_ = false;
+    bool in_table_ = false;  // a table has begun: \cell and \row mean something
     int footnote_number_ = 0;
+
+    // Lists. A paragraph of a bullet list that carries no label of its own
+    // (\listtext, \pntext) gets a bullet: the label Word draws from the list
+    // table (\lsN, \ilvlN, \levelnfc23) or from a Word 6 \pnlvlblt.
+    enum class ListContext : std::uint8_t { kNone, kListTable, kOverrideTable };
+    ListContext list_context_ = ListContext::kNone;
+    std::size_t list_context_depth_ = 0;
+    std::vector<int> level_formats_;            // \levelnfc of the \list being read
+    std::map<int, std::vector<int>> lists_;     // \listid -> \levelnfc per level
+    std::map<int, int> overrides_;              // \ls -> \listid
+    int override_list_id_ = 0;
+    int paragraph_ls_ = 0, paragraph_ilvl_ = 0;
+    bool paragraph_bullet_ = false;  // a \pnlvlblt seen for this paragraph
+    bool paragraph_label_ = false;   // the paragraph's own label seen
+    bool paragraph_has_text_ = false;
+
+    // Fields. A SYMBOL field whose result is empty shows the character its
+    // instruction names ("SYMBOL 74 \\f Wingdings").
+    std::string field_instruction_;
+    std::size_t field_depth_ = 0;              // the \field group's depth; 0: none open
+    std::size_t field_instruction_depth_ = 0;  // the \fldinst group's depth; 0: none open
+    bool field_shown_text_ = false;
+    void EndField();
     char footnote_style_ = '1';  // 1 arabic, a/A letters, i/I roman
+    int endnote_number_ = 0;
+    char endnote_style_ = 'i';
+    // The last footnote mark written: an endnote (\ftnalt in the note that
+    // follows it) is renumbered in the endnotes' own series.
+    bool mark_open_ = false;
+    std::size_t mark_run_ = 0, mark_offset_ = 0, mark_length_ = 0;
 
     int document_code_page_ = 1252;
     int default_font_number_ = -1;  // \deffN
@@ -269,6 +311,8 @@ RtfDocument Reader::Read() {
             } else if (c == 0) {
                 // NUL is not text in any writer's output.
             } else {
+                if (field_instruction_depth_ != 0 && field_instruction_.size() < 64)
+                    field_instruction_.push_back(static_cast<char>(c));
                 switch (state().destination) {
                 case Destination::kBody: TextByte(c); break;
                 case Destination::kFontTable: FontTableText(c); break;
@@ -334,7 +378,11 @@ void Reader::CloseGroup() {
         FontTableText(';');
     }
     if (stack_.size() == 2) paragraph_.format = state().paragraph;  // the last paragraph's, before it goes
+    if (list_context_ != ListContext::kNone && stack_.size() <= list_context_depth_) list_context_ = ListContext::kNone;
+    if (field_instruction_depth_ != 0 && stack_.size() <= field_instruction_depth_) field_instruction_depth_ = 0;
+    const bool field_ends = field_depth_ != 0 && stack_.size() <= field_depth_;
     stack_.pop_back();
+    if (field_ends) EndField();
     if (closing == Destination::kFontTable && state().destination != Destination::kFontTable) {
         font_entry_ = -1;
         resolved_font_number_ = -2;
@@ -450,9 +498,20 @@ void Reader::Word(std::string_view word, bool has_parameter, int parameter) {
         if (s.destination == Destination::kBody) s.destination = Destination::kUpr;
         return;
     }
-    if (s.destination == Destination::kSkip) {
+    if (ListWord(word, has_parameter, parameter)) return;
+    if (word == "ftnalt") {
+        if (mark_open_ && mark_run_ < paragraph_.runs.size()) {
+            auto& text = paragraph_.runs[mark_run_].text;
+            if (mark_offset_ + mark_length_ <= text.size()) {
+                --footnote_number_;
+                const std::string mark = FootnoteMark(++endnote_number_, endnote_style_);
+                text.replace(mark_offset_, mark_length_, std::u16string(mark.begin(), mark.end()));
+            }
+        }
+        mark_open_ = false;
         return;
     }
+    if (s.destination == Destination::kSkip) return;
     if (word == "fonttbl") {
         s.destination = Destination::kFontTable;
         font_entry_ = -1;
@@ -468,18 +527,37 @@ void Reader::Word(std::string_view word, bool has_parameter, int parameter) {
     if (word == "fldrslt") {
         return;  // shown: the field's result
     }
+    if (word == "field") {
+        field_depth_ = stack_.size();
+        field_instruction_.clear();
+        field_shown_text_ = false;
+        return;
+    }
+    if (word == "fldinst") {
+        field_instruction_depth_ = stack_.size();
+        s.destination = Destination::kSkip;
+        return;
+    }
     if (word == "nesttableprops") {
+        in_table_ = true;
         return;  // the properties of a nested row; writers leave its cells inside it
     }
     if (word == "listtext" || word == "pntext") {
         s.list_label = true;  // shown: the label Word computed for a list paragraph
+        paragraph_label_ = true;
         return;
     }
     if (word == "chftn") {
         // The automatic mark of a footnote: its number in the body.
         if (ShowsText()) {
             ++footnote_number_;
-            for (const char c : FootnoteMark(footnote_number_, footnote_style_)) TextUnit(static_cast<char16_t>(c));
+            const std::string mark = FootnoteMark(footnote_number_, footnote_style_);
+            TextUnit(static_cast<char16_t>(mark[0]));
+            mark_run_ = paragraph_.runs.size() - 1;
+            mark_offset_ = paragraph_.runs.back().text.size() - 1;
+            for (std::size_t i = 1; i < mark.size(); ++i) TextUnit(static_cast<char16_t>(mark[i]));
+            mark_length_ = mark.size();
+            mark_open_ = paragraph_.runs.size() - 1 == mark_run_;
         }
         return;
     }
@@ -542,6 +620,11 @@ void Reader::Word(std::string_view word, bool has_parameter, int parameter) {
     if (word == "ftnnauc") { footnote_style_ = 'A'; return; }
     if (word == "ftnnrlc") { footnote_style_ = 'i'; return; }
     if (word == "ftnnruc") { footnote_style_ = 'I'; return; }
+    if (word == "aftnnar") { endnote_style_ = '1'; return; }
+    if (word == "aftnnalc") { endnote_style_ = 'a'; return; }
+    if (word == "aftnnauc") { endnote_style_ = 'A'; return; }
+    if (word == "aftnnrlc") { endnote_style_ = 'i'; return; }
+    if (word == "aftnnruc") { endnote_style_ = 'I'; return; }
 
     // Text.
     if (word == "par" || word == "sect") { EndParagraph(); return; }
@@ -551,13 +634,20 @@ void Reader::Word(std::string_view word, bool has_parameter, int parameter) {
     }
     if (word == "line") { TextUnit(kLineBreak); return; }
     if (word == "tab") { TextUnit(u'\t'); return; }
+    if (word == "trowd" || word == "intbl" || (word == "itap" && parameter > 0)) {
+        in_table_ = true;
+        return;
+    }
     if (word == "cell" || word == "nestcell") {
+        // A cell mark outside any table (no \trowd, \intbl or \itap before
+        // it) ends nothing.
+        if (!in_table_) return;
         TextUnit(u'\t');
         ends_with_cell_tab_ = ShowsText();
         return;
     }
     if (word == "row" || word == "nestrow") {
-        if (!ShowsText()) return;
+        if (!ShowsText() || !in_table_) return;
         if (ends_with_cell_tab_ && !paragraph_.runs.empty()) {
             auto& text = paragraph_.runs.back().text;
             if (!text.empty() && text.back() == u'\t') text.pop_back();
@@ -653,7 +743,11 @@ void Reader::Word(std::string_view word, bool has_parameter, int parameter) {
 
     // Paragraph formatting.
     RtfParagraphFormat& p = s.paragraph;
-    if (word == "pard") { p = RtfParagraphFormat{}; return; }
+    if (word == "pard") {
+        p = RtfParagraphFormat{};
+        paragraph_ls_ = paragraph_ilvl_ = 0;
+        return;
+    }
     if (word == "ql") { p.alignment = RtfAlignment::kLeft; return; }
     if (word == "qr") { p.alignment = RtfAlignment::kRight; return; }
     if (word == "qc") { p.alignment = RtfAlignment::kCentre; return; }
@@ -708,6 +802,8 @@ RtfRun& Reader::OpenRun() {
 
 void Reader::TextByte(unsigned char byte) {
     if (!ShowsText()) return;
+    if (!paragraph_has_text_) StartParagraphText();
+    if (field_depth_ != 0) field_shown_text_ = true;
     RtfRun& run = OpenRun();
     const std::size_t before = run.text.size();
     decoder_.Feed(byte, run.text);
@@ -720,6 +816,8 @@ void Reader::TextByte(unsigned char byte) {
 void Reader::TextUnit(char16_t unit) {
     if (!ShowsText()) return;
     if (decoder_.Pending()) FlushDecoder();
+    if (!paragraph_has_text_) StartParagraphText();
+    if (field_depth_ != 0) field_shown_text_ = true;
     OpenRun().text.push_back(state().list_label ? ListLabelUnit(unit) : unit);
     ends_with_cell_tab_ = false;
 }
@@ -732,6 +830,67 @@ void Reader::EndParagraph() {
     paragraph_ = RtfParagraph{};
     open_run_ = nullptr;
     ends_with_cell_tab_ = false;
+    paragraph_bullet_ = paragraph_label_ = paragraph_has_text_ = false;
+    mark_open_ = false;
+}
+
+void Reader::EndField() {
+    field_depth_ = 0;
+    if (field_shown_text_) return;
+    std::string_view instruction = field_instruction_;
+    while (!instruction.empty() && instruction.front() == ' ') instruction.remove_prefix(1);
+    if (instruction.substr(0, 7) != "SYMBOL ") return;
+    instruction.remove_prefix(7);
+    int code = 0;
+    std::size_t digits = 0;
+    while (digits < instruction.size() && digits < 6 && IsDigit(static_cast<unsigned char>(instruction[digits])))
+        code = code * 10 + (instruction[digits++] - '0');
+    if (digits == 0 || code < 0x20 || code > 0xFFFF) return;
+    if (code < 0x100) {
+        // A byte of the field's font: read as 1252, as the font's own charset is not named.
+        const std::u16string unit = DecodeCodePage(std::string(1, static_cast<char>(code)), 1252);
+        for (const char16_t u : unit) TextUnit(u);
+    } else if (code < 0xD800 || code > 0xDFFF) {
+        TextUnit(static_cast<char16_t>(code));
+    }
+}
+
+bool Reader::BulletDue() const {
+    if (paragraph_has_text_ || paragraph_label_) return false;
+    if (paragraph_bullet_) return true;
+    if (paragraph_ls_ <= 0) return false;
+    const auto override_it = overrides_.find(paragraph_ls_);
+    if (override_it == overrides_.end()) return false;
+    const auto list = lists_.find(override_it->second);
+    if (list == lists_.end() || paragraph_ilvl_ < 0 || paragraph_ilvl_ >= static_cast<int>(list->second.size()))
+        return false;
+    constexpr int kBulletFormat = 23;  // \levelnfc23: a bullet, no number
+    return list->second[paragraph_ilvl_] == kBulletFormat;
+}
+
+bool Reader::ListWord(std::string_view word, bool has_parameter, int parameter) {
+    if (word == "listtable" || word == "listoverridetable") {
+        list_context_ = word == "listtable" ? ListContext::kListTable : ListContext::kOverrideTable;
+        list_context_depth_ = stack_.size();
+        level_formats_.clear();
+        return false;  // skipped as a destination all the same
+    }
+    if (list_context_ == ListContext::kListTable) {
+        if (word == "list") { level_formats_.clear(); return true; }
+        if (word == "listlevel") { if (level_formats_.size() < 9) level_formats_.push_back(0); return true; }
+        if (word == "levelnfc" && !level_formats_.empty()) { level_formats_.back() = parameter; return true; }
+        if (word == "listid" && has_parameter && lists_.size() < 4096) { lists_[parameter] = level_formats_; return true; }
+        return false;
+    }
+    if (list_context_ == ListContext::kOverrideTable) {
+        if (word == "listid") { override_list_id_ = parameter; return true; }
+        if (word == "ls" && has_parameter && overrides_.size() < 4096) { overrides_[parameter] = override_list_id_; return true; }
+        return false;
+    }
+    if (word == "ls") { paragraph_ls_ = parameter; return true; }
+    if (word == "ilvl") { paragraph_ilvl_ = parameter; return true; }
+    if (word == "pnlvlblt") { paragraph_bullet_ = true; return true; }
+    return false;
 }
 
 void Reader::FontTableText(unsigned char byte) {

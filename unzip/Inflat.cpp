@@ -157,15 +157,28 @@ inline void CopyPiece(std::uint8_t* window, std::uint32_t w, std::uint32_t src, 
     }
     const std::uint32_t distance = w - src;
     if (distance >= 8) {
-        // Eight bytes at a time: each 8-byte read ends before the first byte
-        // it could be overwriting, so chunks see what single bytes would.
-        while (m >= 8) {
-            std::memcpy(out, from, 8);
-            out += 8;
-            from += 8;
-            m -= 8;
+        // Eight bytes at a time: each read ends before the first byte it
+        // could be overwriting (distance >= 8), so chunks see what single
+        // bytes would; the last chunk ends exactly at the end of the piece,
+        // rewriting some bytes with the values they already hold. Nothing is
+        // written past the piece: the window bytes there are still history.
+        if (m >= 8) {
+            std::uint32_t done = 0;
+            while (m - done > 8) {
+                std::memcpy(out + done, from + done, 8);
+                done += 8;
+            }
+            std::memcpy(out + m - 8, from + m - 8, 8);
+        } else if (m >= 4) {
+            std::uint32_t head;
+            std::uint32_t tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + m - 4, 4);
+            std::memcpy(out, &head, 4);
+            std::memcpy(out + m - 4, &tail, 4);
+        } else {
+            while (m-- > 0) *out++ = *from++;
         }
-        while (m-- > 0) *out++ = *from++;
     } else if (distance == 1) {
         std::memset(out, *from, m);
     } else {
@@ -266,6 +279,36 @@ Stop FastCodes(TZipCommon& c, const HuffmanEntry* tl, const HuffmanEntry* td, un
 
         const HuffmanEntry* t = tl + (b & ml);
         unsigned e = t->Op;
+        // Literals: up to three per refill, since one takes at most 15 bits
+        // and the refill left at least 56.
+        if (e == kLiteralOp) {
+            b >>= t->Bits;
+            k -= t->Bits;
+            window[w++] = static_cast<std::uint8_t>(t->Value);
+            if (w == kWindow) {
+                stop = Stop::kFlush;
+                break;
+            }
+            t = tl + (b & ml);
+            if (t->Op != kLiteralOp) continue;
+            b >>= t->Bits;
+            k -= t->Bits;
+            window[w++] = static_cast<std::uint8_t>(t->Value);
+            if (w == kWindow) {
+                stop = Stop::kFlush;
+                break;
+            }
+            t = tl + (b & ml);
+            if (t->Op != kLiteralOp) continue;
+            b >>= t->Bits;
+            k -= t->Bits;
+            window[w++] = static_cast<std::uint8_t>(t->Value);
+            if (w == kWindow) {
+                stop = Stop::kFlush;
+                break;
+            }
+            continue;
+        }
         while (e > kLiteralOp) {
             if (e == kInvalidOp) goto careful;
             b >>= t->Bits;

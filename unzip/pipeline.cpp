@@ -173,46 +173,48 @@ void Dispatch(TZipCommon& component) {
 
 }  // namespace
 
-void DecodeEntry(TZipCommon& component, bool encrypted) {
+EntryDecodeScope::EntryDecodeScope(TZipCommon& component, bool encrypted) {
     G.DecryptInput = encrypted;
     G.InputBuffer = std::make_unique<std::uint8_t[]>(kBufferSize);
     G.OutputWindow = std::make_unique<std::uint8_t[]>(kBufferSize);
     G.HuffmanTableList = std::make_unique<std::vector<HuffmanBlock>>();
+    G.RunningCrc = 0xFFFFFFFF;
+    G.NeedFirstByte = true;
+    G.InputPos = 0;
+    G.InputCount = 0;
+    G.OutputCount = 0;
+    G.WindowPos = 0;
+    // The walk has read and checked the encryption header already.
+    if (encrypted) component.CentralRecord.CompressedSize -= kEncryptionHeaderSize;
+    component.CompressedLeft = CompressedSize(component);
+    // Formed in 64 bits: percent x size overflows 32 bits above about 85 MB
+    // at a 25 % step.
+    const std::int64_t step =
+        static_cast<std::int64_t>(component.ProgressStepPercent) * component.CompressedLeft / 100;
+    component.ProgressStep = step >= INT32_MIN && step <= INT32_MAX ? static_cast<std::int32_t>(step) : 0;
+    if (component.ProgressStep == 0) component.ProgressStep = component.CompressedLeft;
+    G.ProgressCheckLeft = component.CompressedLeft;
+}
 
-    // Released whatever happens, also when the final flush raises.
-    struct Release {
-        ~Release() {
-            FreeHuffmanTables();
-            G.HuffmanTableList.reset();
-            G.InputBuffer.reset();
-            G.OutputWindow.reset();
-        }
-    } release;
+EntryDecodeScope::~EntryDecodeScope() {
+    FreeHuffmanTables();
+    G.HuffmanTableList.reset();
+    G.InputBuffer.reset();
+    G.OutputWindow.reset();
+}
 
+void DecodeEntry(TZipCommon& component, bool encrypted) {
+    // The buffers are released whatever happens, also when the final flush
+    // raises. An allocation failure leaves here, before anything is decoded.
+    EntryDecodeScope scope(component, encrypted);
     try {
-        G.RunningCrc = 0xFFFFFFFF;
-        G.NeedFirstByte = true;
-        G.InputPos = 0;
-        G.InputCount = 0;
-        G.OutputCount = 0;
-        G.WindowPos = 0;
-        // The walk has read and checked the encryption header already.
-        if (encrypted) component.CentralRecord.CompressedSize -= kEncryptionHeaderSize;
-        component.CompressedLeft = CompressedSize(component);
-        // Formed in 64 bits: percent x size overflows 32 bits above about
-        // 85 MB at a 25 % step.
-        const std::int64_t step =
-            static_cast<std::int64_t>(component.ProgressStepPercent) * component.CompressedLeft / 100;
-        component.ProgressStep = step >= INT32_MIN && step <= INT32_MAX ? static_cast<std::int32_t>(step) : 0;
-        if (component.ProgressStep == 0) component.ProgressStep = component.CompressedLeft;
-        G.ProgressCheckLeft = component.CompressedLeft;
         Dispatch(component);
     } catch (...) {
         // The decoder's failure has been made known through OnError where its
         // site says so; the walk learns the rest from Cancel and the CRC.
     }
     // Writes what the decoder left in the window; a refusal here leaves
-    // DecodeEntry (after the releases above).
+    // DecodeEntry (after the releases of the scope).
     FlushOutputWindow(component);
 }
 

@@ -25,6 +25,20 @@ class TZipCommon;
 // the decoder is absorbed; only a failing final flush (25136) leaves.
 void DecodeEntry(TZipCommon& component, bool encrypted);
 
+// The decode state of one entry, as DecodeEntry sets it up before it
+// dispatches: both buffers and an empty HuffmanTableList allocated, RunningCrc
+// all ones, the counters at 0, the compressed size of CentralRecord lowered by
+// 12 for an encrypted entry, CompressedLeft and ProgressStep set. Released
+// when the scope ends. DecodeEntry uses it; decoder tests use it to drive a
+// decoder or the shared machinery directly.
+class EntryDecodeScope {
+public:
+    EntryDecodeScope(TZipCommon& component, bool encrypted);
+    ~EntryDecodeScope();
+    EntryDecodeScope(const EntryDecodeScope&) = delete;
+    EntryDecodeScope& operator=(const EntryDecodeScope&) = delete;
+};
+
 // The next byte of InputBuffer, refilling it (at most the lesser of
 // CompressedLeft and 32768 bytes, decrypted in place when the entry is
 // encrypted) when it is used up; -1 when the archive yields no more bytes.

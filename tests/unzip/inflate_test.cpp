@@ -1,0 +1,800 @@
+// Inflate through the whole reader: hand-made streams for the edge cases and
+// every failure, the short end-of-block codes at the end of the data, real
+// streams of real encoders, and the fast ways against the careful way.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/memory_stream.h"
+#include "tests/support/test_support.h"
+#include "tests/unzip/inflate_zip_builder.h"
+#include "unzip/AwkGbls.h"
+#include "unzip/Inflat.h"
+#include "unzip/UnZIP.h"
+#include "unzip/err_msgs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace inflate_test;
+
+constexpr std::int32_t kCrcFailed = unzip::kMsgCrcFailed;
+
+// What one extraction showed an observer, in order.
+struct Extraction {
+    std::string out;
+    std::vector<std::int32_t> errors;  // OnError codes, in order
+    std::string log;                   // every event with the stream size at that moment
+    bool crc_pass = false;
+    bool ended = false;                // OnEnd fired
+    bool cancelled = false;
+};
+
+struct ExtractOptions {
+    std::string password;
+    unzip::TProgressNotify notify = unzip::Ten;
+    int cancel_at_report = 0;            // sets Cancel in the n-th OnProgress (0: never)
+    std::size_t limit = platform::MemoryStream::kUnlimited;
+    bool fast = true;
+    std::string entry = "*.*";
+};
+
+// Restores the fast ways whatever a test did.
+struct FastPathGuard {
+    ~FastPathGuard() { unzip::SetInflateFastPath(true); }
+};
+
+Extraction Extract(const fs::path& archive, const ExtractOptions& options = {}) {
+    FastPathGuard guard;
+    unzip::SetInflateFastPath(options.fast);
+    Extraction result;
+    platform::MemoryStream stream(options.limit);
+    unzip::TUnZIP zip;
+    if (!options.password.empty()) zip.SetPasswords({options.password});
+    zip.SetProgressNotify(options.notify);
+    int reports = 0;
+    zip.SetOnProgress([&](unzip::TZipCommon& sender, const std::string&, std::uint8_t percent) {
+        result.log += "progress " + std::to_string(percent) + " at " + std::to_string(stream.Size()) + "\n";
+        if (++reports == options.cancel_at_report) sender.SetCancel(true);
+    });
+    zip.SetOnError([&](unzip::TZipCommon&, const std::string&, const std::string&, const std::string&,
+                       std::int32_t code) {
+        result.errors.push_back(code);
+        result.log += "error " + std::to_string(code) + " at " + std::to_string(stream.Size()) + "\n";
+    });
+    zip.SetOnEnd([&](unzip::TZipCommon&, const std::string&, bool pass) {
+        result.crc_pass = pass;
+        result.ended = true;
+        result.log += std::string("end ") + (pass ? "pass" : "fail") + "\n";
+    });
+    zip.SetArchiveFile(archive.string());
+    zip.ExtractToStream(options.entry, &stream);
+    result.cancelled = zip.Cancel;
+    result.out.assign(stream.View());
+    return result;
+}
+
+// Errors other than the walk's CRC report, which follows every broken entry.
+std::vector<std::int32_t> DecoderErrors(const Extraction& e) {
+    std::vector<std::int32_t> codes;
+    for (std::int32_t c : e.errors)
+        if (c != kCrcFailed) codes.push_back(c);
+    return codes;
+}
+
+std::string Hex(const std::string& bytes) {
+    std::ostringstream s;
+    for (unsigned char c : bytes) s << std::hex << (c >> 4) << (c & 15) << ' ';
+    return s.str();
+}
+
+// Pseudo-text with long and short repeats and a binary stretch, made from a
+// fixed seed so that every run sees the same bytes.
+std::string SampleData(std::size_t size, std::uint32_t seed) {
+    static const char* const words[] = {"the", "dictionary", "word", "page", "of", "and", "translation",
+                                        "русский", "\\par ", "{\\b ", "}", "abbreviation", "\r\n", "a", "to"};
+    std::mt19937 rng(seed);
+    std::string s;
+    while (s.size() < size) {
+        const unsigned pick = rng() % 100;
+        if (pick < 85) {
+            s += words[rng() % (sizeof words / sizeof *words)];
+            s += ' ';
+        } else if (pick < 95 && s.size() > 300) {
+            const std::size_t from = s.size() - 1 - rng() % std::min<std::size_t>(s.size() - 1, 30000);
+            s += s.substr(from, 3 + rng() % 200);
+        } else {
+            for (int i = 0; i < 40; ++i) s.push_back(static_cast<char>(rng()));
+        }
+    }
+    s.resize(size);
+    return s;
+}
+
+fs::path WriteZip(const test_support::TempDir& dir, const std::string& name, const std::string& zip) {
+    const fs::path path = dir / name;
+    test_support::WriteFile(path, zip);
+    return path;
+}
+
+// --- the edge cases ------------------------------------------------------------
+
+struct EdgeCase {
+    const char* what;
+    std::string stream;
+    std::string expected;
+    std::vector<std::int32_t> errors;  // decoder errors, in order
+    bool cancelled = false;
+};
+
+std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+
+std::vector<EdgeCase> EdgeCases() {
+    std::vector<EdgeCase> cases;
+    using unzip::kMsgBadBlock;
+    using unzip::kMsgIncompleteCodeSet;
+
+    cases.push_back({"two-byte empty fixed block 03 00", std::string("\x03\x00", 2), "", {}});
+    cases.push_back({"five-byte stored block", std::string("\x01\x05\x00\xFA\xFF" "hello", 10), "hello", {}});
+    cases.push_back({"stored block with a bad complement",
+                     std::string("\x01\x05\x00\xFB\xFF" "hello", 10), "", {kMsgBadBlock}, true});
+    cases.push_back({"block type 3", std::string("\x07\x00", 2), "", {kMsgBadBlock}});
+    {
+        BitWriter w;
+        FixedBlock(w, true, {Lit('x'), Match(258, 1), End()});
+        cases.push_back({"length 258 at distance 1", w.Finish(), Repeat('x', 259), {}});
+    }
+    {
+        // 40000 bytes leave the window position at 7232; distance 10000 then
+        // reads from position 30000 onwards.
+        const std::string head = SampleData(40000, 7);
+        BitWriter w;
+        for (std::size_t at = 0; at < head.size(); at += 20000) StoredBlock(w, false, head.substr(at, 20000));
+        // 300 bytes from distance 10000 (a pair copies at most 258)
+        std::vector<Symbol> symbols = {Match(258, 10000), Match(42, 10000),
+                                       // source wraps: from 100 bytes before the window's end
+                                       Match(258, 7532 + 100)};
+        // destination reaches the window's end: 7532 + 258 = 7790; fill to 32700
+        for (int i = 0; i < 24910; ++i) symbols.push_back(Lit('a' + i % 26));
+        symbols.push_back(Match(258, 1000));  // 32700 .. 32958 crosses the end
+        symbols.push_back(Match(200, 32768)); // the longest distance
+        symbols.push_back(End());
+        FixedBlock(w, true, symbols);
+        std::string expected = head;
+        Expand(expected, symbols);
+        cases.push_back({"window-boundary copies after 40000 bytes", w.Finish(), expected, {}});
+    }
+    {
+        std::vector<unsigned> lit(257, 0);
+        lit['a'] = 1;
+        lit[256] = 2;
+        lit.push_back(2);  // symbol 257: length 3
+        std::vector<unsigned> dist = {1};
+        BitWriter w;
+        const std::vector<Symbol> symbols = {Lit('a'), Match(3, 1), Lit('a'), End()};
+        DynamicBlock(w, true, lit, dist, symbols);
+        cases.push_back({"one distance code of length 1", w.Finish(), "aaaaa", {}});
+    }
+    {
+        std::vector<unsigned> lit(258, 0);
+        lit['a'] = 1;
+        lit[256] = 2;
+        lit[257] = 2;
+        BitWriter w;
+        DynamicBlock(w, true, lit, {2, 2}, {Lit('a'), Match(3, 1), End()});
+        cases.push_back({"two distance codes of length 2", w.Finish(), "", {kMsgIncompleteCodeSet}});
+    }
+    {
+        // Distance code of 32 symbols, 30 and 31 among them.
+        std::vector<unsigned> lit(258, 0);
+        lit['a'] = 1;
+        lit[256] = 2;
+        lit[257] = 2;
+        std::vector<unsigned> dist(32, 5);
+        for (unsigned sym : {30u, 31u}) {
+            BitWriter w;
+            DynamicBlock(w, true, lit, dist, {Lit('a'), RawDistanceSymbol(3, sym), End()});
+            cases.push_back({sym == 30 ? "dynamic distance symbol 30" : "dynamic distance symbol 31", w.Finish(),
+                             "", {kMsgIncompleteCodeSet}});
+        }
+        for (unsigned sym : {30u, 31u}) {
+            BitWriter w;
+            FixedBlock(w, true, {Lit('a'), RawDistanceSymbol(3, sym), End()});
+            cases.push_back({sym == 30 ? "fixed distance symbol 30" : "fixed distance symbol 31", w.Finish(), "",
+                             {kMsgBadBlock}});
+        }
+    }
+    {
+        std::vector<unsigned> lit(288, 0);
+        lit['a'] = 2;
+        lit[256] = 2;
+        lit[286] = 2;
+        lit[287] = 2;
+        for (unsigned sym : {286u, 287u}) {
+            BitWriter w;
+            DynamicBlock(w, true, lit, {1}, {Lit('a'), RawLiteralSymbol(sym), End()});
+            cases.push_back({sym == 286 ? "dynamic literal/length symbol 286" : "dynamic literal/length symbol 287",
+                             w.Finish(), "", {kMsgIncompleteCodeSet}});
+            BitWriter f;
+            FixedBlock(f, true, {Lit('a'), RawLiteralSymbol(sym), End()});
+            cases.push_back({sym == 286 ? "fixed literal/length symbol 286" : "fixed literal/length symbol 287",
+                             f.Finish(), "", {kMsgBadBlock}});
+        }
+    }
+    {
+        // Code-length symbol 16 first: three copies of the "previous" length 0.
+        std::vector<unsigned> lit(257, 0);
+        lit['a'] = 1;
+        lit[256] = 1;
+        std::vector<LengthOp> ops = {{16, 0}};  // lengths 0, 1, 2 are 0
+        for (unsigned i = 3; i < 257; ++i) ops.push_back({lit[i]});
+        ops.push_back({1});  // one distance code of length 1
+        BitWriter w;
+        DynamicHeader(w, true, 257, 1, DefaultCodeLengthLengths(), ops);
+        SendSymbols(w, {Lit('a'), Lit('a'), End()}, lit, {1});
+        cases.push_back({"repeat code 16 as the first code length", w.Finish(), "aa", {}});
+    }
+    {
+        // The blocks' symbols in order, for the expected bytes.
+        const std::vector<Symbol> b1 = {Lit('f'), Lit('1'), End()};
+        const std::vector<Symbol> b2 = {Lit('f'), Lit('2'), Match(4, 2), End()};
+        const std::vector<Symbol> b3 = {Lit('d'), Match(3, 3), End()};
+        const std::vector<Symbol> b4 = {Lit('f'), Lit('3'), Match(5, 6), End()};
+        BitWriter w;
+        FixedBlock(w, false, b1);
+        FixedBlock(w, false, b2);
+        std::vector<unsigned> lit(258, 0);
+        lit['d'] = 1;
+        lit[256] = 2;
+        lit[257] = 2;
+        DynamicBlock(w, false, lit, {0, 0, 1}, b3);  // distance 3 is symbol 2
+        FixedBlock(w, true, b4);
+        std::string expected;
+        for (const auto* block : {&b1, &b2, &b3, &b4}) Expand(expected, *block);
+        cases.push_back({"two fixed blocks, a dynamic block, a fixed block", w.Finish(), expected, {}});
+    }
+    return cases;
+}
+
+TEST(InflateEdgeCases, DecodeAsTheFormatSays) {
+    test_support::TempDir dir;
+    for (const EdgeCase& c : EdgeCases()) {
+        SCOPED_TRACE(c.what);
+        const fs::path zip = WriteZip(dir, "edge.zip", DeflatedZip(c.stream, c.expected));
+        const Extraction e = Extract(zip);
+        EXPECT_TRUE(e.out == c.expected) << e.out.size() << " bytes of " << c.expected.size() << ", stream "
+                                         << Hex(c.stream.substr(0, 64));
+        EXPECT_EQ(DecoderErrors(e), c.errors);
+        EXPECT_EQ(e.cancelled, c.cancelled);
+        if (c.errors.empty()) {
+            EXPECT_TRUE(e.crc_pass);
+        }
+    }
+}
+
+TEST(InflateEdgeCases, EmptyFixedBlockReportsOneHundredPercent) {
+    test_support::TempDir dir;
+    const fs::path zip = WriteZip(dir, "empty.zip", DeflatedZip(std::string("\x03\x00", 2), ""));
+    const Extraction e = Extract(zip);
+    EXPECT_EQ(e.out, "");
+    EXPECT_NE(e.log.find("progress 100"), std::string::npos) << e.log;
+    EXPECT_TRUE(e.crc_pass);
+}
+
+// --- short end-of-block codes at the very end of the data ----------------------
+
+// Streams whose last codes are followed by fewer bits than the table index
+// width that looked them up: zlib decodes them; so must we.
+struct ShortEndCase {
+    std::string what;
+    std::string stream;
+    std::string expected;
+};
+
+std::vector<ShortEndCase> ShortEndCases() {
+    std::vector<ShortEndCase> cases;
+    for (unsigned lead = 0; lead < 8; ++lead) {
+        std::vector<Symbol> prefix;
+        for (unsigned i = 0; i < lead; ++i) prefix.push_back(Lit('a'));
+        {
+            // Distance look-up: the distance code is 6 bits wide at its
+            // longest, the last distance code 1 bit, the end code 1 bit.
+            std::vector<unsigned> lit(258, 0);
+            lit[256] = 1;
+            lit['a'] = 2;
+            lit[257] = 2;
+            const std::vector<unsigned> dist = {1, 2, 3, 4, 5, 6, 6};
+            std::vector<Symbol> symbols = prefix;
+            symbols.insert(symbols.begin(), Lit('a'));
+            symbols.push_back(Match(3, 1));
+            symbols.push_back(End());
+            BitWriter w;
+            DynamicBlock(w, true, lit, dist, symbols);
+            std::string expected;
+            Expand(expected, symbols);
+            cases.push_back({"distance look-up, lead " + std::to_string(lead), w.Finish(), expected});
+        }
+        {
+            // Sub-table look-up: a 1-bit end code caps the first-level table
+            // at 1 bit; 'b' (2 bits) sits in a sub-table of up to 8 bits.
+            std::vector<unsigned> lit(257, 0);
+            lit[256] = 1;
+            lit['b'] = 2;
+            lit['c'] = 3;
+            lit['~'] = 4;
+            lit['}'] = 5;
+            lit['|'] = 6;
+            lit['{'] = 7;
+            lit['z'] = 8;
+            lit['y'] = 8;
+            std::vector<Symbol> symbols;
+            for (unsigned i = 0; i < lead; ++i) symbols.push_back(Lit('c'));
+            symbols.push_back(Lit('b'));
+            symbols.push_back(End());
+            BitWriter w;
+            DynamicBlock(w, true, lit, {1}, symbols);
+            std::string expected;
+            Expand(expected, symbols);
+            cases.push_back({"sub-table look-up, lead " + std::to_string(lead), w.Finish(), expected});
+        }
+        {
+            // Code-length look-up: a code-length code of up to 7 bits whose
+            // last length is sent with a 1-bit code, then only the 1-bit end
+            // code of an empty block.
+            std::vector<unsigned> cl(19, 0);
+            cl[0] = 1;  // the last lengths sent are zeros
+            cl[1] = 2;
+            cl[2] = 3;
+            cl[3] = 4;
+            cl[4] = 5;
+            cl[5] = 6;
+            cl[6] = 7;
+            cl[7] = 7;
+            std::vector<unsigned> lit(257, 0);
+            lit[256] = 1;
+            lit['a'] = 1;
+            const std::vector<unsigned> dist = {0};
+            BitWriter w;
+            // lead varies the bit position: stored empty blocks shift nothing,
+            // so lead fixed blocks with one literal each come first.
+            std::string expected;
+            for (unsigned i = 0; i < lead; ++i) {
+                FixedBlock(w, false, {Lit('p'), End()});
+                expected += 'p';
+            }
+            DynamicHeader(w, true, 257, 1, cl, PlainOps(lit, dist));
+            SendSymbols(w, {End()}, lit, {1});
+            cases.push_back({"code-length look-up, lead " + std::to_string(lead), w.Finish(), expected});
+        }
+    }
+    return cases;
+}
+
+// Python's zlib, the oracle: every case must be a valid stream.
+TEST(InflateShortEndCodes, StreamsAreValidForZlib) {
+    REQUIRE_COMMAND("python3");
+    test_support::TempDir dir;
+    std::string script = "import zlib, sys\nbad = 0\n";
+    int n = 0;
+    for (const ShortEndCase& c : ShortEndCases()) {
+        const std::string stream_file = "s" + std::to_string(n) + ".bin";
+        const std::string expected_file = "e" + std::to_string(n) + ".bin";
+        test_support::WriteFile(dir / stream_file, c.stream);
+        test_support::WriteFile(dir / expected_file, c.expected);
+        script += "d = zlib.decompressobj(-15)\n"
+                  "out = d.decompress(open('" + stream_file + "','rb').read())\n"
+                  "if not d.eof or out != open('" + expected_file + "','rb').read():\n"
+                  "    print('" + c.what + "'); bad = 1\n";
+        ++n;
+    }
+    script += "sys.exit(bad)\n";
+    test_support::WriteFile(dir / "check.py", script);
+    const auto r = test_support::Run({"python3", (dir / "check.py").string()}, {}, dir.Path());
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+}
+
+TEST(InflateShortEndCodes, DecodeToTheEnd) {
+    test_support::TempDir dir;
+    for (const ShortEndCase& c : ShortEndCases()) {
+        SCOPED_TRACE(c.what);
+        const fs::path zip = WriteZip(dir, "short.zip", DeflatedZip(c.stream, c.expected));
+        for (bool fast : {true, false}) {
+            ExtractOptions options;
+            options.fast = fast;
+            const Extraction e = Extract(zip, options);
+            EXPECT_EQ(e.out, c.expected) << Hex(c.stream);
+            EXPECT_TRUE(e.errors.empty()) << e.log;
+            EXPECT_TRUE(e.crc_pass);
+        }
+    }
+}
+
+// --- every failure, with the code OnError receives ------------------------------
+
+struct FailureCase {
+    const char* what;
+    std::string stream;
+    std::string claimed;               // the uncompressed bytes the archive claims
+    std::vector<std::int32_t> errors;  // decoder errors, in order
+    std::size_t limit = platform::MemoryStream::kUnlimited;
+};
+
+std::vector<FailureCase> FailureCases() {
+    using unzip::kMsgBadBlock;
+    using unzip::kMsgIncompleteCodeSet;
+    using unzip::kMsgWriteError;
+    std::vector<FailureCase> cases;
+    cases.push_back({"block type 3 is raised", std::string("\x07", 1), "x", {kMsgBadBlock}});
+    cases.push_back({"bad stored complement is reported", std::string("\x01\x01\x00\x00\x00x", 6), "x",
+                     {kMsgBadBlock}});
+    cases.push_back({"data ends in a block header (after a non-last block)", std::string("\x00\x00\x00\xFF\xFF", 5), "x",
+                     {kMsgBadBlock}});
+    cases.push_back({"data ends in a stored block", std::string("\x01\x05\x00\xFA\xFFhe", 7), "hello",
+                     {kMsgBadBlock}});
+    {
+        BitWriter w;
+        std::vector<unsigned> lit(257, 0);
+        lit['a'] = 1;
+        lit[256] = 1;
+        DynamicBlock(w, true, lit, {1}, {Lit('a'), End()});
+        std::string s = w.Finish();
+        cases.push_back({"data ends in a code description", s.substr(0, 20), "a", {kMsgBadBlock}});
+    }
+    {
+        BitWriter w;
+        std::vector<Symbol> symbols;
+        for (int i = 0; i < 50; ++i) symbols.push_back(Lit('a' + i % 7));
+        symbols.push_back(End());
+        FixedBlock(w, true, symbols);
+        const std::string s = w.Finish();
+        cases.push_back({"data ends in a fixed block: reported, then raised", s.substr(0, 20), "x",
+                         {kMsgBadBlock, kMsgBadBlock}});
+        BitWriter d;
+        std::vector<unsigned> lit(257, 0);
+        for (int i = 0; i < 7; ++i) lit['a' + i] = 3;
+        lit[256] = 3;
+        DynamicBlock(d, true, lit, {1}, symbols);
+        const std::string ds = d.Finish();
+        cases.push_back({"data ends in a dynamic block: reported, then raised", ds.substr(0, ds.size() - 8), "x",
+                         {kMsgBadBlock, kMsgIncompleteCodeSet}});
+    }
+    {
+        BitWriter w;
+        FixedBlock(w, true, {Lit('a'), RawLiteralSymbol(287), End()});
+        cases.push_back({"invalid code in a fixed block", w.Finish(), "a", {kMsgBadBlock}});
+    }
+    {
+        std::vector<unsigned> lit(258, 0);
+        lit['a'] = 1;
+        lit[256] = 2;
+        lit[257] = 2;
+        BitWriter w;
+        DynamicBlock(w, true, lit, {2, 2, 2, 0}, {Lit('a'), Match(3, 4), End()});
+        // distance symbol 3 has no code; lengths 2, 2, 2 leave one 2-bit code free
+        cases.push_back({"incomplete distance code", w.Finish(), "a", {kMsgIncompleteCodeSet}});
+    }
+    {
+        std::vector<unsigned> lit(258, 0);
+        lit['a'] = 1;
+        lit[256] = 1;
+        lit[257] = 2;
+        BitWriter w;
+        DynamicBlock(w, true, lit, {1}, {Lit('a'), End()});
+        cases.push_back({"over-subscribed literal/length code", w.Finish(), "a", {kMsgIncompleteCodeSet}});
+    }
+    {
+        std::vector<unsigned> lit(257, 0);
+        lit['a'] = 2;
+        lit[256] = 2;
+        BitWriter w;
+        DynamicBlock(w, true, lit, {1}, {Lit('a'), End()});
+        cases.push_back({"incomplete literal/length code", w.Finish(), "a", {kMsgIncompleteCodeSet}});
+    }
+    {
+        std::vector<unsigned> lit(257, 0);
+        lit['a'] = 1;
+        lit[256] = 1;
+        std::vector<unsigned> cl = DefaultCodeLengthLengths();
+        cl[18] = 0;  // 1/32 of the code space left unused
+        BitWriter w;
+        DynamicBlock(w, true, lit, {1}, {Lit('a'), End()}, cl);
+        cases.push_back({"incomplete code-length code", w.Finish(), "a", {kMsgIncompleteCodeSet}});
+        std::vector<unsigned> over = DefaultCodeLengthLengths();
+        over[18] = 4;
+        BitWriter o;
+        DynamicBlock(o, true, lit, {1}, {Lit('a'), End()}, over);
+        cases.push_back({"over-subscribed code-length code", o.Finish(), "a", {kMsgIncompleteCodeSet}});
+    }
+    {
+        std::vector<LengthOp> ops;
+        for (int i = 0; i < 250; ++i) ops.push_back({0});
+        ops.push_back({18, 0});  // 11 zeros where 8 are left
+        BitWriter w;
+        DynamicHeader(w, true, 257, 1, DefaultCodeLengthLengths(), ops);
+        cases.push_back({"repeat past the code lengths", w.Finish(), "x", {kMsgIncompleteCodeSet}});
+    }
+    {
+        // A limit below one window: the first full window cannot be written.
+        const std::string data = SampleData(40000, 3);
+        BitWriter w;
+        StoredBlock(w, true, data);
+        cases.push_back({"write fails while a stored block fills the window", w.Finish(), data, {kMsgWriteError},
+                         1000});
+        BitWriter f;
+        std::vector<Symbol> symbols;
+        for (unsigned char c : data) symbols.push_back(Lit(c));
+        symbols.push_back(End());
+        FixedBlock(f, true, symbols);
+        cases.push_back({"write fails while fixed codes fill the window", f.Finish(), data,
+                         {kMsgWriteError, kMsgBadBlock}, 1000});
+        std::vector<unsigned> lit(257, 9);
+        for (unsigned i = 0; i < 255; ++i) lit[i] = 8;  // 255/256 + 2/512 = complete
+        lit[255] = 9;
+        lit[256] = 9;
+        BitWriter d;
+        DynamicBlock(d, true, lit, {1}, symbols);
+        cases.push_back({"write fails while dynamic codes fill the window", d.Finish(), data,
+                         {kMsgWriteError, kMsgIncompleteCodeSet}, 1000});
+    }
+    return cases;
+}
+
+TEST(InflateFailures, EachRowGivesItsCode) {
+    test_support::TempDir dir;
+    for (const FailureCase& c : FailureCases()) {
+        SCOPED_TRACE(c.what);
+        const fs::path zip = WriteZip(dir, "fail.zip", DeflatedZip(c.stream, c.claimed));
+        for (bool fast : {true, false}) {
+            ExtractOptions options;
+            options.fast = fast;
+            options.limit = c.limit;
+            const Extraction e = Extract(zip, options);
+            EXPECT_EQ(DecoderErrors(e), c.errors) << e.log;
+            EXPECT_FALSE(e.crc_pass);
+        }
+    }
+}
+
+// --- real streams of real encoders ---------------------------------------------
+
+// Extracts every archive of a folder, plain and encrypted, and compares.
+void ExpectIdentical(const fs::path& archive, const std::string& expected, const std::string& password = {}) {
+    ExtractOptions options;
+    options.password = password;
+    const Extraction e = Extract(archive, options);
+    EXPECT_TRUE(e.out == expected) << archive.filename() << ": " << e.out.size() << " of " << expected.size()
+                                   << " bytes, " << e.log;
+    EXPECT_TRUE(e.crc_pass) << archive.filename();
+    EXPECT_TRUE(e.errors.empty()) << archive.filename() << " " << e.log;
+}
+
+// Python's zlib at every level and strategy, window bits 9..15, memory
+// levels 1 and 9; each raw stream wrapped into a plain and an encrypted entry.
+TEST(InflateRealStreams, PythonZlibEverySetting) {
+    REQUIRE_COMMAND("python3");
+    test_support::TempDir dir;
+    const std::string data = SampleData(70000, 11);
+    test_support::WriteFile(dir / "data.bin", data);
+    test_support::WriteFile(dir / "make.py",
+                            "import zlib\n"
+                            "data = open('data.bin','rb').read()\n"
+                            "strategies = {'default': zlib.Z_DEFAULT_STRATEGY, 'filtered': zlib.Z_FILTERED,\n"
+                            "  'huffman': zlib.Z_HUFFMAN_ONLY, 'rle': zlib.Z_RLE, 'fixed': zlib.Z_FIXED}\n"
+                            "for level in range(10):\n"
+                            "  for name, strategy in strategies.items():\n"
+                            "    for wbits in range(9, 16):\n"
+                            "      for mem in (1, 9):\n"
+                            "        c = zlib.compressobj(level, zlib.DEFLATED, -wbits, mem, strategy)\n"
+                            "        s = c.compress(data) + c.flush()\n"
+                            "        open('z-%d-%s-%d-%d.deflate' % (level, name, wbits, mem), 'wb').write(s)\n");
+    test_support::Shell("python3 make.py", dir.Path());
+    int streams = 0;
+    for (const auto& item : fs::directory_iterator(dir.Path())) {
+        if (item.path().extension() != ".deflate") continue;
+        const std::string stream = test_support::ReadFile(item.path());
+        const std::string stem = item.path().stem().string();
+        // Every tenth stream also goes through an encrypted entry.
+        const bool encrypt = streams++ % 10 == 0;
+        const fs::path zip = WriteZip(dir, stem + ".zip", DeflatedZip(stream, data, encrypt ? "73064918250462839157" : ""));
+        SCOPED_TRACE(stem);
+        ExpectIdentical(zip, data, encrypt ? "73064918250462839157" : "");
+        fs::remove(zip);
+    }
+    EXPECT_GT(streams, 0);
+}
+
+std::string MakeRealData(const test_support::TempDir& dir) {
+    std::string data = SampleData(300000, 5);
+    test_support::WriteFile(dir / "page.rtf", data);
+    return data;
+}
+
+TEST(InflateRealStreams, InfoZipEveryLevel) {
+    REQUIRE_COMMAND("zip");
+    test_support::TempDir dir;
+    const std::string data = MakeRealData(dir);
+    for (int level = 1; level <= 9; ++level) {
+        for (const std::string password : {"", "secret-73064918250462839157"}) {
+            SCOPED_TRACE("zip -" + std::to_string(level) + (password.empty() ? "" : " -P"));
+            const std::string name = "z" + std::to_string(level) + (password.empty() ? "" : "e") + ".zip";
+            test_support::Shell("zip -q -" + std::to_string(level) + (password.empty() ? "" : " -P " + password) +
+                                    " " + name + " page.rtf",
+                                dir.Path());
+            ExpectIdentical(dir / name, data, password);
+        }
+    }
+}
+
+TEST(InflateRealStreams, SevenZipDeflate) {
+    REQUIRE_COMMAND("7z");
+    test_support::TempDir dir;
+    const std::string data = MakeRealData(dir);
+    for (int level : {1, 5, 9}) {
+        for (const std::string password : {"", "seven"}) {
+            SCOPED_TRACE("7z -mx=" + std::to_string(level) + (password.empty() ? "" : " -p"));
+            const std::string name = "s" + std::to_string(level) + (password.empty() ? "" : "e") + ".zip";
+            test_support::Shell("7z a -bd -bso0 -tzip -mm=Deflate -mx=" + std::to_string(level) +
+                                    (password.empty() ? "" : " -mem=ZipCrypto -p" + password) + " " + name +
+                                    " page.rtf",
+                                dir.Path());
+            ExpectIdentical(dir / name, data, password);
+        }
+    }
+}
+
+TEST(InflateRealStreams, Zopfli) {
+    REQUIRE_COMMAND("zopfli");
+    test_support::TempDir dir;
+    const std::string data = SampleData(60000, 9);
+    test_support::WriteFile(dir / "page.rtf", data);
+    test_support::Shell("zopfli --deflate --i5 page.rtf", dir.Path());
+    const std::string stream = test_support::ReadFile(dir / "page.rtf.deflate");
+    for (const std::string password : {"", "zop"}) {
+        SCOPED_TRACE(password.empty() ? "plain" : "encrypted");
+        ExpectIdentical(WriteZip(dir, "zopfli.zip", DeflatedZip(stream, data, password)), data, password);
+    }
+}
+
+// The whole Mueller dictionary text (Debian mueller7-dict), where installed.
+TEST(InflateRealStreams, MuellerDictionaryText) {
+    const fs::path dict = "/usr/share/dictd/mueller7.dict.dz";
+    if (!fs::exists(dict)) GTEST_SKIP() << dict << " is not installed";
+    REQUIRE_COMMAND("zip");
+    test_support::TempDir dir;
+    test_support::Shell("gzip -dc " + dict.string() + " > mueller7.dict", dir.Path());
+    const std::string data = test_support::ReadFile(dir / "mueller7.dict");
+    test_support::Shell("zip -q -9 -P 73064918250462839157 m.zip mueller7.dict", dir.Path());
+    ExpectIdentical(dir / "m.zip", data, "73064918250462839157");
+}
+
+// --- the fast ways change nothing an observer can see ----------------------------
+
+// Streams that exercise every fast way: long dynamic streams crossing input
+// refills (32768 bytes), stored blocks, fixed blocks, encryption; a truncated
+// and a corrupted stream, where the failure point must be the same too.
+TEST(InflateFastPath, SameOutputProgressAndErrorsAsTheCarefulWay) {
+    REQUIRE_COMMAND("python3");
+    test_support::TempDir dir;
+    const std::string data = SampleData(200000, 21);
+    test_support::WriteFile(dir / "data.bin", data);
+    test_support::WriteFile(dir / "make.py",
+                            "import zlib\n"
+                            "data = open('data.bin','rb').read()\n"
+                            "def raw(level, strategy=zlib.Z_DEFAULT_STRATEGY):\n"
+                            "  c = zlib.compressobj(level, zlib.DEFLATED, -15, 8, strategy)\n"
+                            "  return c.compress(data) + c.flush()\n"
+                            "open('l9.deflate','wb').write(raw(9))\n"
+                            "open('l1.deflate','wb').write(raw(1))\n"
+                            "open('l0.deflate','wb').write(raw(0))\n"
+                            "open('fixed.deflate','wb').write(raw(6, zlib.Z_FIXED))\n"
+                            "c = zlib.compressobj(6, zlib.DEFLATED, -15)\n"
+                            "s = b''.join(c.compress(data[i:i+5000]) + c.flush(zlib.Z_FULL_FLUSH) for i in range(0, len(data), 5000))\n"
+                            "open('flushed.deflate','wb').write(s + c.flush())\n");
+    test_support::Shell("python3 make.py", dir.Path());
+
+    struct Archive {
+        std::string name;
+        std::string password;
+    };
+    std::vector<Archive> archives;
+    for (const char* stem : {"l9", "l1", "l0", "fixed", "flushed"}) {
+        const std::string stream = test_support::ReadFile(dir / (std::string(stem) + ".deflate"));
+        WriteZip(dir, std::string(stem) + ".zip", DeflatedZip(stream, data));
+        archives.push_back({std::string(stem) + ".zip", ""});
+        if (std::string(stem) == "l9") {
+            WriteZip(dir, "l9e.zip", DeflatedZip(stream, data, "pw"));
+            archives.push_back({"l9e.zip", "pw"});
+            WriteZip(dir, "cut.zip", DeflatedZip(stream.substr(0, stream.size() * 2 / 3), data));
+            archives.push_back({"cut.zip", ""});
+            std::string broken = stream;
+            broken[broken.size() / 2] = static_cast<char>(broken[broken.size() / 2] ^ 0x5A);
+            WriteZip(dir, "broken.zip", DeflatedZip(broken, data));
+            archives.push_back({"broken.zip", ""});
+        }
+    }
+    for (const Archive& a : archives) {
+        for (unzip::TProgressNotify notify : {unzip::Five, unzip::Ten, unzip::TwentyFive}) {
+            for (int cancel_at : {0, 1, 2, 4}) {
+                SCOPED_TRACE(a.name + " notify " + std::to_string(notify) + " cancel at " + std::to_string(cancel_at));
+                ExtractOptions options;
+                options.password = a.password;
+                options.notify = notify;
+                options.cancel_at_report = cancel_at;
+                options.fast = false;
+                const Extraction careful = Extract(dir / a.name, options);
+                options.fast = true;
+                const Extraction fast = Extract(dir / a.name, options);
+                EXPECT_EQ(fast.log, careful.log);
+                EXPECT_TRUE(fast.out == careful.out);
+                EXPECT_EQ(fast.cancelled, careful.cancelled);
+                // The progress of an undisturbed extraction: every step, then 100.
+                if (cancel_at == 0 && a.name != "cut.zip" && a.name != "broken.zip") {
+                    EXPECT_TRUE(careful.out == data);
+                    EXPECT_NE(careful.log.find("progress 100"), std::string::npos);
+                }
+            }
+        }
+    }
+}
+
+// Small entries put a progress report on nearly every byte (a step of 1 or 2
+// bytes), so the fast ways hand over to the careful way all the time.
+TEST(InflateFastPath, SameBehaviourWhenEveryByteReports) {
+    test_support::TempDir dir;
+    for (const EdgeCase& c : EdgeCases()) {
+        SCOPED_TRACE(c.what);
+        const fs::path zip = WriteZip(dir, "edge.zip", DeflatedZip(c.stream, c.expected));
+        for (int cancel_at : {0, 1, 3}) {
+            ExtractOptions options;
+            options.notify = unzip::TwentyFive;
+            options.cancel_at_report = cancel_at;
+            options.fast = false;
+            const Extraction careful = Extract(zip, options);
+            options.fast = true;
+            const Extraction fast = Extract(zip, options);
+            EXPECT_EQ(fast.log, careful.log);
+            EXPECT_TRUE(fast.out == careful.out);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A bad stored block right after Huffman codes: the fast loop may hold bytes
+// of the stored block's data already; they must count as unread, as for the
+// byte-at-a-time decoder, once Cancel stops the entry.
+TEST(InflateFastPath, BadStoredComplementAfterCodesWritesNothingMore) {
+    test_support::TempDir dir;
+    for (int extra = 0; extra < 16; ++extra) {
+        SCOPED_TRACE("prefix of " + std::to_string(1000 + extra) + " literals");
+        std::vector<Symbol> symbols;
+        for (int i = 0; i < 1000 + extra; ++i) symbols.push_back(Lit('a' + i % 23));
+        symbols.push_back(End());
+        BitWriter w;
+        FixedBlock(w, false, symbols);
+        StoredBlock(w, false, "xy", true);
+        StoredBlock(w, true, SampleData(40, 2));
+        std::string claimed;
+        Expand(claimed, symbols);
+        const fs::path zip = WriteZip(dir, "bad.zip", DeflatedZip(w.Finish(), claimed + "xy"));
+        ExtractOptions options;
+        options.fast = false;
+        const Extraction careful = Extract(zip, options);
+        options.fast = true;
+        const Extraction fast = Extract(zip, options);
+        EXPECT_EQ(fast.log, careful.log);
+        EXPECT_TRUE(fast.out == careful.out) << fast.out.size() << " and " << careful.out.size() << " bytes";
+        EXPECT_EQ(careful.out, "");  // the codes' bytes were never written: the window was dropped
+        EXPECT_EQ(DecoderErrors(careful), std::vector<std::int32_t>{unzip::kMsgBadBlock});
+    }
+}
+
+}  // namespace
