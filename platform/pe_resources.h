@@ -28,7 +28,9 @@ public:
     bool Open(std::string_view image);  // an image held in memory; must outlive this
 
     // String resource id (0 to 65535): at most max_units UTF-16 code units of
-    // it; nothing when the image has no such string or it is empty.
+    // it; nothing when the image has no such string or it is empty. Of several
+    // languages of one string block the neutral one (0) is taken, else the
+    // first the block lists. A failure of the read function passes through.
     std::optional<std::u16string> LoadString(std::uint32_t id, std::size_t max_units) const;
 
 private:

@@ -152,12 +152,15 @@ public:
 
         const std::size_t a_size = a.Size();
         const std::size_t b_size = b.Size();
-        if (a_size == 0) return b_size > 0 && b.At(0) == '*';
-        if (b_size == 0) return a.At(0) == '*';
-
         bool result = true;
         std::size_t i = 0;
         std::size_t j = 0;
+        // An empty text needs a leading star on the other side; the final
+        // check below then demands that nothing but stars remain there.
+        if (a_size == 0)
+            result = b_size > 0 && b.At(0) == '*';
+        else if (b_size == 0)
+            result = a.At(0) == '*';
         while (result && i < a_size && j < b_size) {
             const char ca = a.At(i);
             const char cb = b.At(j);

@@ -76,6 +76,12 @@ TEST(MatchFileSpec, CasesOfTheMatchingRules) {
         {"\xc0\xc1\xc2.rtf", "\xe0\xe1\xe2.rtf", false, "Cyrillic letters are not folded"},
         {"\xc0\xc1\xc2.rtf", "\xc0\xc1\xc2.RTF", true, "Cyrillic equal, Latin folded"},
         {"*", "", true, "a star name against an empty specification"},
+        {"**", "", true, "only stars remain in the name"},
+        {"*x", "", false, "a leading star, but the x remains"},
+        {"", "*x", false, "a leading star, but the x remains"},
+        {"", "**", true, "only stars remain in the specification"},
+        {"", "*.*", true, "the empty name gets .* appended"},
+        {"x*..", "xy*q", false, "the rest after the star, \".\", loses its dot; *q then leaves q alone"},
         {"x", "", false, "a plain name against an empty specification"},
         {"", "?", false, "an empty name needs a leading star"},
         {"abc", "*", true, "a lone star takes everything"},
@@ -118,11 +124,13 @@ bool PlainMatch(std::string a, std::string b) {
         b.pop_back();
     else if (b.find('.') == std::string::npos && a.find(".*") != std::string::npos)
         b += ".*";
-    if (a.empty()) return !b.empty() && b[0] == '*';
-    if (b.empty()) return a[0] == '*';
     auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
     bool result = true;
     std::size_t i = 0, j = 0;
+    if (a.empty())
+        result = !b.empty() && b[0] == '*';  // then on to the final check
+    else if (b.empty())
+        result = a[0] == '*';
     while (result && i < a.size() && j < b.size()) {
         if (a[i] == '?' || b[j] == '?') {
             ++i, ++j;
