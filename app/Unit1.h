@@ -17,6 +17,7 @@
 
 #include "app/find_dialog.h"
 #include "app/picture_button.h"
+#include "app/Unit3.h"
 #include "app/result_list_model.h"
 #include "dictionary/index_tables.h"
 #include "dictionary/page_viewer.h"
@@ -25,7 +26,6 @@
 #include "dictionary/word_search.h"
 
 class TSplashForm;
-class TForm3;
 class RichTextViewWidget;
 
 // A panel whose picture fills it; the panel's colour shows where it does not.

@@ -11,19 +11,6 @@ void SelectHit(RichTextView& view, int offset, int length) {
     view.SetSelLength(length);
 }
 
-// The first whole-word occurrence at or after start that begins a paragraph.
-int FindAtParagraphStart(const RichTextView& view, std::string_view text, int start, int length) {
-    const SearchOptions whole_word{.whole_word = true, .match_case = false};
-    const int end = start + length;
-    for (int from = start; from < end;) {
-        const int p = view.FindText(text, from, end - from, whole_word);
-        if (p < 0) return -1;
-        if (view.IsParagraphStart(p)) return p;
-        from = p + 1;
-    }
-    return -1;
-}
-
 }  // namespace
 
 int FindInView(RichTextView& view, std::string_view text) {
@@ -33,7 +20,7 @@ int FindInView(RichTextView& view, std::string_view text) {
     const int start = view.SelStart() + view.SelLength();
     if (text.empty()) return -1;
 
-    int p = FindAtParagraphStart(view, text, start, length);
+    int p = view.FindAtParagraphStart(text, start, length);
     if (p < 0) p = view.FindText(text, start, length, SearchOptions{});
     if (p < 0) return -1;
 

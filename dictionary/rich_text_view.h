@@ -52,6 +52,21 @@ public:
     virtual bool IsParagraphStart(int offset) const {
         return offset == 0 || (offset > 0 && LineFromChar(offset - 1) != LineFromChar(offset));
     }
+    // Offset of the first occurrence of text at or after start within length
+    // characters that begins a paragraph and stands as a whole word, letter
+    // case ignored, or -1. The fallback steps through the whole-word
+    // occurrences; a view that can visit its paragraphs directly overrides it.
+    virtual int FindAtParagraphStart(std::string_view text, int start, int length) const {
+        const SearchOptions whole_word{.whole_word = true, .match_case = false};
+        const long long end = static_cast<long long>(start) + length;
+        for (long long from = start; from < end;) {
+            const int p = FindText(text, static_cast<int>(from), static_cast<int>(end - from), whole_word);
+            if (p < 0) return -1;
+            if (IsParagraphStart(p)) return p;
+            from = static_cast<long long>(p) + 1;
+        }
+        return -1;
+    }
     // Copies the selection to the clipboard; leaves the clipboard alone when
     // nothing is selected.
     virtual void CopyToClipboard() = 0;
