@@ -287,6 +287,12 @@ std::string_view IndexTable::Cell(int block, std::size_t row, int column) const 
     return CellAt(static_cast<std::size_t>(block - 1) * kBlockRows + row, column);
 }
 
+const IndexTable::Column& IndexTable::ColumnData(int column) const {
+    static const Column empty;
+    if (column < 0 || column >= ColumnCount()) return empty;
+    return columns_[static_cast<std::size_t>(column)];
+}
+
 std::string_view IndexTable::CellAt(std::size_t line, int column) const {
     if (column < 0 || column >= ColumnCount()) return {};
     return columns_[static_cast<std::size_t>(column)].CellText(line);

@@ -245,6 +245,8 @@ TEST(IndexTable, CellLookupOutsideTheTableIsEmpty) {
     EXPECT_EQ(table.Cell(1, 0, -1), "");
     EXPECT_EQ(table.Cell(1, 0, 3), "");
     EXPECT_EQ(table.CellAt(kMaxRows + 5, 0), "");
+    EXPECT_TRUE(table.ColumnData(3).spans.empty());
+    EXPECT_TRUE(table.ColumnData(-1).bytes.empty());
     dictionary::TermTable terms;
     EXPECT_EQ(terms.ColumnCount(), 2);
     EXPECT_EQ(terms.Cell(1, 0, 2), "");
