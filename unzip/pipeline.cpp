@@ -211,6 +211,10 @@ EntryDecodeScope::EntryDecodeScope(TZipCommon& component, bool encrypted) {
 }
 
 EntryDecodeScope::~EntryDecodeScope() {
+    // No byte source or window is left pointing at released buffers.
+    G.InputPos = 0;
+    G.InputCount = 0;
+    G.WindowPos = 0;
     FreeHuffmanTables();
     G.HuffmanTableList.reset();
     G.InputBuffer.reset();
@@ -243,7 +247,7 @@ std::int32_t ReadInputByte(TZipCommon& component) {
     return G.InputBuffer[G.InputPos++];
 }
 
-std::int32_t ReadCompressedByte(TZipCommon& component) {
+std::int32_t ReadCompressedByteCareful(TZipCommon& component) {
     std::int32_t& left = component.CompressedLeft;
     // Exactly the rule "left mod ProgressStep = 0", evaluated only where it
     // can hold: left comes down one byte per call, so it cannot pass a
@@ -266,18 +270,7 @@ std::int32_t ReadCompressedByte(TZipCommon& component) {
     return b;
 }
 
-bool EnsureBits(TZipCommon& component, std::uint16_t n, std::uint32_t& buffer, std::uint16_t& count) {
-    while (count < n) {
-        const std::int32_t b = ReadCompressedByte(component);
-        if (b == -1) {
-            ReportEntryError(component, kMsgBadBlock);
-            return false;
-        }
-        buffer |= static_cast<std::uint32_t>(b) << count;
-        count = static_cast<std::uint16_t>(count + 8);
-    }
-    return true;
-}
+void ReportBitsExhausted(TZipCommon& component) { ReportEntryError(component, kMsgBadBlock); }
 
 std::int32_t ReadBits(TZipCommon& component, std::uint8_t n) {
     if (G.NeedFirstByte) {

@@ -29,7 +29,7 @@ struct ToolCase {
     const char* command;       // run in the folder holding a.bin (70000 bytes) and b.txt
     const char* archive;
     const char* password;      // "" when not encrypted
-    const char* entry;         // the specification passed to ExtractToStream
+    const char* entry;         // the FileSpec passed to ExtractToStream
     const char* expected_file; // the file whose bytes must come out
 };
 
