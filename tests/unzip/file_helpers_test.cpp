@@ -205,6 +205,12 @@ TEST(MatchFileSpec, ManyStarsOnBothSidesStillFinish) {
     for (int i = 0; i < 100; ++i) spec += "*a";
     EXPECT_FALSE(MatchFileSpec(name, spec + "y"));
     EXPECT_TRUE(MatchFileSpec(name, spec + "*"));
+
+    // A stored name may hold 65535 bytes; each star nests one more try, far
+    // deeper than a thread's stack would take as plain recursion.
+    const std::string stars(65535, '*');
+    EXPECT_TRUE(MatchFileSpec(stars, "010.rtf"));
+    EXPECT_FALSE(MatchFileSpec(stars.substr(1) + "x", "010.rtf"));  // no x to meet
 }
 
 TEST(OctalToInt, DigitsOnlyOthersSkipped) {
