@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "unzip/AwkGbls.h"
+#include "unzip/AwkMain.h"
 
 namespace unzip {
 
@@ -25,19 +26,63 @@ class TZipCommon;
 // the decoder is absorbed; only a failing final flush (25136) leaves.
 void DecodeEntry(TZipCommon& component, bool encrypted);
 
+// The decode state of one entry, as DecodeEntry sets it up before it
+// dispatches: both buffers and an empty HuffmanTableList allocated, RunningCrc
+// all ones, the counters at 0, the compressed size of CentralRecord lowered by
+// 12 for an encrypted entry, CompressedLeft and ProgressStep set. Released
+// when the scope ends. DecodeEntry uses it; decoder tests use it to drive a
+// decoder or the shared machinery directly.
+class EntryDecodeScope {
+public:
+    EntryDecodeScope(TZipCommon& component, bool encrypted);
+    ~EntryDecodeScope();
+    EntryDecodeScope(const EntryDecodeScope&) = delete;
+    EntryDecodeScope& operator=(const EntryDecodeScope&) = delete;
+};
+
 // The next byte of InputBuffer, refilling it (at most the lesser of
 // CompressedLeft and 32768 bytes, decrypted in place when the entry is
 // encrypted) when it is used up; -1 when the archive yields no more bytes.
 std::int32_t ReadInputByte(TZipCommon& component);
 
+// The whole procedure of ReadCompressedByte below: the progress test, Cancel,
+// the end of the data, a refill when InputBuffer is used up.
+std::int32_t ReadCompressedByteCareful(TZipCommon& component);
+
 // The next compressed byte of the entry, already decrypted, 0..255, or -1 once
 // the entry's data has ended (or Cancel is set). Reports progress whenever the
 // bytes left reach a multiple of ProgressStep.
-std::int32_t ReadCompressedByte(TZipCommon& component);
+//
+// Fast path, inline for the decoders' inner loops: while CompressedLeft is
+// above ProgressCheckLeft no progress test can hold (and CompressedLeft >= 1);
+// with Cancel clear and a byte left in InputBuffer the careful procedure
+// would do exactly this.
+inline std::int32_t ReadCompressedByte(TZipCommon& component) {
+    TAwkGlobals& g = AwkGlobals;
+    if (component.CompressedLeft > g.ProgressCheckLeft && !component.Cancel && g.InputPos < g.InputCount) {
+        --component.CompressedLeft;
+        return g.InputBuffer[g.InputPos++];
+    }
+    return ReadCompressedByteCareful(component);
+}
+
+// Reports 25109 "Bad block" for EnsureBits.
+void ReportBitsExhausted(TZipCommon& component);
 
 // Inflate's bit reader. EnsureBits gathers at least n (at most 16) bits into
 // buffer; when the data ends first it reports 25109 and returns false.
-bool EnsureBits(TZipCommon& component, std::uint16_t n, std::uint32_t& buffer, std::uint16_t& count);
+inline bool EnsureBits(TZipCommon& component, std::uint16_t n, std::uint32_t& buffer, std::uint16_t& count) {
+    while (count < n) {
+        const std::int32_t b = ReadCompressedByte(component);
+        if (b == -1) {
+            ReportBitsExhausted(component);
+            return false;
+        }
+        buffer |= static_cast<std::uint32_t>(b) << count;
+        count = static_cast<std::uint16_t>(count + 8);
+    }
+    return true;
+}
 inline void DropBits(std::uint16_t n, std::uint32_t& buffer, std::uint16_t& count) {
     buffer >>= n;
     count = static_cast<std::uint16_t>(count - n);

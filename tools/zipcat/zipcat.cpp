@@ -176,6 +176,7 @@ int Extract(const Options& options) {
     bool reported = false;
     bool begun = false;
     bool crc_passed = false;
+    bool password_declined = false;
     const bool events = options.events;
     auto event = [events](const std::string& line) {
         if (events) std::cerr << line << '\n';
@@ -195,14 +196,16 @@ int Extract(const Options& options) {
     // instead of failing silently. The password is never shown.
     component.SetOnGetPassword([&](unzip::TZipCommon&, const std::string& FN, std::string&, bool& TryAgain) {
         event("OnGetPassword\t" + Shown(FN));
+        password_declined = true;
         TryAgain = false;
     });
     // With OnEnd assigned the reader leaves the CRC verdict to the handler;
-    // zipcat reports a mismatch in the reader's own words.
+    // zipcat reports a mismatch where the reader would (not for an entry no
+    // password opened), in the reader's own words.
     component.SetOnEnd([&](unzip::TZipCommon& sender, const std::string& FN, bool CRC_PASS) {
         event("OnEnd\t" + Shown(FN) + '\t' + (CRC_PASS ? "pass" : "fail"));
         crc_passed = CRC_PASS;
-        if (!CRC_PASS && !reported) {
+        if (!CRC_PASS && !password_declined) {
             reported = true;
             PrintError(unzip::NamePart(sender.OutputName), unzip::MessageText(unzip::kMsgCrcFailed),
                        unzip::kMsgCrcFailed);

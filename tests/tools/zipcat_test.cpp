@@ -1,0 +1,163 @@
+// zipcat from the outside: output, exit status, error lines, events, --kind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+#include "tests/unzip/zip_test_archives.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Shell;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+class Zipcat : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test_support::HaveCommand("zip")) GTEST_SKIP() << "the program zip is not installed";
+        data_ = zip_test::RandomBytes(70000, 21);
+        WriteFile(dir_ / "a.bin", data_);
+        WriteFile(dir_ / "b.txt", "second entry\n");
+        Shell("zip -q -0 plain.zip a.bin b.txt && zip -q -0 -P secretword enc.zip a.bin b.txt", dir_.Path());
+    }
+    test_support::CommandResult Zip(std::vector<std::string> args) {
+        args.insert(args.begin(), test_support::ToolPath("zipcat").string());
+        return test_support::Run(args, {}, dir_.Path());
+    }
+    std::string Path(const std::string& name) { return (dir_ / name).string(); }
+
+    TempDir dir_;
+    std::string data_;
+};
+
+TEST_F(Zipcat, DeliversStoredEntries) {
+    struct Row {
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    WriteFile(dir_ / "pw.txt", "first\r\nsecretword\r\n");
+    const Row rows[] = {
+        {{"plain.zip"}, data_},
+        {{"plain.zip", "b.txt"}, "second entry\n"},
+        {{"plain.zip", "B.TXT"}, "second entry\n"},
+        {{"-P", "nope", "-P", "secretword", "enc.zip", "a.bin"}, data_},
+        {{"--password-file", "pw.txt", "enc.zip", "b.txt"}, "second entry\n"},
+        {{"--max-size", "70000", "plain.zip"}, data_},
+    };
+    for (const Row& row : rows) {
+        const auto r = Zip(row.args);
+        EXPECT_EQ(r.exit_code, 0) << row.args.back() << "\n" << r.err;
+        EXPECT_TRUE(zip_test::SameBytes(r.out, row.expected)) << row.args.back();
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST_F(Zipcat, FailuresExitOneWithTheReadersText) {
+    std::string bad_crc = test_support::ReadFile(dir_ / "plain.zip");
+    zip_test::Patch(bad_crc, zip_test::Find(bad_crc, zip_test::kCentralSig) + 16, 0xDEADBEEF, 4);
+    WriteFile(dir_ / "crc.zip", bad_crc);
+    WriteFile(dir_ / "text.zip", "this is no archive at all");
+    struct Row {
+        std::vector<std::string> args;
+        std::string error;  // the whole of standard error
+        bool output_is_the_entry;
+    };
+    const Row rows[] = {
+        {{"enc.zip"}, "zipcat: a.bin: Password failed (26522)\n", false},
+        {{"plain.zip", "c.txt"}, "zipcat: plain.zip: no entry matches c.txt\n", false},
+        {{"--max-size", "1000", "plain.zip"}, "zipcat: " + Path("a.bin") + ": Error writing to file (25136)\n"
+                                              "zipcat: a.bin: File fails CRC check (25151)\n", false},
+        {{"crc.zip"}, "zipcat: a.bin: File fails CRC check (25151)\n", true},
+        {{"text.zip"}, "zipcat: text.zip: Invalid or unsupported archive type for this operation (25242)\n",
+         false},
+        {{"missing.zip"},
+         "zipcat: missing.zip: Invalid or unsupported archive type for this operation (25242)\n", false},
+    };
+    for (const Row& row : rows) {
+        const auto r = Zip(row.args);
+        EXPECT_EQ(r.exit_code, 1) << row.args.back();
+        EXPECT_EQ(r.err, row.error) << row.args.back();
+        if (row.output_is_the_entry)
+            EXPECT_TRUE(zip_test::SameBytes(r.out, data_));
+        else
+            EXPECT_EQ(r.out.size(), 0u) << row.args.back();
+    }
+}
+
+TEST_F(Zipcat, EventsInFiringOrderAndNoPasswordShown) {
+    const auto r = Zip({"--events", "-P", "secretword", "enc.zip", "b.txt"});
+    EXPECT_EQ(r.exit_code, 0);
+    std::vector<std::string> names;
+    std::string line;
+    for (const char ch : r.err) {
+        if (ch != '\n') {
+            line.push_back(ch);
+            continue;
+        }
+        names.push_back(line.substr(0, line.find('\t')));
+        line.clear();
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"OnActivate", "OnBegin", "OnProgress", "OnEnd", "OnElapsedTime",
+                                               "OnDeactivate"}));
+    EXPECT_NE(r.err.find("OnBegin\tb.txt\t1\n"), std::string::npos) << r.err;
+    const auto wrong = Zip({"--events", "-P", "hiddenword", "enc.zip"});
+    EXPECT_EQ(wrong.exit_code, 1);
+    for (const auto* run : {&r, &wrong}) {
+        EXPECT_EQ(run->err.find("secretword"), std::string::npos);
+        EXPECT_EQ(run->err.find("hiddenword"), std::string::npos);
+        EXPECT_EQ(run->out.find("hiddenword"), std::string::npos);
+    }
+    EXPECT_NE(wrong.err.find("OnGetPassword\t"), std::string::npos);
+}
+
+TEST_F(Zipcat, Kind) {
+    WriteFile(dir_ / "text.dat", "this is no archive at all");
+    const std::string padded = std::string(7612, '\0') + test_support::ReadFile(dir_ / "plain.zip");
+    WriteFile(dir_ / "padded.bin", padded);
+    struct Row {
+        std::string archive;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"plain.zip", "ZIP\t1\t0\n"},
+        {"text.dat", "Unknown\t1\t0\n"},
+        {"padded.bin", "ZIP SFX\t7612\t0\n"},
+        {"missing.zip", "File Error\t0\t0\n"},
+    };
+    for (const Row& row : rows) {
+        const auto r = Zip({"--kind", row.archive});
+        EXPECT_EQ(r.exit_code, 0) << row.archive;
+        EXPECT_EQ(r.out, row.expected) << row.archive;
+    }
+}
+
+TEST_F(Zipcat, WrongCallsExitTwo) {
+    const std::vector<std::vector<std::string>> calls = {
+        {}, {"--bogus", "plain.zip"}, {"--max-size", "ten", "plain.zip"}, {"--kind"}, {"--kind", "a", "b"},
+        {"a.zip", "b", "c"}, {"-P"}, {"--password-file", "no-such-file", "plain.zip"},
+    };
+    for (const auto& call : calls) {
+        const auto r = Zip(call);
+        EXPECT_EQ(r.exit_code, 2) << (call.empty() ? "(none)" : call[0]);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("zipcat: "), std::string::npos);
+    }
+}
+
+TEST_F(Zipcat, DeflatedEntriesFailVisiblyOrComeOutExact) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "row " + std::to_string(i % 50) + "\n";
+    WriteFile(dir_ / "t.txt", text);
+    Shell("zip -q -9 d.zip t.txt", dir_.Path());
+    const auto r = Zip({"d.zip"});
+    if (r.exit_code == 0)
+        EXPECT_TRUE(zip_test::SameBytes(r.out, text));
+    else
+        EXPECT_NE(r.err.find("zipcat: "), std::string::npos);
+}
+
+}  // namespace
