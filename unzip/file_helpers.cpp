@@ -151,8 +151,8 @@ struct PairKeyHash {
 // otherwise cost a few frames of the thread's stack.
 class Matcher {
 public:
-    bool Run(const Piece& name, const Piece& spec) {
-        Enter(name, spec, PairKey{}, /*remember=*/false);
+    bool Run(const Piece& name, const Piece& pattern) {
+        Enter(name, pattern, PairKey{}, /*remember=*/false);
         bool child_result = false;
         bool have_child = false;
         for (;;) {
@@ -188,7 +188,7 @@ private:
         PairKey key{};          // the pair as given, before the dot rules
         bool remember = false;  // the outermost pair is not worth keeping
         // A star under way: fixed matched against other.From(k), k = first ..
-        // the last character of other; fixed is the specification's rest when
+        // the last character of other; fixed is the pattern's rest when
         // vary_name is true.
         bool searching = false;
         bool vary_name = false;
@@ -207,7 +207,7 @@ private:
             a.DropLast();
         else if (!a.HasDot() && b.HasDotStar())
             a.AppendDotStar();
-        // Dot rule for the specification, seeing the name as just changed.
+        // Dot rule for the pattern, seeing the name as just changed.
         if (b.Size() > 0 && b.At(b.Size() - 1) == '.')
             b.DropLast();
         else if (!b.HasDot() && a.HasDotStar())
@@ -277,7 +277,7 @@ private:
     // rest from here on matches"), so a later search over the same rests ends
     // at its first step.
     bool TrySearch(Frame& f) {
-        auto& any = f.vary_name ? any_name_ : any_spec_;
+        auto& any = f.vary_name ? any_name_ : any_pattern_;
         for (; f.k < f.other.Size(); ++f.k) {
             const Piece rest = f.other.From(f.k);
             const PairKey key = f.vary_name ? KeyOf(rest, f.fixed) : KeyOf(f.fixed, rest);
@@ -294,8 +294,8 @@ private:
                 continue;
             }
             const Piece name = f.vary_name ? rest : f.fixed;
-            const Piece spec = f.vary_name ? f.fixed : rest;
-            Enter(name, spec, key, /*remember=*/true);  // f is not to be used after this
+            const Piece pattern = f.vary_name ? f.fixed : rest;
+            Enter(name, pattern, key, /*remember=*/true);  // f is not to be used after this
             return true;
         }
         FinishSearch(f, false);
@@ -303,7 +303,7 @@ private:
     }
 
     void FinishSearch(Frame& f, bool found) {
-        auto& any = f.vary_name ? any_name_ : any_spec_;
+        auto& any = f.vary_name ? any_name_ : any_pattern_;
         for (const PairKey& key : f.tried) any.emplace(key, found);
         f.tried.clear();
         f.searching = false;
@@ -328,15 +328,15 @@ private:
 
     std::vector<Frame> stack_;
     std::unordered_map<PairKey, bool, PairKeyHash> decided_;   // the routine on a pair
-    std::unordered_map<PairKey, bool, PairKeyHash> any_spec_;  // some later rest of the specification
+    std::unordered_map<PairKey, bool, PairKeyHash> any_pattern_;  // some later rest of the pattern
     std::unordered_map<PairKey, bool, PairKeyHash> any_name_;  // some later rest of the name
 };
 
 }  // namespace
 
-bool MatchFileSpec(std::string_view name, std::string_view spec) {
+bool MatchFileSpec(std::string_view name, std::string_view pattern) {
     const BaseText a(ToBackslashes(name));
-    const BaseText b(ToBackslashes(spec));
+    const BaseText b(ToBackslashes(pattern));
     Matcher matcher;
     return matcher.Run(Piece{&a, 0, static_cast<std::uint32_t>(a.text.size()), 0},
                        Piece{&b, 0, static_cast<std::uint32_t>(b.text.size()), 0});

@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    // The wildcard test: name and specification split at the first NUL. The
-    // specification is the caller's own entry name, so it is kept short; names
+    // The wildcard test: name and pattern split at the first NUL. The
+    // pattern is the caller's own entry name, so it is kept short; names
     // are kept to 256 bytes for speed (file_helpers_test covers 65535).
     const std::size_t split = image.find('\0');
     if (split != std::string_view::npos && split <= 256 && file_size - split - 1 <= 32)
