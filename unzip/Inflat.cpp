@@ -23,7 +23,17 @@
 // reports is always taken by the careful way, it is taken at the same step of
 // the decoding and with the same bits held as the byte-at-a-time decoder, so
 // the reports keep their order among the window writes, and a Cancel set by a
-// report stops both at the same point.
+// report stops both at the same point. The fast loop decodes with tables of
+// its own, built from the same code lengths with wider first levels; any code
+// they mark invalid is taken again by the careful way, with the careful
+// tables. Where the byte-at-a-time decoder holds fewer bits than the fast
+// ways have gathered and the difference could show (the bad complement of a
+// stored block, which sets Cancel), the extra whole bytes are given back.
+//
+// WindowPos, which DecodeEntry's final flush writes from, is stored at the
+// end of each block and set to 0 by every full-window write; a block that
+// stops early therefore leaves the bytes of the blocks that ended (not yet
+// written) and nothing stale.
 //
 // One change to the table look-ups of the byte-at-a-time design: a look-up
 // through a sub-table link, a distance look-up and a code-length look-up
