@@ -759,6 +759,7 @@ void Inflate(TZipCommon& component) {
     auto& g = AwkGlobals;
     g.FixedLiteralTable = nullptr;
     g.FixedDistanceTable = nullptr;
+    fixed_fast = FastTables{};
     g.WindowPos = 0;
     g.BitBuffer = 0;
     g.BitCount = 0;
