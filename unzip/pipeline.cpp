@@ -95,8 +95,9 @@ void Report(std::uint8_t percent) {
 bool ProgressDue(std::int32_t left, std::int32_t step) { return step != 0 && left % step == 0; }
 
 // The next value of CompressedLeft at or below left at which the progress
-// rule can hold: the largest multiple of the step not above left. Every call
-// tests once nothing is left (or for a step that is not positive).
+// rule can hold: the largest multiple of the step not above left. Once
+// nothing is left (or for a step that is not positive) every call takes the
+// careful way.
 std::int32_t NextProgressCheck(std::int32_t left, std::int32_t step) {
     if (left <= 0 || step <= 0) return INT32_MAX;
     return left - left % step;
@@ -249,11 +250,8 @@ std::int32_t ReadInputByte(TZipCommon& component) {
 
 std::int32_t ReadCompressedByteCareful(TZipCommon& component) {
     std::int32_t& left = component.CompressedLeft;
-    // Exactly the rule "left mod ProgressStep = 0", evaluated only where it
-    // can hold: left comes down one byte per call, so it cannot pass a
-    // multiple of the step without reaching ProgressCheckLeft first.
-    const bool at_check = left <= G.ProgressCheckLeft;
-    if (at_check && ProgressDue(left, component.ProgressStep)) {
+    // The progress rule, tested before the byte is taken, on every call.
+    if (ProgressDue(left, component.ProgressStep)) {
         const std::int32_t size = CompressedSize(component);
         ComputePercent(size - left, size);
         Report(G.ProgressPercent);
@@ -266,7 +264,7 @@ std::int32_t ReadCompressedByteCareful(TZipCommon& component) {
     }
     const std::int32_t b = ReadInputByte(component);
     --left;  // after the end of the data ReadInputByte has set it to 0, so -1
-    if (at_check || left <= 0) G.ProgressCheckLeft = NextProgressCheck(left, component.ProgressStep);
+    G.ProgressCheckLeft = NextProgressCheck(left, component.ProgressStep);
     return b;
 }
 

@@ -53,13 +53,18 @@ std::int32_t ReadCompressedByteCareful(TZipCommon& component);
 // the entry's data has ended (or Cancel is set). Reports progress whenever the
 // bytes left reach a multiple of ProgressStep.
 //
-// Fast path, inline for the decoders' inner loops: while CompressedLeft is
-// above ProgressCheckLeft no progress test can hold (and CompressedLeft >= 1);
-// with Cancel clear and a byte left in InputBuffer the careful procedure
-// would do exactly this.
+// Fast path, inline for the decoders' inner loops. ProgressCheckLeft is the
+// multiple of ProgressStep below CompressedLeft at which the next report is
+// due; while CompressedLeft lies strictly above it and at most one step above
+// (it may also have been raised by a decoder handing bytes back), no report
+// can be due and CompressedLeft >= 1. With Cancel clear and a byte left in
+// InputBuffer the careful procedure would then do exactly this.
 inline std::int32_t ReadCompressedByte(TZipCommon& component) {
     TAwkGlobals& g = AwkGlobals;
-    if (component.CompressedLeft > g.ProgressCheckLeft && !component.Cancel && g.InputPos < g.InputCount) {
+    const std::uint32_t above = static_cast<std::uint32_t>(component.CompressedLeft) -
+                                static_cast<std::uint32_t>(g.ProgressCheckLeft) - 1u;
+    if (component.ProgressStep > 0 && above < static_cast<std::uint32_t>(component.ProgressStep) &&
+        !component.Cancel && g.InputPos < g.InputCount) {
         --component.CompressedLeft;
         return g.InputBuffer[g.InputPos++];
     }
