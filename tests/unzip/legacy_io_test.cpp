@@ -22,7 +22,7 @@ using unzip::AwkGlobals;
 void StartEntry(unzip::TZipCommon& component, const std::vector<std::uint8_t>& data) {
     AwkGlobals.InputBuffer = std::make_unique<std::uint8_t[]>(unzip::kBufferSize);
     AwkGlobals.OutputWindow = std::make_unique<std::uint8_t[]>(unzip::kBufferSize);
-    std::memcpy(AwkGlobals.InputBuffer.get(), data.data(), data.size());
+    if (!data.empty()) std::memcpy(AwkGlobals.InputBuffer.get(), data.data(), data.size());
     AwkGlobals.InputCount = static_cast<std::int32_t>(data.size());
     AwkGlobals.InputPos = 0;
     AwkGlobals.NeedFirstByte = true;
