@@ -69,12 +69,15 @@ void UnshrinkPartialClear() {
     }
 }
 
+// Codes are read with the inline reader, which takes up to 16 bits.
+static_assert(kShrinkMaxCodeSize <= 16);
+
 void Unshrink(TZipCommon& component) {
     ShrinkEntry* table = AwkGlobals.ShrinkTable.get();
     std::uint16_t* stack = AwkGlobals.ShrinkStack.get();
     std::uint8_t code_size = kShrinkInitialCodeSize;
 
-    std::int32_t old = ReadBits(component, code_size);
+    std::int32_t old = ReadBitsFast(component, code_size);
     if (old == -1) {
         ReportEntryError(component, kMsgBadBlock);
         return;
@@ -91,10 +94,10 @@ void Unshrink(TZipCommon& component) {
         ReportEntryError(component, kMsgStackOverflow);
     };
 
-    for (std::int32_t code = ReadBits(component, code_size); code != -1;
-         code = ReadBits(component, code_size)) {
+    for (std::int32_t code = ReadBitsFast(component, code_size); code != -1;
+         code = ReadBitsFast(component, code_size)) {
         if (code == kShrinkControlCode) {
-            const std::int32_t sub = ReadBits(component, code_size);
+            const std::int32_t sub = ReadBitsFast(component, code_size);
             if (sub == kWidenCodes && code_size < kShrinkMaxCodeSize) {
                 ++code_size;
             } else if (sub == kPartialClear) {

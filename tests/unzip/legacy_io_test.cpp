@@ -51,7 +51,7 @@ TEST(LegacyIo, ReadBitsFastIsReadBits) {
         std::vector<std::uint8_t> data(random() % 12);
         for (auto& b : data) b = static_cast<std::uint8_t>(random());
         std::vector<std::uint8_t> widths(40);
-        for (auto& n : widths) n = static_cast<std::uint8_t>(1 + random() % 8);
+        for (auto& n : widths) n = static_cast<std::uint8_t>(1 + random() % 16);
 
         std::vector<BitState> slow, fast;
         unzip::TUnZIP component;
