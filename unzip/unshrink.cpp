@@ -51,22 +51,26 @@ void UnshrinkAddEntry(std::int32_t parent, std::uint8_t c) {
 void UnshrinkPartialClear() {
     ShrinkEntry* table = AwkGlobals.ShrinkTable.get();
     std::uint16_t* stack = AwkGlobals.ShrinkStack.get();
+    std::uint16_t* free_list = AwkGlobals.ShrinkFreeList.get();
     // Collect the childless codes first (codes never given out count too),
-    // so that a code whose last child is freed now is not freed itself.
-    AwkGlobals.ShrinkStackCount = 0;
+    // so that a code whose last child is freed now is not freed itself. The
+    // counts live in locals while the 16-bit stores could alias them.
+    std::uint16_t count = 0;
     for (std::uint16_t code = kShrinkFirstFreeCode; code < kShrinkTableSize; ++code)
-        if (table[code].ChildCount == 0) stack[AwkGlobals.ShrinkStackCount++] = code;
+        if (table[code].ChildCount == 0) stack[count++] = code;
     // Popped highest first, so the freed codes fill the top of the free list
     // in ascending order and the lowest is given out first.
-    AwkGlobals.ShrinkFreeNext = kShrinkTableSize;
-    while (AwkGlobals.ShrinkStackCount > 0) {
-        const std::uint16_t code = stack[--AwkGlobals.ShrinkStackCount];
+    std::uint16_t next = kShrinkTableSize;
+    while (count > 0) {
+        const std::uint16_t code = stack[--count];
         ShrinkEntry& entry = table[code];
         if (entry.Parent != -1) --table[entry.Parent].ChildCount;
         entry = ShrinkEntry{};
-        --AwkGlobals.ShrinkFreeNext;
-        AwkGlobals.ShrinkFreeList[AwkGlobals.ShrinkFreeNext - kShrinkFirstFreeCode] = code;
+        --next;
+        free_list[next - kShrinkFirstFreeCode] = code;
     }
+    AwkGlobals.ShrinkStackCount = 0;
+    AwkGlobals.ShrinkFreeNext = next;
 }
 
 // Codes are read with the inline reader, which takes up to 16 bits.
