@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/memory_stream.h"
 #include "unzip/UnZIP.h"
@@ -44,7 +45,14 @@ inline std::string OneEntryArchive(std::uint16_t method, std::uint16_t flags, st
     return out;
 }
 
-inline void Extract(std::uint16_t method, std::uint16_t flags, std::uint32_t size, const std::string& data) {
+// What one extraction gave: the stream's bytes and the codes OnError received.
+struct Outcome {
+    std::string out;
+    std::vector<std::int32_t> codes;
+    bool operator==(const Outcome&) const = default;
+};
+
+inline Outcome Extract(std::uint16_t method, std::uint16_t flags, std::uint32_t size, const std::string& data) {
     // One scratch file per process, removed when the process ends.
     static const struct Scratch {
         std::filesystem::path path =
@@ -60,10 +68,15 @@ inline void Extract(std::uint16_t method, std::uint16_t flags, std::uint32_t siz
         const std::string archive = OneEntryArchive(method, flags, size, data);
         out.write(archive.data(), static_cast<std::streamsize>(archive.size()));
     }
+    Outcome outcome;
     unzip::TUnZIP component;
+    component.SetOnError([&](unzip::TZipCommon&, const std::string&, const std::string&, const std::string&,
+                             std::int32_t code) { outcome.codes.push_back(code); });
     component.SetArchiveFile(path.string());
     platform::MemoryStream stream(kStreamLimit);
     component.ExtractToStream("F", &stream);
+    outcome.out.assign(stream.View());
+    return outcome;
 }
 
 }  // namespace legacy_fuzz
