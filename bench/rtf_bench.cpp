@@ -132,7 +132,22 @@ void BM_QtSetHtmlOfTheSamePage(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * html.size() * 2));
 }
 
+// The view's whole load of the page (reader, document, first layout) and the
+// display line of its last character, which lays out the whole page: the
+// cost of a find whose hit is at the page's end.
+void BM_ViewLoadAndLastDisplayLine(benchmark::State& state) {
+    const std::string& page = PageBytes();
+    RichTextViewWidget view;
+    view.resize(420, 300);
+    view.show();
+    for (auto _ : state) {
+        view.LoadFromBytes(page);
+        benchmark::DoNotOptimize(view.LineFromChar(view.TextLength()));
+    }
+}
+
 BENCHMARK(BM_OurReaderAndDocumentBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewLoadAndLastDisplayLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OurReaderOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtSetHtmlOfTheSamePage)->Unit(benchmark::kMillisecond);
 

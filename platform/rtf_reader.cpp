@@ -1,8 +1,6 @@
 #include "platform/rtf_reader.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <map>
 #include <string>
 
@@ -301,6 +299,7 @@ RtfDocument Reader::Read() {
         case '\r':
         case '\n':
             ++pos_;
+            at_group_start_ = group_start;  // line ends are not tokens
             break;
         default:
             ++pos_;

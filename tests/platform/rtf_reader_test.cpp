@@ -24,6 +24,7 @@ struct Case {
 
 const Case kCases[] = {
     {"unknown \\* destination skipped with its nested groups", R"({\rtf1 a{\*\foo b{c}{\bar d}}e})", "ae"},
+    {"\\* after a line end at the group's start still counts", "{\\rtf1 a{\r\n\\*\\foo b}c}", "ac"},
     {"\\* in mid-group means nothing", R"({\rtf1 {\b\*\cs7 text}})", "text"},
     {"\\binN skips N raw bytes even when they hold braces", std::string("{\\rtf1 a{\\pict\\bin4 }}{{}d}"), "ad"},
     {"\\binN larger than the input ends it", R"({\rtf1 a\bin999 xyz)", "a"},

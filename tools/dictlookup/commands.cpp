@@ -1,4 +1,5 @@
 #include "tools/dictlookup/lookup_command.h"
+#include "tools/dictlookup/page_commands.h"
 
 #include "dictionary/index_loader.h"
 #include "platform/codepage.h"
@@ -14,6 +15,8 @@ const Command kCommands[] = {
     {"cross", "QUERY", 1, "crossword forms matching QUERY (\"+\" is any one letter): form, page code, headword",
      RunCross},
     {"term", "QUERY", 1, "terms beginning with QUERY: term, article number", RunTerm},
+    {"page", "CODE", 1, "the text of page CODE (data/page/CODE.cd) as the page view shows it", RunPage},
+    {"article", "N", 1, "the text of term article N (data/term/N.txt) as the article view shows it", RunArticle},
 };
 
 }  // namespace

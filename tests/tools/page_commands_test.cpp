@@ -1,0 +1,104 @@
+// dictlookup page CODE and article N against a data folder made here: page
+// archives written by Info-ZIP zip (traditional encryption, deflated and
+// stored), term articles as RTF and as plain 1251 text.
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kPassword = "73064918250462839157";
+
+// A page as a dictionary writer would make it: Cyrillic by \fcharset204, bold
+// headword, a line break, a tab, a table row.
+const std::string kPage =
+    "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 {\\b cat} [k\\'e6t] "
+    "\\'ea\\'ee\\'f8\\'ea\\'e0\\par dog\\line two\\tab x\\par \\trowd\\cellx100\\cellx200 a\\cell b\\cell\\row}";
+const std::string kPageText = "cat [kжt] кошка\ndog\ntwo\tx\na\tb\n";
+
+test_support::CommandResult Lookup(const std::filesystem::path& data, const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {test_support::ToolPath("dictlookup").string(), "--data", data.string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return test_support::Run(argv);
+}
+
+class PageCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data_ = dir_ / "data";
+        test_support::WriteFile(dir_ / "work" / "010.rtf", kPage);
+        test_support::WriteFile(dir_ / "work" / "020.rtf", "{\\rtf1 stored page}");
+        test_support::WriteFile(data_ / "term" / "7.txt", "{\\rtf1 {\\i noun}: \\u1089?\\u1083?\\u1086?\\u1074?\\u1086?}");
+        test_support::WriteFile(data_ / "term" / "8.txt", "\xc3\xeb\xe0\xe3\xee\xeb\r\n\xf1\xeb\xee\xe2\xee\r\n");
+        std::filesystem::create_directories(data_ / "page");
+    }
+    void Zip(const std::string& options, const std::string& archive, const std::string& entry) {
+        test_support::Shell("zip -q " + options + " -P " + kPassword + " '" + (data_ / "page" / archive).string() +
+                                "' " + entry,
+                            dir_ / "work");
+    }
+
+    test_support::TempDir dir_;
+    std::filesystem::path data_;
+};
+
+TEST_F(PageCommands, PageTextAsTheViewShowsIt) {
+    REQUIRE_COMMAND("zip");
+    Zip("-9", "010.cd", "010.rtf");
+    Zip("-0", "020.cd", "020.rtf");
+    const auto deflated = Lookup(data_, {"page", "010"});
+    EXPECT_EQ(deflated.exit_code, 0) << deflated.err;
+    EXPECT_EQ(deflated.out, kPageText);
+    const auto stored = Lookup(data_, {"page", "020"});
+    EXPECT_EQ(stored.exit_code, 0) << stored.err;
+    EXPECT_EQ(stored.out, "stored page\n");
+}
+
+TEST_F(PageCommands, ArticlesAsRtfAndAsPlainText) {
+    const auto rtf = Lookup(data_, {"article", "7"});
+    EXPECT_EQ(rtf.exit_code, 0) << rtf.err;
+    EXPECT_EQ(rtf.out, "noun: слово\n");
+    const auto plain = Lookup(data_, {"article", "8"});
+    EXPECT_EQ(plain.exit_code, 0) << plain.err;
+    EXPECT_EQ(plain.out, "Глагол\nслово\n\n");
+}
+
+TEST_F(PageCommands, ThePasswordSetting) {
+    REQUIRE_COMMAND("zip");
+    Zip("-9", "010.cd", "010.rtf");
+    test_support::WriteFile(dir_ / "dictionary.ini", "[view]\npassword=x\n[archive]\n password = wrong \n");
+    const auto refused = Lookup(data_, {"page", "010"});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err.find("wrong"), std::string::npos) << "the password is never shown";
+    test_support::WriteFile(dir_ / "dictionary.ini", "[archive]\npassword=" + kPassword + "\n");
+    EXPECT_EQ(Lookup(data_, {"page", "010"}).out, kPageText);
+}
+
+TEST_F(PageCommands, Failures) {
+    struct Failure {
+        std::vector<std::string> arguments;
+        const char* description;
+        int exit_code;
+        const char* message;
+    };
+    const Failure failures[] = {
+        {{"page", "040"}, "a missing page archive", 1, "page 040"},
+        {{"article", "9"}, "a missing article", 1, "article 9"},
+        {{"page", "../010"}, "a page code that is a path", 2, "not a path"},
+        {{"article", "../term/7"}, "an article number that is a path", 2, "not a path"},
+        {{"article", ""}, "an empty article number", 2, "not a path"},
+        {{"page"}, "no page code", 2, ""},
+    };
+    for (const auto& failure : failures) {
+        const auto result = Lookup(data_, failure.arguments);
+        EXPECT_EQ(result.exit_code, failure.exit_code) << failure.description;
+        EXPECT_NE(result.err.find(failure.message), std::string::npos) << failure.description << ": " << result.err;
+        EXPECT_EQ(result.out, "") << failure.description;
+    }
+}
+
+}  // namespace

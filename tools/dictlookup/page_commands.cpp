@@ -1,0 +1,133 @@
+#include "tools/dictlookup/page_commands.h"
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "platform/byte_file.h"
+#include "platform/memory_stream.h"
+#include "unzip/UnZIP.h"
+#include "unzip/err_msgs.h"
+
+namespace dictlookup {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A page is at most this large once extracted; a hostile archive cannot make
+// the tool take more memory than this.
+constexpr std::size_t kMaxPageBytes = 256u << 20;
+
+// A page code or an article number names a file in its folder; a path
+// separator or a leading dot would name another one.
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name.front() != '.' && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+std::string Trim(std::string text) {
+    const auto not_space = [](char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; };
+    while (!text.empty() && !not_space(text.back())) text.pop_back();
+    std::size_t start = 0;
+    while (start < text.size() && !not_space(text[start])) ++start;
+    return text.substr(start);
+}
+
+}  // namespace
+
+std::string ViewText(const platform::RtfDocument& document) {
+    std::string out;
+    if (document.TextLength() == 0) return out;
+    for (const auto& paragraph : document.paragraphs) {
+        for (const auto& run : paragraph.runs) {
+            std::u16string text = run.text;
+            for (char16_t& unit : text)
+                if (unit == 0x2028) unit = u'\n';
+            out += platform::Utf16ToUtf8(text);
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::string ArchivePassword(const std::string& data_folder) {
+    const fs::path settings = fs::path(data_folder).parent_path() / "dictionary.ini";
+    std::ifstream in(settings);
+    std::string line;
+    bool in_archive = false;
+    while (std::getline(in, line)) {
+        line = Trim(line);
+        if (!line.empty() && line.front() == '[') {
+            in_archive = line == "[archive]";
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (in_archive && equals != std::string::npos && Trim(line.substr(0, equals)) == "password")
+            return Trim(line.substr(equals + 1));
+    }
+    return kDefaultArchivePassword;
+}
+
+int RunPage(Context& context, const std::vector<std::string>& arguments) {
+    const std::string& code = arguments.at(0);
+    if (!IsPlainName(code)) {
+        context.Err() << "dictlookup: a page code is a file name, not a path\n";
+        return kExitUsage;
+    }
+    std::string entry;
+    if (!QueryToCp1251(context, code, entry)) return kExitUsage;
+    entry += ".rtf";
+    const std::string archive = (fs::path(context.DataFolder()) / "page" / (code + ".cd")).string();
+
+    // The page viewer's extraction: detection by assigning ArchiveFile, then
+    // ExtractToStream of <code>.rtf with the one archive password.
+    unzip::TUnZIP component;
+    component.SetFileSpec("*.*");
+    component.SetPasswords({ArchivePassword(context.DataFolder())});
+    bool reported = false;
+    component.SetOnError([&](unzip::TZipCommon&, const std::string&, const std::string&, const std::string&,
+                             std::int32_t code_of_error) {
+        reported = true;
+        context.Err() << "dictlookup: page " << code << ": " << unzip::MessageText(code_of_error) << " ("
+                      << code_of_error << ")\n";
+    });
+    platform::MemoryStream stream(kMaxPageBytes);
+    try {
+        component.SetArchiveFile(archive);
+        component.ExtractToStream(entry, &stream);
+    } catch (const unzip::E_RAISE&) {
+        return kExitFailure;  // OnError has told
+    } catch (const std::exception& error) {
+        context.Err() << "dictlookup: page " << code << ": " << error.what() << "\n";
+        return kExitFailure;
+    }
+    if (stream.Size() == 0 && !reported) {
+        context.Err() << "dictlookup: page " << code << ": nothing extracted (no entry " << code
+                      << ".rtf, or the archive password does not open it)\n";
+        return kExitFailure;
+    }
+    // What was delivered is what the view would show, even after a failure.
+    context.Out() << ViewText(platform::ReadRtf(stream.View()));
+    return reported ? kExitFailure : kExitOk;
+}
+
+int RunArticle(Context& context, const std::vector<std::string>& arguments) {
+    const std::string& number = arguments.at(0);
+    if (!IsPlainName(number)) {
+        context.Err() << "dictlookup: an article number is a file name, not a path\n";
+        return kExitUsage;
+    }
+    const std::string path = (fs::path(context.DataFolder()) / "term" / (number + ".txt")).string();
+    std::string bytes;
+    try {
+        bytes = platform::ReadWholeFile(path);
+    } catch (const platform::EInOutError& error) {
+        context.Err() << "dictlookup: article " << number << ": " << error.what() << "\n";
+        return kExitFailure;
+    }
+    context.Out() << ViewText(platform::ReadRtf(bytes));
+    return kExitOk;
+}
+
+}  // namespace dictlookup
