@@ -2,9 +2,13 @@
 // reading the same five files whole (the floor: the bytes must come in
 // anyway). Both read from the page cache, in the same run.
 //
-//   build/bench/index_load_bench
+//   build/bench/index_load_bench [--reuse-memory]
 //
-// The counter x_floor of the load is its time divided by the floor's.
+// The counter x_floor of the load is its time divided by the floor's, the
+// two run in turns. The tables take about 2.6 times the files' size in
+// memory (cells, spans, scan keys); fresh pages from the system cost more
+// than the reading on some machines, which --reuse-memory takes out of both
+// sides.
 #include "bench/bench_headwords.h"
 #include "dictionary/index_loader.h"
 #include "platform/byte_file.h"
@@ -74,37 +78,33 @@ std::size_t LoadTables() {
     return terms.RowCount() + words.RowCount();
 }
 
-double FloorNanoseconds() {
-    static const double floor = [] {
-        double best = 1e30;
-        for (int round = 0; round < 50; ++round) {
-            const auto start = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(ReadWhole());
-            const auto stop = std::chrono::steady_clock::now();
-            best = std::min(best, std::chrono::duration<double, std::nano>(stop - start).count());
-        }
-        return best;
-    }();
-    return floor;
-}
-
+// Runs the work and, right after it, the floor (reading the five files
+// whole), each timed on its own, so that both see the same machine. The
+// benchmark's time is the work's alone; x_floor is its time over the floor's.
 void Measure(benchmark::State& state, std::size_t (*work)()) {
-    const double floor = FloorNanoseconds();
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) benchmark::DoNotOptimize(work());
-    const auto stop = std::chrono::steady_clock::now();
-    const double per_run = std::chrono::duration<double, std::nano>(stop - start).count() /
-                           static_cast<double>(state.iterations());
-    state.counters["floor_us"] = floor / 1000;
-    state.counters["x_floor"] = per_run / floor;
+    using Clock = std::chrono::steady_clock;
+    double work_total = 0, floor_total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(work());
+        const auto middle = Clock::now();
+        benchmark::DoNotOptimize(ReadWhole());
+        const auto stop = Clock::now();
+        const double work_time = std::chrono::duration<double>(middle - start).count();
+        work_total += work_time;
+        floor_total += std::chrono::duration<double>(stop - middle).count();
+        state.SetIterationTime(work_time);
+    }
+    state.counters["floor_us"] = floor_total * 1e6 / static_cast<double>(state.iterations());
+    state.counters["x_floor"] = work_total / floor_total;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Data().bytes));
 }
 
 void BM_ReadFilesWhole(benchmark::State& state) { Measure(state, ReadWhole); }
 void BM_LoadIndexTables(benchmark::State& state) { Measure(state, LoadTables); }
 
-BENCHMARK(BM_ReadFilesWhole)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LoadIndexTables)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadFilesWhole)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_LoadIndexTables)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace
 

@@ -75,34 +75,35 @@ std::uint64_t PlainPass(const dictionary::IndexTable::Column& column, char salt)
     return fold;
 }
 
-// The floor's time per pass over a column, the fastest of many passes.
-double FloorNanoseconds(const dictionary::IndexTable::Column& column) {
-    static std::map<const void*, double> cache;
-    const auto found = cache.find(&column);
-    if (found != cache.end()) return found->second;
-    double best = 1e30;
-    for (int round = 0; round < 200; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int k = 0; k < 10; ++k) benchmark::DoNotOptimize(PlainPass(column, static_cast<char>('A' + k)));
-        const auto stop = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::nano>(stop - start).count() / 10);
-    }
-    cache[&column] = best;
-    return best;
-}
-
+// Runs the search and, right after it, the floor pass over the column it
+// scans (with the column in the cache, as the search starts with it), each
+// timed on its own, so that both see the same machine (these machines are
+// shared, and their speed drifts). The benchmark's time is the
+// search's alone; x_floor is the search's time over the floor's.
 template <typename Search>
 void Measure(benchmark::State& state, const dictionary::IndexTable::Column& column, Search search) {
-    const double floor = FloorNanoseconds(column);
+    using Clock = std::chrono::steady_clock;
+    double search_total = 0, floor_total = 0;
     std::size_t hits = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) hits = search();
-    const auto stop = std::chrono::steady_clock::now();
-    const double per_search = std::chrono::duration<double, std::nano>(stop - start).count() /
-                              static_cast<double>(state.iterations());
+    char salt = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        hits = search();
+        const auto middle_start = Clock::now();
+        // The first pass brings the column back into the cache, which the
+        // search's output may have pushed out; the second is the floor.
+        benchmark::DoNotOptimize(PlainPass(column, ++salt));
+        const auto middle = Clock::now();
+        benchmark::DoNotOptimize(PlainPass(column, ++salt));
+        const auto stop = Clock::now();
+        const double search_time = std::chrono::duration<double>(middle_start - start).count();
+        search_total += search_time;
+        floor_total += std::chrono::duration<double>(stop - middle).count();
+        state.SetIterationTime(search_time);
+    }
     state.counters["hits"] = static_cast<double>(hits);
-    state.counters["floor_us"] = floor / 1000;
-    state.counters["x_floor"] = per_search / floor;
+    state.counters["floor_us"] = floor_total * 1e6 / static_cast<double>(state.iterations());
+    state.counters["x_floor"] = search_total / floor_total;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * column.bytes.size()));
 }
 
@@ -165,16 +166,16 @@ void Register() {
                                  t.uniform_words.ColumnData(WordTable::kHeadword));
     benchmark::RegisterBenchmark("output_floor/crossword_records", WriteRecords<dictionary::CrosswordHit>,
                                  t.uniform_words.ColumnData(WordTable::kCrosswordForm));
-    benchmark::RegisterBenchmark("prefix/one_letter", Prefix, t.words, "s");
-    benchmark::RegisterBenchmark("prefix/no_hit", Prefix, t.words, "sqxz");
-    benchmark::RegisterBenchmark("prefix/worst_every_row", Prefix, t.uniform_words, "abcdefghijkl");
-    benchmark::RegisterBenchmark("cross/one_letter", Crossword, t.words, "s");
-    benchmark::RegisterBenchmark("cross/five_wildcards", Crossword, t.words, "+++++");
-    benchmark::RegisterBenchmark("cross/no_hit", Crossword, t.words, "s+++qx");
-    benchmark::RegisterBenchmark("cross/worst_every_row", Crossword, t.uniform_words, "a+c+e+g+i+k+");
-    benchmark::RegisterBenchmark("term/one_letter", Term, t.terms, "s");
-    benchmark::RegisterBenchmark("term/no_hit", Term, t.terms, "sqxz");
-    benchmark::RegisterBenchmark("term/worst_every_row", Term, t.uniform_terms, "abcdefghijkl");
+    benchmark::RegisterBenchmark("prefix/one_letter", Prefix, t.words, "s")->UseManualTime();
+    benchmark::RegisterBenchmark("prefix/no_hit", Prefix, t.words, "sqxz")->UseManualTime();
+    benchmark::RegisterBenchmark("prefix/worst_every_row", Prefix, t.uniform_words, "abcdefghijkl")->UseManualTime();
+    benchmark::RegisterBenchmark("cross/one_letter", Crossword, t.words, "s")->UseManualTime();
+    benchmark::RegisterBenchmark("cross/five_wildcards", Crossword, t.words, "+++++")->UseManualTime();
+    benchmark::RegisterBenchmark("cross/no_hit", Crossword, t.words, "s+++qx")->UseManualTime();
+    benchmark::RegisterBenchmark("cross/worst_every_row", Crossword, t.uniform_words, "a+c+e+g+i+k+")->UseManualTime();
+    benchmark::RegisterBenchmark("term/one_letter", Term, t.terms, "s")->UseManualTime();
+    benchmark::RegisterBenchmark("term/no_hit", Term, t.terms, "sqxz")->UseManualTime();
+    benchmark::RegisterBenchmark("term/worst_every_row", Term, t.uniform_terms, "abcdefghijkl")->UseManualTime();
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include "platform/byte_file.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <stdexcept>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -25,6 +25,15 @@ constexpr std::size_t kReadBlock = 1 << 16;
 // while it grows; the reservation is only address space until written, and
 // it is capped so that a huge file does not claim it all up front.
 constexpr std::size_t kReserveCap = std::size_t{1} << 28;
+
+// The failure of a file whose data would pass kMaxColumnBytes, in the form
+// of the platform's other file failures ("<system text>: <path>").
+[[noreturn]] void TooLarge(const std::string& path) {
+    std::string text = platform::SystemErrorText(EFBIG);
+    text += ": ";
+    text += path;
+    throw platform::EInOutError(EFBIG, text);
+}
 
 // The scan key and the saturated length of one cell (see IndexTable::Column).
 std::uint32_t ScanKey(const char* cell, std::size_t length) {
@@ -86,10 +95,10 @@ inline void ChunkMasks(const char* data, std::size_t size, std::uint64_t& line_e
         const __m128i stop = _mm_set1_epi8(kEndOfData);
         for (int part = 0; part < 4; ++part) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * part));
-            line_ends |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_end))))
-                         << (16 * part);
-            stops |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, stop))))
-                     << (16 * part);
+            const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_end)));
+            const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, stop)));
+            line_ends |= static_cast<std::uint64_t>(crs) << (16 * part);
+            stops |= static_cast<std::uint64_t>(ends) << (16 * part);
         }
         return;
     }
@@ -104,7 +113,7 @@ inline void ChunkMasks(const char* data, std::size_t size, std::uint64_t& line_e
 // are appended to column.bytes as they are read, and each line becomes the
 // span of its text, the line ends staying behind as unused bytes between
 // the cells. Nothing is copied twice, and a line split across two reads
-// needs no special care, only a CR whose LF is still to come.
+// needs nothing extra, only a CR whose LF is still to come.
 class InPlaceLines {
 public:
     // rows: how many lines to make room for at once (more are made room for
@@ -231,7 +240,8 @@ private:
 };
 
 // Joins every line of a file into one text (the title): the same rules,
-// streamed in blocks, the line ends dropped.
+// streamed in blocks, the line ends dropped. Like a column, the text stays
+// below kMaxColumnBytes: a device that never ends cannot fill the memory.
 std::string JoinLines(platform::ByteFile& file) {
     std::string text;
     const auto block = std::make_unique_for_overwrite<char[]>(kReadBlock);
@@ -239,6 +249,8 @@ std::string JoinLines(platform::ByteFile& file) {
     for (;;) {
         const std::size_t got = file.Read(block.get(), kReadBlock);
         if (got == 0) break;
+        if (text.size() + got > IndexTable::kMaxColumnBytes)
+            TooLarge(file.Path());
         const char* data = block.get();
         std::size_t position = 0;
         if (skip_line_feed && data[0] == kLineFeed) position = 1;
@@ -346,8 +358,7 @@ void LoadIndexFile(const std::string& path, IndexTable& table, int column,
     try {
         for (;;) {
             const std::size_t old_size = staged.bytes.size();
-            if (old_size + kReadBlock > IndexTable::kMaxColumnBytes)
-                throw platform::EInOutError(EFBIG, platform::SystemErrorText(EFBIG) + ": " + path);
+            if (old_size + kReadBlock > IndexTable::kMaxColumnBytes) TooLarge(path);
             staged.bytes.resize(old_size + kReadBlock);
             const std::size_t got = file.Read(staged.bytes.data() + old_size, kReadBlock);
             staged.bytes.resize(old_size + got);

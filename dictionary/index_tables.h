@@ -136,8 +136,8 @@ public:
 // after_open, when given, runs once the file is open, before its first byte
 // is read. Raises platform::EInOutError (its text names the system's error
 // and the path) when the file cannot be opened or read, and with EFBIG when
-// its first 80000 lines hold 4 GiB or more; the lines read until then stay
-// in the table. The file is closed in every case.
+// its data reaches 4 GiB (kMaxColumnBytes) before its 80000th line ends; the
+// lines read until then stay in the table. The file is closed in every case.
 void LoadIndexFile(const std::string& path, IndexTable& table, int column,
                    const std::function<void()>& after_open = {});
 
@@ -147,7 +147,7 @@ void LoadIndexBytes(std::string_view bytes, IndexTable& table, int column);
 
 // The title: every line of the file joined without separator (line ends
 // removed, a lone LF kept, nothing after a byte 26). Raises
-// platform::EInOutError as LoadIndexFile does.
+// platform::EInOutError as LoadIndexFile does (EFBIG past 4 GiB).
 std::string ReadTitle(const std::string& path);
 
 }  // namespace dictionary

@@ -394,3 +394,25 @@ TEST(WordSearches, VeryLongCellsAndQueries) {
 }
 
 }  // namespace
+
+namespace {
+
+// A second, shorter load of a column keeps its later rows, and the searches
+// still see them.
+TEST(WordSearches, RowsKeptFromAnEarlierLoadAreSearched) {
+    WordTable table;
+    dictionary::LoadIndexBytes("CAT\r\nCOW\r\nCOD\r\nCUB", table, WordTable::kHeadword);
+    dictionary::LoadIndexBytes("DOG\r\n", table, WordTable::kHeadword);
+    dictionary::LoadIndexBytes("CAT\r\nCOW\r\nCOD\r\nCUB", table, WordTable::kCrosswordForm);
+    dictionary::LoadIndexBytes("DOG\r\nDAB", table, WordTable::kCrosswordForm);
+    std::vector<PrefixHit> prefix;
+    dictionary::PrefixSearch(table, "c", prefix);
+    EXPECT_EQ(PrefixLines(prefix, table), (std::vector<std::string>{"COW|", "COD|", "CUB|"}));
+    dictionary::PrefixSearch(table, "d", prefix);
+    EXPECT_EQ(PrefixLines(prefix, table), (std::vector<std::string>{"DOG|"}));
+    std::vector<CrosswordHit> cross;
+    dictionary::CrosswordSearch(table, "+++", cross);
+    EXPECT_EQ(CrossLines(cross, table), (std::vector<std::string>{"DOG||DOG", "DAB||COW", "COD||COD", "CUB||CUB"}));
+}
+
+}  // namespace
