@@ -21,6 +21,8 @@ namespace {
 
 // The walk's fixed search window for the end record and the fallback scan.
 constexpr std::int32_t kSearchWindow = 32768;
+// The longest stored name the walk reads.
+constexpr std::size_t kNameBufferSize = 256;
 
 // Reads up to count bytes at position into buffer; the bytes not read are
 // zero. Returns the number read. Seek and read failures raise.
@@ -137,9 +139,10 @@ void Walk::Run() {
 }
 
 void Walk::WalkOpenArchive() {
-    // The name buffer holds any stored name whole (the length field has 16
-    // bits), so selection always sees the full name.
-    std::vector<std::uint8_t> name_buffer(65536 + 1, 0);
+    // A stored name of up to 256 bytes and a terminating zero. Longer names
+    // are seen by their first 256 bytes (the walk still steps over the whole
+    // name), which also bounds the work of the wildcard comparison.
+    std::vector<std::uint8_t> name_buffer(kNameBufferSize + 1, 0);
     if (!FindEndRecord(c_)) RaiseError(c_, c_.ArchiveFile(), kMsgBadFileHeader);
 
     const std::int32_t sfx = AwkGlobals.SfxBaseOffset;
@@ -178,7 +181,8 @@ void Walk::WalkEntries(std::vector<std::uint8_t>& name_buffer) {
             c_.WalkPos = c_.WalkEnd;
         } else {
             if (c_.Cancel) break;
-            const std::int32_t got = ReadAt(c_.ArchiveHandle, c_.WalkPos, name_buffer.data(), record.NameLength);
+            const std::size_t want = std::min<std::size_t>(record.NameLength, kNameBufferSize);
+            const std::int32_t got = ReadAt(c_.ArchiveHandle, c_.WalkPos, name_buffer.data(), want);
             name_buffer[static_cast<std::size_t>(got)] = 0;
             // The stored name is the text up to the first zero byte.
             const std::string stored(reinterpret_cast<const char*>(name_buffer.data()));

@@ -38,6 +38,20 @@ TEST(Crc32, CheckValueAndEmptyInput) {
     EXPECT_EQ(crc, before);
 }
 
+TEST(Crc32, BlockFormAgreesWithTheByteStepsAtEveryLengthAndOffset) {
+    const std::string data = zip_test::RandomBytes(100, 4);
+    for (std::size_t offset = 0; offset < 8; ++offset) {
+        for (std::int32_t length = 0; length <= 40; ++length) {
+            std::uint32_t bytewise = 0x1234567u + static_cast<std::uint32_t>(length);
+            std::uint32_t block = bytewise;
+            const auto* p = reinterpret_cast<const std::uint8_t*>(data.data()) + offset;
+            for (std::int32_t i = 0; i < length; ++i) bytewise = unzip::Crc32Byte(p[i], bytewise);
+            unzip::UpdateCrc32(p, length, block);
+            EXPECT_EQ(block, bytewise) << offset << " " << length;
+        }
+    }
+}
+
 TEST(ComputePercent, RoundsHalvesToEvenAndClamps) {
     struct Row {
         std::int32_t done, total;

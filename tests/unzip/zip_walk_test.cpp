@@ -197,6 +197,7 @@ long = 'd' * 200 + '/' + 'n' * 150 + '.rtf'
 with zipfile.ZipFile('longname.zip', 'w', zipfile.ZIP_STORED) as z:
     z.writestr('short.rtf', b'short')
     z.writestr(long, data)
+    z.writestr('after.rtf', b'after')
 open('longname.txt', 'w').write(long)
 with zipfile.ZipFile('empty.zip', 'w') as z:
     z.writestr('zero.rtf', b'')
@@ -213,6 +214,21 @@ with zipfile.ZipFile('empty.zip', 'w') as z:
     TempDir dir_;
     std::string data_;
 };
+
+TEST_F(PatchedArchives, CrcMismatchReportsTheNamePartOfTheOutputName) {
+    std::string bytes = Bytes("dir.zip");
+    zip_test::Patch(bytes, zip_test::Find(bytes, zip_test::kCentralSig) + 16, 0x0BADC0DE, 4);
+    unzip::TUnZIP c;
+    EventLog log;
+    log.Attach(c);
+    EXPECT_TRUE(zip_test::SameBytes(Extract(c, Write("t.zip", bytes), "dir/010.rtf"), data_));
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0].ECode, unzip::kMsgCrcFailed);
+    EXPECT_EQ(log.errors[0].FN, "010.rtf");
+    const std::string tail = "\\dir\\010.rtf";
+    ASSERT_GE(c.OutputName.size(), tail.size());
+    EXPECT_EQ(c.OutputName.substr(c.OutputName.size() - tail.size()), tail) << "the stored folder is kept";
+}
 
 TEST_F(PatchedArchives, WrongCentralOffsetFallsBackOnTheScan) {
     std::string bytes = Bytes("base.zip");
@@ -232,14 +248,22 @@ TEST_F(PatchedArchives, Zip250LocalSignatureIsAccepted) {
     EXPECT_EQ(c.ArcType(), unzip::atZip250);
 }
 
-TEST_F(PatchedArchives, VolumeLabelIsSkippedAndLongNamesAreComparedWhole) {
+TEST_F(PatchedArchives, VolumeLabelIsSkipped) {
     unzip::TUnZIP c;
     EXPECT_TRUE(zip_test::SameBytes(Extract(c, dir_ / "label.zip", "*"), data_));
+}
+
+TEST_F(PatchedArchives, NamesLongerThan256BytesAreSeenByTheirFirst256) {
+    // The walk still steps over the whole name: the entry after it is found.
     const std::string long_name = Bytes("longname.txt");
-    EXPECT_TRUE(zip_test::SameBytes(Extract(c, dir_ / "longname.zip", long_name), data_));
-    std::string tail_spec = "*";
-    tail_spec.append(long_name, long_name.size() - 8, 8);
-    EXPECT_TRUE(zip_test::SameBytes(Extract(c, dir_ / "longname.zip", tail_spec), data_));
+    ASSERT_GT(long_name.size(), 256u);
+    unzip::TUnZIP c;
+    std::string first_256 = long_name.substr(0, 256);
+    for (char& ch : first_256)
+        if (ch == '/') ch = '\\';
+    EXPECT_TRUE(zip_test::SameBytes(Extract(c, dir_ / "longname.zip", first_256), data_));
+    EXPECT_EQ(Extract(c, dir_ / "longname.zip", long_name), "");
+    EXPECT_EQ(Extract(c, dir_ / "longname.zip", "after.rtf"), "after");
 }
 
 TEST_F(PatchedArchives, EmptyStoredNameEndsTheWalk) {
@@ -353,6 +377,33 @@ TEST_F(PatchedArchives, FailureTable) {
             EXPECT_TRUE(zip_test::SameBytes(out, data_)) << row.description;
         else
             EXPECT_TRUE(out.empty()) << row.description << ": " << out.size() << " bytes";
+    }
+}
+
+TEST(ZipWalk, ArchiveCommentUpTo32745BytesIsRead) {
+    // The end record is searched for in the last 32768 bytes only. Python's
+    // zipfile writes the comment exactly (Info-ZIP's -z reformats long lines).
+    TempDir dir;
+    struct Row {
+        int comment;
+        bool found;
+    };
+    for (const Row row : {Row{2000, true}, Row{32745, true}, Row{32746, false}, Row{40000, false}}) {
+        zip_test::Python(dir.Path(), "import zipfile\n"
+                                     "with zipfile.ZipFile('t.zip', 'w') as z:\n"
+                                     "    z.writestr('a.txt', b'entry')\n"
+                                     "    z.comment = b'c' * " + std::to_string(row.comment) + "\n");
+        unzip::TUnZIP c;
+        EventLog log;
+        log.Attach(c);
+        const std::string out = Extract(c, dir / "t.zip", "a.txt");
+        EXPECT_EQ(out, row.found ? "entry" : "") << row.comment;
+        if (row.found) {
+            EXPECT_TRUE(log.errors.empty()) << row.comment;
+        } else {
+            ASSERT_EQ(log.errors.size(), 1u) << row.comment;
+            EXPECT_EQ(log.errors[0].ECode, unzip::kMsgBadFileHeader);
+        }
     }
 }
 
