@@ -261,7 +261,7 @@ struct Keys {
         k2 = CrcByte(k2, static_cast<std::uint8_t>(k1 >> 24));
     }
     std::uint8_t Stream() const {
-        const std::uint16_t t = static_cast<std::uint16_t>(k2 | 2);
+        const std::uint32_t t = (k2 | 2) & 0xFFFF;
         return static_cast<std::uint8_t>((t * (t ^ 1)) >> 8);
     }
     std::uint8_t Encrypt(std::uint8_t plain) {
