@@ -627,6 +627,54 @@ TEST(MkdataDictd, CompilesADictdDictionary) {
     EXPECT_FALSE(fs::exists(temp / "data" / "page" / "301.cd")) << "no headword needs the page of other signs";
 }
 
+// Markup as the Mueller dictionary's dictd edition writes it (cases taken
+// from its entries, shortened): two-digit sense numbers without a blank, a
+// word broken at its hyphen across lines, a continuation line without
+// indentation, homonym numbers glued to the transcription.
+TEST(MkdataDictd, ReadsTheMarkupOfMuellerEntries) {
+    REQUIRE_COMMAND("gzip");
+    REQUIRE_COMMAND("unzip");
+    TempDir temp;
+    const Dictd dictd = MakeDictd(temp.Path(), {
+        {"ad hoc", "ad hoc\n   [↗æd↗hɘk] _лат. _a. специальный; ad hoc\ncommittee специальный комитет\n"},
+        {"cab", "cab\n   _I  [kæb] _n. такси\n   _III[kæb] _n. будка\n"},
+        {"run", "run\n   [rʌn] _n.\n      9) средний тип\n      10)стадо животных, косяк рыбы\n"
+                "      11)тираж; the run of the hills is N. E. холмы тянутся на северо-\n      восток\n"},
+    });
+    const auto result = Mkdata({"--dictd", dictd.index.string(), dictd.dict.string(), "--out", (temp / "data").string()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    auto page_text = [&](const char* code) {
+        const std::string archive = std::string(code).append(".cd");
+        const std::string entry = std::string(code).append(".rtf");
+        std::string text(1, '\n');
+        text += Utf8(RtfPlainText(UnzipPage(temp / "data" / "page" / archive, entry, kDefaultPassword), entry));
+        return text;
+    };
+    const std::string a = page_text("010"), c = page_text("030"), r = page_text("180");
+    struct Case {
+        const std::string* page;
+        const char* line;  // a whole paragraph of the page
+    };
+    const Case cases[] = {
+        {&a, "ad hoc"},
+        {&a, "ad hoc committee специальный комитет"},
+        {&c, "III [k?b] n. будка"},
+        {&r, "9) средний тип"},
+        {&r, "10) стадо животных, косяк рыбы"},
+        {&r, "11) тираж;"},
+        {&r, "the run of the hills is N. E. холмы тянутся на северо-восток"},
+    };
+    for (const Case& k : cases) {
+        std::string paragraph(1, '\n');
+        paragraph += k.line;
+        paragraph += '\n';
+        EXPECT_THAT(*k.page, HasSubstr(paragraph)) << k.line;
+    }
+    std::vector<std::string> terms;
+    for (const std::string& term : ReadIndexFile(temp / "data" / "cfg" / "lb.bs")) terms.push_back(Utf8(term));
+    EXPECT_EQ(terms, (std::vector<std::string>{"БУДКА", "СПЕЦИАЛЬНЫЙ", "ТАКСИ", "ТИРАЖ"}));
+}
+
 TEST(MkdataDictd, PasswordComesFromTheSettingsFile) {
     REQUIRE_COMMAND("unzip");
     TempDir temp;
