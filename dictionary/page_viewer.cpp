@@ -68,8 +68,8 @@ std::size_t NextPageIndex(const std::vector<std::string>& listing, const std::st
     return i + 1 + 2 > count ? count - 1 : i + 1;
 }
 
-PageViewer::PageViewer(PageExtractor& extractor, RichTextView& view, std::string data_root)
-    : extractor_(extractor), view_(view), data_root_(std::move(data_root)) {}
+PageViewer::PageViewer(PageExtractor& extractor, RichTextView& view, std::string data_folder)
+    : extractor_(extractor), view_(view), data_folder_(std::move(data_folder)) {}
 
 void PageViewer::ListPages() {
     listing_.clear();

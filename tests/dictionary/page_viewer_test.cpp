@@ -25,7 +25,7 @@ std::string Archive(const std::string& file) { return kRoot + "data/page/" + fil
 struct Fixture {
     FakeExtractor extractor;
     FakeRichTextView view;
-    PageViewer viewer{extractor, view, kRoot};
+    PageViewer viewer{extractor, view, kRoot + "data/"};
     Fixture(std::vector<std::string> listing) {
         for (const std::string& file : listing) extractor.pages[Archive(file)] = "page " + file;
         viewer.SetListing(std::move(listing));

@@ -44,7 +44,7 @@ struct Fixture {
     FakeRichTextView page_view;
     FakeRichTextView article_view{"old article\n"};
     std::string root = dir.Path().string() + "/";
-    dictionary::PageViewer pages{extractor, page_view, root};
+    dictionary::PageViewer pages{extractor, page_view, root + "data/"};
     dictionary::SearchHits hits{pages, page_view, article_view, root + "data/"};
     int panel_shown = 0;
 
