@@ -34,6 +34,12 @@ inline constexpr const char* kFirstPage = "010.cd";
 // "010.cd" -> "010.rtf": the file name without its last 3 characters, then ".rtf".
 std::string EntryNameOf(const std::string& file);
 
+// Whether a name from the index files names a file inside its folder: not
+// empty, no path separator ("/" or "\", which the archive reader also takes
+// as one), no NUL, and not "." or "..". Any other name would let an index
+// file point the program at a file elsewhere.
+bool IsPlainFileName(const std::string& name);
+
 // The sorted listing of the page folder: ordinary files only (no folders, no
 // hidden files), names in ascending order with the letters a to z taken as A
 // to Z. Raises platform::EInOutError when the folder cannot be listed.

@@ -146,6 +146,17 @@ TEST(SearchHits, MissingArticleFailsOnceThenSearchesTheOldText) {
     EXPECT_EQ(f.article_view.Selected(), "old");
 }
 
+TEST(SearchHits, ArticleNumberThatIsAPathNamesNoFile) {
+    Fixture f;
+    test_support::WriteFile(f.dir / "data/secret.txt", "outside the term folder");
+    for (const char* number : {"../secret", "../term/7", "..\\secret"}) {
+        const std::vector<TermHit> hits = {{0, "CAT", number}};
+        EXPECT_THROW(f.hits.TermHitDblClick(hits, {0}, f.ShowPanel()), platform::EInOutError) << number;
+        EXPECT_EQ(f.hits.CurrentArticle(), number);
+        EXPECT_EQ(f.article_view.Text(), "old article\n");
+    }
+}
+
 TEST(SearchHits, EmptyArticleNumberNamesAMissingFile) {
     Fixture f;
     const std::vector<TermHit> hits = {{0, "CAT", ""}};
