@@ -43,14 +43,14 @@ std::int32_t Wrap(std::int64_t value) { return static_cast<std::int32_t>(static_
 }  // namespace
 
 bool FindEndRecord(TUnZIP& component) {
-    const std::int32_t size = component.ArcFileSize;
-    const std::int32_t window = size < kSearchWindow ? size - 1 : kSearchWindow;
+    const std::int64_t size = component.ArcFileSize;
+    const std::int64_t window = size < kSearchWindow ? size - 1 : kSearchWindow;
     // A record needs 22 bytes after the never-examined byte 0.
-    if (window < static_cast<std::int32_t>(EndRecord::kSize)) return false;
+    if (window < static_cast<std::int64_t>(EndRecord::kSize)) return false;
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(window) + 2, 0);
-    const std::int64_t start = static_cast<std::int64_t>(size) - window;
+    const std::int64_t start = size - window;
     ReadAt(component.ArchiveHandle, start, buffer.data(), static_cast<std::size_t>(window));
-    for (std::int32_t k = window - 21; k >= 1; --k) {
+    for (std::int64_t k = window - 21; k >= 1; --k) {
         if (!HasSignature(&buffer[static_cast<std::size_t>(k)], kEndRecordSignature)) continue;
         std::uint8_t record[EndRecord::kSize];
         ReadAt(component.ArchiveHandle, start + k, record, sizeof record);
@@ -62,17 +62,17 @@ bool FindEndRecord(TUnZIP& component) {
 
 bool ScanForCentralHeader(TUnZIP& component) {
     try {
-        const std::int32_t size = component.ArcFileSize;
-        const std::int32_t start = size - kSearchWindow > 0 ? size - kSearchWindow : 1;
-        component.WalkEnd = size;
-        const std::int32_t length = size - start - 2;  // the last two bytes are not read
+        const std::int64_t size = component.ArcFileSize;
+        const std::int64_t start = size - kSearchWindow > 0 ? size - kSearchWindow : 1;
+        component.WalkEnd = component.ArcFileSize;
+        const std::int64_t length = size - start - 2;  // the last two bytes are not read
         if (length > 0) {
             std::vector<std::uint8_t> buffer(static_cast<std::size_t>(length), 0);
             const std::int32_t got = ReadAt(component.ArchiveHandle, start, buffer.data(), buffer.size());
             for (std::int32_t k = 1; k + 4 <= got; ++k) {
                 if (!HasSignature(&buffer[static_cast<std::size_t>(k)], kCentralHeaderSignature)) continue;
-                component.WalkPos = Wrap(static_cast<std::int64_t>(start) + k + 46);
-                ReadAt(component.ArchiveHandle, static_cast<std::int64_t>(start) + k, component.CentralBytes,
+                component.WalkPos = Wrap(start + k + 46);
+                ReadAt(component.ArchiveHandle, start + k, component.CentralBytes,
                        CentralRecord::kSize);
                 component.CentralRecord = CentralRecord::FromBytes(component.CentralBytes);
                 break;

@@ -68,14 +68,14 @@ TEST_F(Zipcat, FailuresExitOneWithTheReadersText) {
     };
     const Row rows[] = {
         {{"enc.zip"}, "zipcat: a.bin: Password failed (26522)\n", false},
-        {{"plain.zip", "c.txt"}, "zipcat: plain.zip: no entry matches c.txt\n", false},
+        {{"plain.zip", "c.txt"}, "zipcat: " + Path("plain.zip") + ": no entry matches c.txt\n", false},
         {{"--max-size", "1000", "plain.zip"}, "zipcat: " + Path("a.bin") + ": Error writing to file (25136)\n"
                                               "zipcat: a.bin: File fails CRC check (25151)\n", false},
         {{"crc.zip"}, "zipcat: a.bin: File fails CRC check (25151)\n", true},
-        {{"text.zip"}, "zipcat: text.zip: Invalid or unsupported archive type for this operation (25242)\n",
+        {{"text.zip"}, "zipcat: " + Path("text.zip") + ": Invalid or unsupported archive type for this operation (25242)\n",
          false},
         {{"missing.zip"},
-         "zipcat: missing.zip: Invalid or unsupported archive type for this operation (25242)\n", false},
+         "zipcat: " + Path("missing.zip") + ": Invalid or unsupported archive type for this operation (25242)\n", false},
     };
     for (const Row& row : rows) {
         const auto r = Zip(row.args);

@@ -2,10 +2,12 @@
 // bsdtar and Python's zipfile: selection, passwords, events, failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/byte_file.h"
 #include "tests/support/test_support.h"
 #include "tests/unzip/zip_test_archives.h"
 #include "unzip/AwkGbls.h"
@@ -29,7 +31,7 @@ struct ToolCase {
     const char* command;       // run in the folder holding a.bin (70000 bytes) and b.txt
     const char* archive;
     const char* password;      // "" when not encrypted
-    const char* entry;         // the specification passed to ExtractToStream
+    const char* entry;         // the FileSpec passed to ExtractToStream
     const char* expected_file; // the file whose bytes must come out
 };
 
@@ -579,6 +581,84 @@ TEST(ZipWalkBadInput, EveryPrefixOfAnEncryptedArchive) {
         else
             EXPECT_TRUE(out.empty() || content.compare(0, out.size(), out) == 0) << n;
     }
+}
+
+TEST(ZipWalkBadInput, HostileFixturesEndCleanly) {
+    // Third-party hostile archives (../shared/fixtures/malformed, with the
+    // legacy and kind samples): every one is detected and walked for its
+    // first entry and by a wildcard, within the page viewer's stream limit.
+    REQUIRE_FIXTURES();
+    constexpr std::size_t kLimit = 64u << 20;
+    int walked = 0;
+    for (const char* folder : {"malformed", "zip-legacy", "kinds"}) {
+        for (const auto& file : fs::recursive_directory_iterator(test_support::FixturesDir() / folder)) {
+            if (!file.is_regular_file()) continue;
+            for (const char* spec : {"", "*.*"}) {
+                unzip::TUnZIP c;
+                c.SetPasswords({"crypt", "foo", "1234", "sample"});
+                EventLog log;
+                log.Attach(c);
+                std::string out;
+                try {
+                    out = Extract(c, file.path(), spec, kLimit);
+                } catch (const platform::EInOutError&) {
+                    continue;  // detection's read failures reach the caller by design
+                }
+                EXPECT_LE(out.size(), kLimit) << file.path();
+                const bool activated = std::count(log.events.begin(), log.events.end(), "OnActivate") == 1;
+                const bool deactivated = std::count(log.events.begin(), log.events.end(), "OnDeactivate") == 1;
+                if (activated) {
+                    EXPECT_TRUE(deactivated) << file.path();
+                }
+                ++walked;
+            }
+        }
+    }
+    EXPECT_GT(walked, 0);
+}
+
+TEST(ZipWalkBadInput, HostileFixturesWithDefiniteOutcomes) {
+    REQUIRE_FIXTURES();
+    const fs::path dir = test_support::FixturesDir() / "malformed" / "libzip";
+    struct Row {
+        const char* file;
+        const char* spec;
+        std::vector<std::string> passwords;
+        std::vector<std::int32_t> codes;
+        std::string expected;  // "*" : any output
+    };
+    const Row rows[] = {
+        {"encrypt.zip", "encrypted", {"notfoo", "foo"}, {}, "foo\n"},
+        {"encrypt.zip", "plain", {}, {}, "foo\n"},
+        {"incons-data.zip", "a", {}, {unzip::kMsgCrcFailed}, "*"},
+        {"broken.zip", "storedcrcerror", {}, {unzip::kMsgCrcFailed}, "*"},
+        {"incons-eocd-magic-bad.zip", "*", {}, {unzip::kMsgBadFileHeader}, ""},
+        // The damaged local header is the file's first bytes, so detection
+        // already finds no archive.
+        {"incons-local-magic-bad.zip", "*", {}, {unzip::kMsgUnsupportedArcType}, ""},
+        {"bogus.zip", "*", {}, {unzip::kMsgUnsupportedArcType}, ""},
+    };
+    for (const Row& row : rows) {
+        unzip::TUnZIP c;
+        c.SetPasswords(row.passwords);
+        EventLog log;
+        log.Attach(c);
+        const std::string out = Extract(c, dir / row.file, row.spec);
+        std::vector<std::int32_t> codes;
+        for (const auto& e : log.errors) codes.push_back(e.ECode);
+        EXPECT_EQ(codes, row.codes) << row.file;
+        if (row.expected != "*") {
+            EXPECT_EQ(out, row.expected) << row.file;
+        }
+    }
+    // The stored good entry of broken.zip next to the damaged ones.
+    unzip::TUnZIP c;
+    EventLog log;
+    log.Attach(c, true);
+    const std::string ok = Extract(c, dir / "broken.zip", "storedok");
+    EXPECT_EQ(ok.size(), 10240u);
+    EXPECT_EQ(zip_test::Crc32Of(ok), 0xB71A694Cu);
+    EXPECT_TRUE(log.errors.empty());
 }
 
 TEST(ZipWalkMethods, CompressedMethodsNeverPassSilently) {
