@@ -1,6 +1,7 @@
 #include "platform/codepage.h"
 
-#include <array>
+#include <algorithm>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -13,21 +14,28 @@ char32_t HighToUnicode(const char16_t (&table)[128], unsigned char byte) {
     return scalar != 0 ? scalar : char32_t{byte};
 }
 
-// Reverse tables for the high half, built once from the forward ones.
-struct Reverse {
-    std::array<std::pair<char32_t, unsigned char>, 128> entries{};
+// Reverse lookup of a code page: one byte per scalar up to the highest scalar
+// the page holds (U+2122 for 1251, U+25A0 for 866), 0 meaning "not in the
+// page" (byte 0 is U+0000 and answered apart). The compiler and the tools
+// convert every character they meet, so this must be a lookup, not a search.
+class Reverse {
+public:
     explicit Reverse(const char16_t (&table)[128]) {
-        for (int i = 0; i < 128; ++i) {
-            const auto byte = static_cast<unsigned char>(0x80 + i);
-            entries[static_cast<std::size_t>(i)] = {HighToUnicode(table, byte), byte};
-        }
+        char32_t highest = 0x7F;
+        for (int i = 0; i < 128; ++i)
+            highest = std::max(highest, HighToUnicode(table, static_cast<unsigned char>(0x80 + i)));
+        bytes_.assign(highest + 1, 0);
+        for (int byte = 1; byte < 256; ++byte)
+            bytes_[HighToUnicode(table, static_cast<unsigned char>(byte))] = static_cast<unsigned char>(byte);
     }
     std::optional<unsigned char> Find(char32_t scalar) const {
-        if (scalar < 0x80) return static_cast<unsigned char>(scalar);
-        for (const auto& [unicode, byte] : entries)
-            if (unicode == scalar) return byte;
-        return std::nullopt;
+        if (scalar == 0) return 0;
+        if (scalar >= bytes_.size() || bytes_[scalar] == 0) return std::nullopt;
+        return bytes_[scalar];
     }
+
+private:
+    std::vector<unsigned char> bytes_;
 };
 
 const Reverse& Reverse1251() {
@@ -88,8 +96,8 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
     return out;
 }
 
-std::optional<std::string> Utf8ToCp1251(std::string_view utf8) {
-    std::string out;
+std::optional<std::u32string> DecodeUtf8(std::string_view utf8) {
+    std::u32string out;
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
@@ -120,10 +128,21 @@ std::optional<std::string> Utf8ToCp1251(std::string_view utf8) {
         static constexpr char32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
         if (scalar < kShortest[length] || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF))
             return std::nullopt;
+        out.push_back(scalar);
+        i += length;
+    }
+    return out;
+}
+
+std::optional<std::string> Utf8ToCp1251(std::string_view utf8) {
+    const auto scalars = DecodeUtf8(utf8);
+    if (!scalars) return std::nullopt;
+    std::string out;
+    out.reserve(scalars->size());
+    for (const char32_t scalar : *scalars) {
         const auto byte = UnicodeToCp1251(scalar);
         if (!byte) return std::nullopt;
         out += static_cast<char>(*byte);
-        i += length;
     }
     return out;
 }

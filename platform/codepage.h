@@ -21,6 +21,9 @@ std::optional<unsigned char> UnicodeToCp866(char32_t scalar);
 
 // 1251 bytes to UTF-8 (always succeeds).
 std::string Cp1251ToUtf8(std::string_view bytes);
+// UTF-8 to Unicode scalars; nothing when the bytes are not valid UTF-8
+// (truncated or overlong forms, surrogates, values past U+10FFFF).
+std::optional<std::u32string> DecodeUtf8(std::string_view utf8);
 // UTF-8 to 1251 bytes; nothing when the text is not valid UTF-8 or holds a
 // character that code page 1251 cannot hold.
 std::optional<std::string> Utf8ToCp1251(std::string_view utf8);

@@ -2,6 +2,8 @@
 #include "tools/mkdata/source.h"
 #include "tools/mkdata/text.h"
 
+#include "platform/codepage.h"
+
 #include <zlib.h>
 
 #include <array>
@@ -135,8 +137,8 @@ Source ReadDictd(const fs::path& index_path, const fs::path& dict_path) {
                               std::to_string(length) + ") lies past the end of " + dict_path.string() + " (" +
                               std::to_string(dictionary.size()) + " bytes)");
         const std::string_view raw(dictionary.data() + offset, length);
-        const auto text = DecodeUtf8(raw);
-        const auto headword = DecodeUtf8(word);
+        const auto text = platform::DecodeUtf8(raw);
+        const auto headword = platform::DecodeUtf8(word);
         if (!text || !headword)
             throw MkdataError(where + ": the headword or its entry in " + dict_path.string() + " is not valid UTF-8");
 

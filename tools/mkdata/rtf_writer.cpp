@@ -2,6 +2,8 @@
 
 #include "tools/mkdata/text.h"
 
+#include "platform/codepage.h"
+
 namespace mkdata {
 namespace {
 
@@ -49,7 +51,7 @@ void RtfWriter::Bytes(std::string_view bytes) {
 
 void RtfWriter::Text(std::u32string_view text) {
     for (const char32_t c : text) {
-        if (const auto byte = ToCp1251(c)) {
+        if (const auto byte = platform::UnicodeToCp1251(c)) {
             Byte(*byte);
             continue;
         }

@@ -2,6 +2,8 @@
 #include "tools/mkdata/source.h"
 #include "tools/mkdata/text.h"
 
+#include "platform/codepage.h"
+
 namespace mkdata {
 
 extern const unsigned char kSampleText[];
@@ -25,7 +27,7 @@ Source ParseSample(std::string_view text, const std::string& name) {
             entry = nullptr;
             continue;
         }
-        const auto decoded = DecodeUtf8(line);
+        const auto decoded = platform::DecodeUtf8(line);
         if (!decoded) throw MkdataError(where + ": not valid UTF-8");
         if (entry == nullptr) {
             if (line.front() == ' ' || line.front() == '\t')

@@ -8,15 +8,6 @@
 
 namespace mkdata {
 
-// UTF-8 to scalars; nothing when the bytes are not valid UTF-8 (overlong forms,
-// surrogates and values past U+10FFFF included).
-std::optional<std::u32string> DecodeUtf8(std::string_view utf8);
-
-// The 1251 byte of a scalar, or nothing. A table lookup: the compiler converts
-// every character of the dictionary, so the linear search of the platform's
-// reverse table would dominate its run time.
-std::optional<unsigned char> ToCp1251(char32_t scalar);
-
 // One ASCII character that stands in for a scalar code page 1251 lacks: the
 // phonetic signs of the transcriptions and accented Latin letters by their
 // look-alike, anything else by "?".
