@@ -49,7 +49,6 @@
 
 #include "unzip/AwkMain.h"
 #include "unzip/err_msgs.h"
-#include "unzip/inflate_crc.h"
 #include "unzip/inflate_tables.h"
 #include "unzip/pipeline.h"
 
@@ -161,7 +160,7 @@ bool FlushFullWindow(TZipCommon& c) {
         g.WindowPos = 0;
         return false;
     }
-    UpdateCrc32Sliced(Window(), kWindow, g.RunningCrc);
+    UpdateCrc32(Window(), kWindow, g.RunningCrc);
     state.w = 0;
     g.WindowPos = 0;
     return true;
@@ -471,7 +470,7 @@ inline void StoreStoredByte(TZipCommon& c, std::uint8_t byte) {
         std::int32_t count = kWindowSize;
         if (!AwkGlobals.WriteRoutine || !AwkGlobals.WriteRoutine(Window(), count))
             RaiseEntryError(c, kMsgWriteError);
-        UpdateCrc32Sliced(Window(), kWindow, AwkGlobals.RunningCrc);
+        UpdateCrc32(Window(), kWindow, AwkGlobals.RunningCrc);
         state.w = 0;
         AwkGlobals.WindowPos = 0;
     }

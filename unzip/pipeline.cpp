@@ -319,35 +319,48 @@ void FlushOutputWindow(TZipCommon& component) {
 
 namespace {
 
-// Slicing by eight: entry [k][n] is the register after byte n followed by k
-// zero bytes, so eight bytes fold in with eight independent lookups. Derived
-// from Crc32Table at compile time; tests/unzip/pipeline_test.cpp checks the
-// result against the byte-at-a-time form.
+// Slicing by sixteen: entry [k][n] is the register after byte n followed by k
+// zero bytes, so sixteen bytes fold in with sixteen independent lookups (one
+// 16 KiB table set, warm after the first window). Derived from Crc32Table at
+// compile time; tests/unzip/pipeline_test.cpp checks the result against the
+// byte-at-a-time form at every length and alignment.
 struct SlicingTables {
-    std::uint32_t t[8][256];
+    std::uint32_t t[16][256];
 };
 
 constexpr SlicingTables MakeSlicingTables() {
     SlicingTables s{};
     for (int n = 0; n < 256; ++n) s.t[0][n] = Crc32Table[n];
-    for (int k = 1; k < 8; ++k)
+    for (int k = 1; k < 16; ++k)
         for (int n = 0; n < 256; ++n) s.t[k][n] = (s.t[k - 1][n] >> 8) ^ s.t[0][s.t[k - 1][n] & 0xFF];
     return s;
+}
+
+constexpr SlicingTables kSlices = MakeSlicingTables();
+
+// The four bytes at p as a little-endian word, whatever the host's order.
+inline std::uint32_t LoadLe32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 }  // namespace
 
 void UpdateCrc32(const std::uint8_t* buffer, std::int32_t length, std::uint32_t& crc) {
-    static constexpr SlicingTables kSlices = MakeSlicingTables();
     std::uint32_t c = crc;
     std::int32_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        const std::uint32_t low = c ^ (static_cast<std::uint32_t>(buffer[i]) | (static_cast<std::uint32_t>(buffer[i + 1]) << 8) |
-                                       (static_cast<std::uint32_t>(buffer[i + 2]) << 16) |
-                                       (static_cast<std::uint32_t>(buffer[i + 3]) << 24));
-        c = kSlices.t[7][low & 0xFF] ^ kSlices.t[6][(low >> 8) & 0xFF] ^ kSlices.t[5][(low >> 16) & 0xFF] ^
-            kSlices.t[4][low >> 24] ^ kSlices.t[3][buffer[i + 4]] ^ kSlices.t[2][buffer[i + 5]] ^
-            kSlices.t[1][buffer[i + 6]] ^ kSlices.t[0][buffer[i + 7]];
+    for (; i + 16 <= length; i += 16) {
+        const std::uint8_t* p = buffer + i;
+        const std::uint32_t w0 = c ^ LoadLe32(p);
+        const std::uint32_t w1 = LoadLe32(p + 4);
+        const std::uint32_t w2 = LoadLe32(p + 8);
+        const std::uint32_t w3 = LoadLe32(p + 12);
+        c = kSlices.t[15][w0 & 0xFF] ^ kSlices.t[14][(w0 >> 8) & 0xFF] ^ kSlices.t[13][(w0 >> 16) & 0xFF] ^
+            kSlices.t[12][w0 >> 24] ^ kSlices.t[11][w1 & 0xFF] ^ kSlices.t[10][(w1 >> 8) & 0xFF] ^
+            kSlices.t[9][(w1 >> 16) & 0xFF] ^ kSlices.t[8][w1 >> 24] ^ kSlices.t[7][w2 & 0xFF] ^
+            kSlices.t[6][(w2 >> 8) & 0xFF] ^ kSlices.t[5][(w2 >> 16) & 0xFF] ^ kSlices.t[4][w2 >> 24] ^
+            kSlices.t[3][w3 & 0xFF] ^ kSlices.t[2][(w3 >> 8) & 0xFF] ^ kSlices.t[1][(w3 >> 16) & 0xFF] ^
+            kSlices.t[0][w3 >> 24];
     }
     for (; i < length; ++i) c = Crc32Byte(buffer[i], c);
     crc = c;

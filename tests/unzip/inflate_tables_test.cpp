@@ -13,7 +13,6 @@
 #include "tests/unzip/inflate_zip_builder.h"
 #include "unzip/AwkGbls.h"
 #include "unzip/UnZIP.h"
-#include "unzip/inflate_crc.h"
 #include "unzip/inflate_tables.h"
 #include "unzip/pipeline.h"
 
@@ -45,22 +44,6 @@ TEST(InflateTables, LengthAndDistanceTablesFollowTheFormat) {
     EXPECT_EQ(dist, 32769u);  // the last code reaches 32768
     for (unsigned i : {30u, 31u}) EXPECT_EQ(unzip::DistanceExtraBits[i], unzip::kInvalidOp);
     for (unsigned n = 0; n <= 16; ++n) EXPECT_EQ(unzip::BitMask[n], (1u << n) - 1);
-}
-
-TEST(InflateCrc, SlicedEqualsTheBitwiseDefinition) {
-    std::uint32_t check = 0xFFFFFFFF;
-    const std::string digits = "123456789";
-    unzip::UpdateCrc32Sliced(reinterpret_cast<const std::uint8_t*>(digits.data()), digits.size(), check);
-    EXPECT_EQ(~check, 0xCBF43926u);  // the standard check value
-    std::mt19937 rng(3);
-    std::string data(40000, '\0');
-    for (auto& c : data) c = static_cast<char>(rng());
-    for (std::size_t offset : {0u, 1u, 3u, 7u})
-        for (std::size_t length : {0u, 1u, 7u, 8u, 9u, 63u, 1000u, 32768u}) {
-            std::uint32_t crc = 0xFFFFFFFF;
-            unzip::UpdateCrc32Sliced(reinterpret_cast<const std::uint8_t*>(data.data() + offset), length, crc);
-            EXPECT_EQ(~crc, inflate_test::Crc32(data.substr(offset, length))) << offset << " " << length;
-        }
 }
 
 // Sets up what BuildHuffmanTable needs: a component and the table list.

@@ -40,9 +40,9 @@ TEST(Crc32, CheckValueAndEmptyInput) {
 }
 
 TEST(Crc32, BlockFormAgreesWithTheByteStepsAtEveryLengthAndOffset) {
-    const std::string data = zip_test::RandomBytes(100, 4);
-    for (std::size_t offset = 0; offset < 8; ++offset) {
-        for (std::int32_t length = 0; length <= 40; ++length) {
+    const std::string data = zip_test::RandomBytes(200, 4);
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+        for (std::int32_t length = 0; length <= 100; ++length) {
             std::uint32_t bytewise = 0x1234567u + static_cast<std::uint32_t>(length);
             std::uint32_t block = bytewise;
             const auto* p = reinterpret_cast<const std::uint8_t*>(data.data()) + offset;
