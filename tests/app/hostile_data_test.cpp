@@ -61,6 +61,7 @@ private slots:
         QTest::newRow("every file cut in half") << "half";
         QTest::newRow("bitmap and zip headers over garbage") << "headers";
         QTest::newRow("no data folder at all") << "none";
+        QTest::newRow("folders in place of the files") << "folders";
     }
     void everyHandlerSurvivesASpoiledFolder() {
         QFETCH(QString, kind);
@@ -69,6 +70,14 @@ private slots:
         std::mt19937 random(1234);
         if (kind == "none") {
             data.Remove("data");
+        } else if (kind == "folders") {
+            std::vector<std::filesystem::path> files;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(data.Path("data")))
+                if (entry.is_regular_file()) files.push_back(entry.path());
+            for (const auto& file : files) {
+                std::filesystem::remove(file);
+                std::filesystem::create_directory(file);
+            }
         } else {
             Spoil(data, [&](const std::filesystem::path& file, std::size_t size) {
                 std::string bytes;
@@ -88,7 +97,7 @@ private slots:
         form.show();
         UseEverything(form, about);
         QVERIFY(form.isVisible());
-        if (kind == "none") QVERIFY(!capture.texts.isEmpty());  // every failure was told
+        if (kind == "none" || kind == "folders") QVERIFY(!capture.texts.isEmpty());  // the failures were told
         delete splash.data();
     }
 };
