@@ -74,14 +74,17 @@ TEST_P(ToolArchives, StoredEntryComesOutByteIdentical) {
 
     unzip::TUnZIP c;
     // A wrong password ahead of the right one, unless it happens to pass the
-    // one-byte check of this archive's first entry.
+    // one-byte check of one of this archive's entries.
     const std::string archive_bytes = test_support::ReadFile(dir / tc.archive);
-    const std::size_t first = archive_bytes.find(zip_test::kLocalSig);
+    bool wrong_fails = true;
+    for (std::size_t at = archive_bytes.find(zip_test::kLocalSig); at != std::string::npos;
+         at = archive_bytes.find(zip_test::kLocalSig, at + 4))
+        wrong_fails = wrong_fails && !zip_test::HeaderCheckPasses(archive_bytes, at, "wrong one");
     if (*tc.password) {
-        if (first != std::string::npos && zip_test::HeaderCheckPasses(archive_bytes, first, "wrong one"))
-            c.SetPasswords({tc.password});
-        else
+        if (wrong_fails)
             c.SetPasswords({"wrong one", tc.password});
+        else
+            c.SetPasswords({tc.password});
     }
     EventLog log;
     log.Attach(c, /*with_on_end=*/true);
@@ -555,9 +558,16 @@ TEST_F(PasswordRounds, OnBeginCanWithdrawTheEntry) {
 TEST_F(PasswordRounds, PasswordLongerThan255CharactersWorks) {
     // Every character is folded into the keys, as Info-ZIP does.
     const std::string password(300, 'k');
-    Shell("zip -q -0 -P " + password + " long.zip 010.rtf", dir_.Path());
+    const std::string folded_mod_256 = password.substr(0, 300 % 256);
+    // Made until the shortened password fails the one-byte check, so that
+    // only folding every character can open the entry.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::remove(dir_ / "long.zip");
+        Shell("zip -q -0 -P " + password + " long.zip 010.rtf", dir_.Path());
+        if (!zip_test::HeaderCheckPasses(test_support::ReadFile(dir_ / "long.zip"), 0, folded_mod_256)) break;
+    }
     unzip::TUnZIP c;
-    c.SetPasswords({password.substr(0, 300 % 256), password});
+    c.SetPasswords({folded_mod_256, password});
     EXPECT_EQ(Extract(c, dir_ / "long.zip", "010.rtf"), "{\\rtf1 page}");
 }
 
