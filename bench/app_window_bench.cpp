@@ -115,16 +115,21 @@ void BM_LargestPage_RtfLoadAndPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_LargestPage_RtfLoadAndPaint)->Unit(benchmark::kMillisecond);
 
-// The automatic look-up on the largest page in the page view: its last
-// headword, so every paragraph start before it is visited.
-void BM_LargestPage_LookUpLastHeadword(benchmark::State& state) {
-    TForm1& form = Window();
-    form.Viewer().ShowPage(kLargestPage);
+std::string LastHeadwordOfLargestPage(const TForm1& form) {
     std::string last;
     for (std::size_t line = 0; line < form.Words().RowCount(); ++line) {
         if (form.Words().CellAt(line, dictionary::WordTable::kPageCode) == "190")
             last = std::string(form.Words().CellAt(line, dictionary::WordTable::kHeadword));
     }
+    return last;
+}
+
+// The automatic look-up on the largest page in the page view: its last
+// headword, so every paragraph start before it is visited.
+void BM_LargestPage_LookUpLastHeadword(benchmark::State& state) {
+    TForm1& form = Window();
+    form.Viewer().ShowPage(kLargestPage);
+    const std::string last = LastHeadwordOfLargestPage(form);
     int offset = -1;
     for (auto _ : state) {
         offset = dictionary::FindInView(form.PageView(), last);
@@ -133,6 +138,18 @@ void BM_LargestPage_LookUpLastHeadword(benchmark::State& state) {
     state.counters["offset"] = offset;
 }
 BENCHMARK(BM_LargestPage_LookUpLastHeadword)->Unit(benchmark::kMillisecond);
+
+// Of that, the search over the paragraph starts alone (no selection, no
+// display line, no scrolling).
+void BM_LargestPage_ParagraphStartSearch(benchmark::State& state) {
+    TForm1& form = Window();
+    form.Viewer().ShowPage(kLargestPage);
+    const std::string last = LastHeadwordOfLargestPage(form);
+    int offset = -1;
+    for (auto _ : state) offset = form.PageView().FindAtParagraphStart(last, 0, form.PageView().TextLength());
+    state.counters["offset"] = offset;
+}
+BENCHMARK(BM_LargestPage_ParagraphStartSearch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
