@@ -9,6 +9,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "platform/byte_file.h"
@@ -78,6 +79,9 @@ void BuildTextDocument(const platform::RtfDocument& model, QTextDocument& docume
         return cache.back().format;
     };
 
+    // One edit block: the document announces one change at the end instead
+    // of one per inserted run.
+    cursor.beginEditBlock();
     bool first = true;
     for (const auto& paragraph : model.paragraphs) {
         const QTextBlockFormat block = BlockFormat(paragraph.format);
@@ -89,6 +93,7 @@ void BuildTextDocument(const platform::RtfDocument& model, QTextDocument& docume
         }
         for (const auto& run : paragraph.runs) cursor.insertText(ToQString(run.text), char_format(run.format));
     }
+    cursor.endEditBlock();
 }
 
 RichTextViewWidget::RichTextViewWidget(QWidget* parent) : QTextEdit(parent) {
@@ -231,8 +236,9 @@ int RichTextViewWidget::FirstVisibleLine() const { return LineAtY(verticalScroll
 
 void RichTextViewWidget::ScrollLines(int lines) {
     if (lines == 0) return;
-    const int total = LineFromChar(TextLength()) + 1;
-    const long long target = std::clamp<long long>(static_cast<long long>(FirstVisibleLine()) + lines, 0, total - 1);
+    // No count of all lines first: that would lay the whole document out.
+    // LineTop stops at the last line, and the scroll bar at its maximum.
+    const long long target = std::clamp<long long>(static_cast<long long>(FirstVisibleLine()) + lines, 0, INT_MAX);
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(static_cast<int>(std::ceil(LineTop(static_cast<int>(target)))));
 }
