@@ -10,6 +10,10 @@ TUnBase::TUnBase() {
     FProgressNotify = Ten;
     FFileSpec = "*.*";
     FSetDateTo = sdOrigDate;
+    BindWriteRoutine();
+}
+
+void TUnBase::BindWriteRoutine() {
     AwkGlobals.WriteRoutine = [this](const std::uint8_t* buffer, std::int32_t& count) {
         return WriteOutput(buffer, count);
     };
@@ -32,6 +36,9 @@ void TUnBase::Loaded() {
 
 void TUnBase::ExtractToStream(const std::string& FileName, platform::MemoryStream* Stream) {
     AwkGlobals.ActiveComponent = this;
+    // The write routine follows the last component constructed; once that one
+    // is gone, an older component must not extract into nothing.
+    if (!AwkGlobals.WriteRoutine) BindWriteRoutine();
     if (Stream == nullptr) RaiseError(*this, FArchiveFile, kMsgNoMemoryStream);
     AwkGlobals.OutputStream = Stream;
     const std::string kept_spec = FFileSpec;

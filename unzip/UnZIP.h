@@ -48,6 +48,8 @@ public:
     void SetCpuType(TCpuType value) { FCpuType = value; }
 
 private:
+    void BindWriteRoutine();
+
     TCpuType FCpuType = cptAuto;
 };
 

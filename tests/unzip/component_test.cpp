@@ -9,6 +9,8 @@
 #include "unzip/AwkGbls.h"
 #include "unzip/UnZIP.h"
 #include "unzip/err_msgs.h"
+#include "tests/support/test_support.h"
+#include "tests/unzip/zip_test_archives.h"
 
 namespace {
 
@@ -193,6 +195,18 @@ TEST(Component, ReaderWideLinksDoNotOutliveTheComponent) {
     EXPECT_EQ(AwkGlobals.ActiveComponent, nullptr);
     EXPECT_FALSE(static_cast<bool>(AwkGlobals.WriteRoutine));
     EXPECT_FALSE(static_cast<bool>(AwkGlobals.ProgressRoutine));
+}
+
+TEST(Component, AnOlderComponentStillExtractsAfterALaterOneIsGone) {
+    test_support::TempDir dir;
+    zip_test::Python(dir.Path(), R"(
+import zipfile
+with zipfile.ZipFile("a.zip", "w", zipfile.ZIP_STORED) as z:
+    z.writestr("010.rtf", b"page text")
+)");
+    unzip::TUnZIP first;
+    { unzip::TUnZIP second; }  // the write routine was bound to this one
+    EXPECT_EQ(zip_test::Extract(first, dir / "a.zip", "010.rtf"), "page text");
 }
 
 TEST(Component, PasswordsAreCopied) {
