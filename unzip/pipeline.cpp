@@ -23,7 +23,7 @@ namespace unzip {
 //       for _ in range(8): c = (c >> 1) ^ 0xEDB88320 if c & 1 else c >> 1
 //       print('0x%08X,' % c)"
 // and recomputed by tests/unzip/pipeline_test.cpp.
-const std::uint32_t Crc32Table[256] = {
+constexpr std::uint32_t Crc32Table[256] = {
     0x00000000, 0x77073096, 0xEE0E612C, 0x990951BA, 0x076DC419, 0x706AF48F,
     0xE963A535, 0x9E6495A3, 0x0EDB8832, 0x79DCB8A4, 0xE0D5E91E, 0x97D2D988,
     0x09B64C2B, 0x7EB17CBD, 0xE7B82D07, 0x90BF1D91, 0x1DB71064, 0x6AB020F2,
@@ -95,15 +95,17 @@ void Report(std::uint8_t percent) {
 bool ProgressDue(std::int32_t left, std::int32_t step) { return step != 0 && left % step == 0; }
 
 // The next value of CompressedLeft at or below left at which the progress
-// rule can hold: the largest multiple of the step not above left. Every call
-// tests once nothing is left (or for a step that is not positive).
+// rule can hold: the largest multiple of the step not above left. Once
+// nothing is left (or for a step that is not positive) every call takes the
+// careful way.
 std::int32_t NextProgressCheck(std::int32_t left, std::int32_t step) {
     if (left <= 0 || step <= 0) return INT32_MAX;
     return left - left % step;
 }
 
-// Reads the next block of the entry's data into InputBuffer and deciphers it.
-void Refill(TZipCommon& component) {
+// Reads the next block of the entry's data into InputBuffer (at most the
+// lesser of CompressedLeft and 32768 bytes); 0 bytes when the read fails.
+void ReadBlock(TZipCommon& component) {
     const std::int32_t want = std::clamp(component.CompressedLeft, 0, kWindowSize);
     std::size_t got = 0;
     if (want > 0) {
@@ -114,8 +116,13 @@ void Refill(TZipCommon& component) {
         }
     }
     G.InputCount = static_cast<std::int32_t>(std::min<std::size_t>(got, static_cast<std::size_t>(want)));
-    if (G.DecryptInput) DecryptBuffer(G.InputBuffer.get(), G.InputCount);
     G.InputPos = 0;
+}
+
+// A refill: the next block, deciphered in place when the entry is encrypted.
+void Refill(TZipCommon& component) {
+    ReadBlock(component);
+    if (G.DecryptInput) DecryptBuffer(G.InputBuffer.get(), G.InputCount);
 }
 
 bool Write(const std::uint8_t* buffer, std::int32_t count) {
@@ -127,13 +134,21 @@ bool Write(const std::uint8_t* buffer, std::int32_t count) {
 void StoredCopy(TZipCommon& component) {
     const std::int32_t size = CompressedSize(component);
     while (component.CompressedLeft > 0) {
-        Refill(component);
+        // The refill's CRC is formed while it is deciphered and taken into
+        // RunningCrc only once the block has been written, as if it were
+        // folded in after the write.
+        ReadBlock(component);
+        std::uint32_t crc = G.RunningCrc;
+        if (G.DecryptInput)
+            DecryptBufferWithCrc(G.InputBuffer.get(), G.InputCount, crc);
+        else
+            UpdateCrc32(G.InputBuffer.get(), G.InputCount, crc);
         if (G.InputCount <= 0) {
             component.CompressedLeft = 0;
         } else {
             G.InputPos = static_cast<std::uint16_t>(G.InputCount);  // the whole refill is taken
             if (!Write(G.InputBuffer.get(), G.InputCount)) RaiseEntryError(component, kMsgWriteError);
-            UpdateCrc32(G.InputBuffer.get(), G.InputCount, G.RunningCrc);
+            G.RunningCrc = crc;
             component.CompressedLeft -= G.InputCount;
         }
         if (ProgressDue(component.CompressedLeft, component.ProgressStep)) {
@@ -197,6 +212,10 @@ EntryDecodeScope::EntryDecodeScope(TZipCommon& component, bool encrypted) {
 }
 
 EntryDecodeScope::~EntryDecodeScope() {
+    // No byte source or window is left pointing at released buffers.
+    G.InputPos = 0;
+    G.InputCount = 0;
+    G.WindowPos = 0;
     FreeHuffmanTables();
     G.HuffmanTableList.reset();
     G.InputBuffer.reset();
@@ -229,13 +248,10 @@ std::int32_t ReadInputByte(TZipCommon& component) {
     return G.InputBuffer[G.InputPos++];
 }
 
-std::int32_t ReadCompressedByte(TZipCommon& component) {
+std::int32_t ReadCompressedByteCareful(TZipCommon& component) {
     std::int32_t& left = component.CompressedLeft;
-    // Exactly the rule "left mod ProgressStep = 0", evaluated only where it
-    // can hold: left comes down one byte per call, so it cannot pass a
-    // multiple of the step without reaching ProgressCheckLeft first.
-    const bool at_check = left <= G.ProgressCheckLeft;
-    if (at_check && ProgressDue(left, component.ProgressStep)) {
+    // The progress rule, tested before the byte is taken, on every call.
+    if (ProgressDue(left, component.ProgressStep)) {
         const std::int32_t size = CompressedSize(component);
         ComputePercent(size - left, size);
         Report(G.ProgressPercent);
@@ -248,22 +264,11 @@ std::int32_t ReadCompressedByte(TZipCommon& component) {
     }
     const std::int32_t b = ReadInputByte(component);
     --left;  // after the end of the data ReadInputByte has set it to 0, so -1
-    if (at_check || left <= 0) G.ProgressCheckLeft = NextProgressCheck(left, component.ProgressStep);
+    G.ProgressCheckLeft = NextProgressCheck(left, component.ProgressStep);
     return b;
 }
 
-bool EnsureBits(TZipCommon& component, std::uint16_t n, std::uint32_t& buffer, std::uint16_t& count) {
-    while (count < n) {
-        const std::int32_t b = ReadCompressedByte(component);
-        if (b == -1) {
-            ReportEntryError(component, kMsgBadBlock);
-            return false;
-        }
-        buffer |= static_cast<std::uint32_t>(b) << count;
-        count = static_cast<std::uint16_t>(count + 8);
-    }
-    return true;
-}
+void ReportBitsExhausted(TZipCommon& component) { ReportEntryError(component, kMsgBadBlock); }
 
 std::int32_t ReadBits(TZipCommon& component, std::uint8_t n) {
     if (G.NeedFirstByte) {
@@ -312,9 +317,39 @@ void FlushOutputWindow(TZipCommon& component) {
     G.WindowPos = 0;
 }
 
+namespace {
+
+// Slicing by eight: entry [k][n] is the register after byte n followed by k
+// zero bytes, so eight bytes fold in with eight independent lookups. Derived
+// from Crc32Table at compile time; tests/unzip/pipeline_test.cpp checks the
+// result against the byte-at-a-time form.
+struct SlicingTables {
+    std::uint32_t t[8][256];
+};
+
+constexpr SlicingTables MakeSlicingTables() {
+    SlicingTables s{};
+    for (int n = 0; n < 256; ++n) s.t[0][n] = Crc32Table[n];
+    for (int k = 1; k < 8; ++k)
+        for (int n = 0; n < 256; ++n) s.t[k][n] = (s.t[k - 1][n] >> 8) ^ s.t[0][s.t[k - 1][n] & 0xFF];
+    return s;
+}
+
+}  // namespace
+
 void UpdateCrc32(const std::uint8_t* buffer, std::int32_t length, std::uint32_t& crc) {
+    static constexpr SlicingTables kSlices = MakeSlicingTables();
     std::uint32_t c = crc;
-    for (std::int32_t i = 0; i < length; ++i) c = Crc32Byte(buffer[i], c);
+    std::int32_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        const std::uint32_t low = c ^ (static_cast<std::uint32_t>(buffer[i]) | (static_cast<std::uint32_t>(buffer[i + 1]) << 8) |
+                                       (static_cast<std::uint32_t>(buffer[i + 2]) << 16) |
+                                       (static_cast<std::uint32_t>(buffer[i + 3]) << 24));
+        c = kSlices.t[7][low & 0xFF] ^ kSlices.t[6][(low >> 8) & 0xFF] ^ kSlices.t[5][(low >> 16) & 0xFF] ^
+            kSlices.t[4][low >> 24] ^ kSlices.t[3][buffer[i + 4]] ^ kSlices.t[2][buffer[i + 5]] ^
+            kSlices.t[1][buffer[i + 6]] ^ kSlices.t[0][buffer[i + 7]];
+    }
+    for (; i < length; ++i) c = Crc32Byte(buffer[i], c);
     crc = c;
 }
 

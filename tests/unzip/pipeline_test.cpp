@@ -2,6 +2,7 @@
 // source, both bit readers, the output window and the stored copy.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +37,20 @@ TEST(Crc32, CheckValueAndEmptyInput) {
     unzip::UpdateCrc32(reinterpret_cast<const std::uint8_t*>(text.data()), 0, crc);
     unzip::UpdateCrc32(reinterpret_cast<const std::uint8_t*>(text.data()), -5, crc);
     EXPECT_EQ(crc, before);
+}
+
+TEST(Crc32, BlockFormAgreesWithTheByteStepsAtEveryLengthAndOffset) {
+    const std::string data = zip_test::RandomBytes(100, 4);
+    for (std::size_t offset = 0; offset < 8; ++offset) {
+        for (std::int32_t length = 0; length <= 40; ++length) {
+            std::uint32_t bytewise = 0x1234567u + static_cast<std::uint32_t>(length);
+            std::uint32_t block = bytewise;
+            const auto* p = reinterpret_cast<const std::uint8_t*>(data.data()) + offset;
+            for (std::int32_t i = 0; i < length; ++i) bytewise = unzip::Crc32Byte(p[i], bytewise);
+            unzip::UpdateCrc32(p, length, block);
+            EXPECT_EQ(block, bytewise) << offset << " " << length;
+        }
+    }
 }
 
 TEST(ComputePercent, RoundsHalvesToEvenAndClamps) {
@@ -146,6 +161,28 @@ TEST_F(PipelineFixture, ReadCompressedByteReportsAtEachStepAndAfterTheEnd) {
     EXPECT_EQ(unzip::ReadCompressedByte(c_), -1);
     EXPECT_EQ(progress_.back(), 100);
     EXPECT_EQ(progress_.size(), 12u) << "every call once nothing is left reports 100";
+}
+
+TEST_F(PipelineFixture, ProgressRuleHoldsWhenADecoderHandsBytesBack) {
+    // A decoder that read ahead may return unread bytes to InputBuffer and
+    // CompressedLeft; the reports must still follow "left mod step = 0"
+    // before each read.
+    const std::string data = zip_test::RandomBytes(50, 9);
+    Open(data, 8);
+    unzip::EntryDecodeScope scope(c_, false);
+    ASSERT_EQ(c_.ProgressStep, 5);
+    std::vector<int> expected;
+    auto read = [&] {
+        if (c_.CompressedLeft % 5 == 0) expected.push_back(static_cast<int>(std::nearbyint((50.0 - c_.CompressedLeft) * 2)));
+        return unzip::ReadCompressedByte(c_);
+    };
+    for (int i = 0; i < 12; ++i) read();
+    AwkGlobals.InputPos = static_cast<std::uint16_t>(AwkGlobals.InputPos - 8);
+    c_.CompressedLeft += 8;
+    std::string rest;
+    for (int b = read(); b >= 0; b = read()) rest.push_back(static_cast<char>(b));
+    EXPECT_EQ(rest, data.substr(4));
+    EXPECT_EQ(progress_, expected);
 }
 
 TEST_F(PipelineFixture, ProgressStepIsFormedIn64Bits) {

@@ -1,0 +1,150 @@
+// ExtractToStream of one stored, encrypted 64 MB entry against a floor made
+// here from the same bytes: the archive's entry data read in 32 KiB blocks,
+// deciphered by a plain loop of the traditional cipher and summed by zlib's
+// crc32 into a preallocated buffer. Target: ExtractToStream within 1.3x.
+//
+// Run: build/bench/unzip_stored_bench (needs Info-ZIP zip to make the archive).
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/memory_stream.h"
+#include "unzip/Awktypes.h"
+#include "unzip/UnZIP.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kEntrySize = 64u << 20;
+const char* const kPassword = "73064918250462839157";
+
+struct Archive {
+    fs::path dir;
+    fs::path path;
+    bool ok = false;
+    std::uint64_t data_offset = 0;  // first byte of the encryption header
+    std::uint32_t crc = 0;
+};
+
+const Archive& TheArchive() {
+    static const Archive archive = [] {
+        Archive a;
+        a.dir = fs::temp_directory_path() / ("unzip-stored-bench-" + std::to_string(std::random_device{}()));
+        fs::create_directories(a.dir);
+        {
+            std::mt19937 random(7);
+            std::vector<char> bytes(kEntrySize);
+            for (auto& b : bytes) b = static_cast<char>(random());
+            std::ofstream(a.dir / "page.rtf", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        const std::string command = "cd '" + a.dir.string() + "' && zip -q -0 -P " + kPassword + " page.cd page.rtf";
+        if (std::system(command.c_str()) != 0) return a;
+        a.path = a.dir / "page.cd";
+        std::ifstream in(a.path, std::ios::binary);
+        std::uint8_t header[unzip::LocalRecord::kSize];
+        in.read(reinterpret_cast<char*>(header), sizeof header);
+        const auto local = unzip::LocalRecord::FromBytes(header);
+        a.data_offset = unzip::LocalRecord::kSize + local.NameLength + local.ExtraLength;
+        a.ok = true;
+        return a;
+    }();
+    return archive;
+}
+
+void BM_ExtractToStream(benchmark::State& state) {
+    const Archive& archive = TheArchive();
+    if (!archive.ok) {
+        state.SkipWithError("zip could not make the archive");
+        return;
+    }
+    unzip::TUnZIP component;
+    component.SetPasswords({kPassword});
+    bool passed = false;
+    component.SetOnEnd([&passed](unzip::TZipCommon&, const std::string&, bool crc_pass) { passed = crc_pass; });
+    for (auto _ : state) {
+        component.SetArchiveFile(archive.path.string());
+        platform::MemoryStream stream;
+        component.ExtractToStream("page.rtf", &stream);
+        benchmark::DoNotOptimize(stream.Data());
+        if (!passed || stream.Size() != kEntrySize) state.SkipWithError("extraction failed");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kEntrySize);
+}
+
+// The traditional cipher written plainly, as any reader of the format would.
+struct Keys {
+    std::uint32_t k0 = 0x12345678, k1 = 0x23456789, k2 = 0x34567890;
+    const z_crc_t* table = get_crc_table();
+    void Update(std::uint8_t c) {
+        k0 = table[(k0 ^ c) & 0xFF] ^ (k0 >> 8);
+        k1 = (k1 + (k0 & 0xFF)) * 134775813u + 1;
+        k2 = table[(k2 ^ (k1 >> 24)) & 0xFF] ^ (k2 >> 8);
+    }
+    std::uint8_t Stream() const {
+        const std::uint32_t t = (k2 & 0xFFFF) | 2;
+        return static_cast<std::uint8_t>((t * (t ^ 1)) >> 8);
+    }
+};
+
+void BM_FloorDecryptAndZlibCrc(benchmark::State& state) {
+    const Archive& archive = TheArchive();
+    if (!archive.ok) {
+        state.SkipWithError("zip could not make the archive");
+        return;
+    }
+    std::vector<std::uint8_t> out(kEntrySize);
+    std::vector<std::uint8_t> block(32768);
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(archive.path.string().c_str(), "rb");
+        std::fseek(file, static_cast<long>(archive.data_offset), SEEK_SET);
+        Keys keys;
+        for (const char c : std::string(kPassword)) keys.Update(static_cast<std::uint8_t>(c));
+        std::uint8_t header[12];
+        if (std::fread(header, 1, 12, file) != 12) state.SkipWithError("short read");
+        for (auto& b : header) {
+            b ^= keys.Stream();
+            keys.Update(b);
+        }
+        uLong crc = crc32(0L, Z_NULL, 0);
+        std::size_t done = 0;
+        while (done < kEntrySize) {
+            const std::size_t got = std::fread(block.data(), 1, std::min(block.size(), kEntrySize - done), file);
+            if (got == 0) break;
+            for (std::size_t i = 0; i < got; ++i) {
+                const auto plain = static_cast<std::uint8_t>(block[i] ^ keys.Stream());
+                block[i] = plain;
+                keys.Update(plain);
+            }
+            std::copy(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got), out.begin() + static_cast<std::ptrdiff_t>(done));
+            crc = crc32(crc, block.data(), static_cast<uInt>(got));
+            done += got;
+        }
+        std::fclose(file);
+        benchmark::DoNotOptimize(crc);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kEntrySize);
+}
+
+BENCHMARK(BM_ExtractToStream)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FloorDecryptAndZlibCrc)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code error;
+    fs::remove_all(TheArchive().dir, error);
+    return 0;
+}
