@@ -12,7 +12,7 @@
 #include "app/bitmap_file.h"
 #include "app/page_text_view.h"
 #include "app/message_box.h"
-#include "app/settings.h"
+#include "dictionary/settings.h"
 #include "app/skin.h"
 #include "dictionary/find_in_page.h"
 #include "dictionary/index_loader.h"
@@ -110,7 +110,7 @@ TForm1::TForm1(std::string data_root, TSplashForm* splash, QWidget* parent)
     background_ = QPixmap::fromImage(skin::Background());
 
     extractor_ = std::make_unique<dictionary::UnZipPageExtractor>(
-        app::ArchivePassword(QCoreApplication::applicationDirPath().toStdString()));
+        dictionary::ArchivePasswordBeside(QCoreApplication::applicationDirPath().toStdString()));
     BuildControls();
     viewer_ = std::make_unique<dictionary::PageViewer>(*extractor_, *page_view_, data_root_ + "data/");
     hits_ = std::make_unique<dictionary::SearchHits>(*viewer_, *page_view_, *article_view_, data_root_ + "data/");

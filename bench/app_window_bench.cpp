@@ -24,7 +24,6 @@
 #include "app/Unit1.h"
 #include "app/message_box.h"
 #include "app/page_text_view.h"
-#include "app/settings.h"
 #include "dictionary/find_in_page.h"
 #include "dictionary/unzip_page_extractor.h"
 #include "dictionary/word_search.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/message_box.h"
-#include "app/settings.h"
+#include "dictionary/settings.h"
 #include "platform/codepage.h"
 #include "tests/support/test_support.h"
 
@@ -48,7 +48,7 @@ public:
         const fs::path archive = Path("data/page/" + code + ".cd");
         fs::remove(archive);
         const test_support::CommandResult zipped = test_support::Run(
-            {"zip", "-q", "-j", "-P", app::kDefaultArchivePassword, archive.string(), (work / (code + ".rtf")).string()});
+            {"zip", "-q", "-j", "-P", dictionary::kDefaultArchivePassword, archive.string(), (work / (code + ".rtf")).string()});
         return zipped.exit_code == 0;
     }
 

@@ -1,7 +1,8 @@
 #include "tools/dictlookup/page_commands.h"
 
+#include "dictionary/settings.h"
+
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 
@@ -26,14 +27,6 @@ bool IsPlainName(const std::string& name) {
            name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-std::string Trim(std::string text) {
-    const auto not_space = [](char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; };
-    while (!text.empty() && !not_space(text.back())) text.pop_back();
-    std::size_t start = 0;
-    while (start < text.size() && !not_space(text[start])) ++start;
-    return text.substr(start);
-}
-
 }  // namespace
 
 std::string ViewText(const platform::RtfDocument& document) {
@@ -52,21 +45,7 @@ std::string ViewText(const platform::RtfDocument& document) {
 }
 
 std::string ArchivePassword(const std::string& data_folder) {
-    const fs::path settings = fs::path(data_folder).parent_path() / "dictionary.ini";
-    std::ifstream in(settings);
-    std::string line;
-    bool in_archive = false;
-    while (std::getline(in, line)) {
-        line = Trim(line);
-        if (!line.empty() && line.front() == '[') {
-            in_archive = line == "[archive]";
-            continue;
-        }
-        const auto equals = line.find('=');
-        if (in_archive && equals != std::string::npos && Trim(line.substr(0, equals)) == "password")
-            return Trim(line.substr(equals + 1));
-    }
-    return kDefaultArchivePassword;
+    return dictionary::ArchivePasswordBeside(fs::path(data_folder).parent_path());
 }
 
 int RunPage(Context& context, const std::vector<std::string>& arguments) {

@@ -9,6 +9,7 @@
 #include "tools/mkdata/data_folder.h"
 #include "tools/mkdata/mkdata_error.h"
 #include "tools/mkdata/settings.h"
+#include "dictionary/settings.h"
 #include "tools/mkdata/source.h"
 
 #include <cstdio>
@@ -118,13 +119,13 @@ int main(int argc, char** argv) {
         options.out = *out;
         fs::path target = fs::absolute(*out).lexically_normal();
         if (target.filename().empty()) target = target.parent_path();
-        const fs::path beside = target.parent_path() / "dictionary.ini";
+        const fs::path beside = target.parent_path() / dictionary::kSettingsFileName;
         if (ini) {
             options.password = mkdata::ArchivePasswordFromFile(*ini);
         } else if (fs::exists(beside)) {
             options.password = mkdata::ArchivePasswordFromFile(beside);
         } else {
-            options.password = mkdata::kDefaultArchivePassword;
+            options.password = dictionary::kDefaultArchivePassword;
         }
 
         const mkdata::Source source = sample ? mkdata::ReadSample() : mkdata::ReadDictd(dictd->first, dictd->second);

@@ -1,7 +1,7 @@
-// The archive password: the one setting of the program, read from the
-// optional dictionary.ini beside its executable ("[archive]" section, key
-// "password"), and by the compiler from the same file so that the archives it
-// writes open in the program. The password is never printed.
+// The archive password for the compiler: read from a settings file with the
+// same rules as the program (dictionary/settings.h), but strictly, so that a
+// damaged file stops the build with its line instead of encrypting the pages
+// with a password the user did not mean. The password is never printed.
 #pragma once
 
 #include <filesystem>
@@ -9,16 +9,9 @@
 
 namespace mkdata {
 
-constexpr const char* kDefaultArchivePassword = "73064918250462839157";
-
-// The password of an ini text: the value of "password" in the section
-// "[archive]" (names without regard to case, blanks around names and values
-// trimmed, lines starting with ";" or "#" ignored), or the default when the
-// file does not set it. An empty value is an error: an empty password never
-// opens an archive.
-std::string ArchivePasswordFromIni(const std::string& text, const std::string& file_name);
-
-// Reads the file; a file that cannot be read is an error.
+// The password of a settings file, or the default when the file sets none.
+// A file that cannot be read, a section line without its "]" or an empty
+// password value is an error naming the file and the line.
 std::string ArchivePasswordFromFile(const std::filesystem::path& path);
 
 }  // namespace mkdata

@@ -1,0 +1,61 @@
+#include "dictionary/settings.h"
+
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using dictionary::ArchivePasswordBeside;
+using dictionary::ArchivePasswordFromIni;
+using dictionary::kDefaultArchivePassword;
+
+TEST(Settings, PasswordFromIniText) {
+    struct Case {
+        const char* description;
+        const char* ini;
+        const char* password;  // nullptr: the text sets none
+        const char* problem;   // "" when there is none
+    } const cases[] = {
+        {"plain", "[archive]\npassword=12345678901234567890\n", "12345678901234567890", ""},
+        {"CR LF, blanks and letter case", "; comment\r\n[ ARCHIVE ]\r\n  Password =  99887766 \r\n", "99887766", ""},
+        {"commas and quotes are part of it", "[archive]\npassword=a,b \"c\"\n", "a,b \"c\"", ""},
+        {"the last value wins", "[archive]\npassword=1\npassword=2\n", "2", ""},
+        {"bytes stay as they are", "[archive]\npassword=\xD0\x9A\xEA\n", "\xD0\x9A\xEA", ""},
+        {"another section", "[pages]\npassword=999\n", nullptr, ""},
+        {"a key before any section", "password=999\n[archive]\n", nullptr, ""},
+        {"comment lines", "[archive]\n#password=1\n;password=2\n", nullptr, ""},
+        {"no newline at the end", "[archive]\npassword=7", "7", ""},
+        {"empty value", "[archive]\npassword=\n", nullptr, "line 2: the archive password is empty"},
+        {"empty value after a good one", "[archive]\npassword=5\npassword= \n", "5", "line 3: the archive password is empty"},
+        {"broken section line", "[archive\npassword=5\n", nullptr, "line 1: a section name lacks its ']'"},
+        {"not a settings file", "\x01\x02garbage\n\xFF", nullptr, ""},
+        {"empty text", "", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        std::string problem;
+        const auto password = ArchivePasswordFromIni(c.ini, &problem);
+        if (c.password) {
+            EXPECT_EQ(password, std::optional<std::string>(c.password)) << c.description;
+        } else {
+            EXPECT_FALSE(password) << c.description;
+        }
+        EXPECT_EQ(problem, c.problem) << c.description;
+        EXPECT_EQ(ArchivePasswordFromIni(c.ini), password) << c.description << ": the problem is optional";
+    }
+}
+
+TEST(Settings, PasswordBesideAFolderFallsBackOnTheDefault) {
+    test_support::TempDir dir;
+    EXPECT_EQ(ArchivePasswordBeside(dir.Path()), kDefaultArchivePassword) << "no file";
+    test_support::WriteFile(dir / "dictionary.ini", "[archive]\npassword=Secret-42\n");
+    EXPECT_EQ(ArchivePasswordBeside(dir.Path()), "Secret-42");
+    test_support::WriteFile(dir / "dictionary.ini", "[archive]\npassword=\n");
+    EXPECT_EQ(ArchivePasswordBeside(dir.Path()), kDefaultArchivePassword) << "empty value";
+    std::filesystem::remove(dir / "dictionary.ini");
+    std::filesystem::create_directory(dir / "dictionary.ini");
+    EXPECT_EQ(ArchivePasswordBeside(dir.Path()), kDefaultArchivePassword) << "a folder in place of the file";
+    EXPECT_EQ(ArchivePasswordBeside(dir / "missing-folder"), kDefaultArchivePassword);
+}
+
+}  // namespace
