@@ -2,7 +2,7 @@
 # Sourced, not run.
 
 # Debian packages, by purpose.
-DICT_BUILD_PACKAGES="g++ cmake ninja-build qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libarchive-dev libdeflate-dev python3 fonts-dejavu-core fonts-liberation"
+DICT_BUILD_PACKAGES="g++ cmake ninja-build qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libarchive-dev libdeflate-dev python3 fonts-dejavu-core fonts-liberation"
 DICT_RUN_PACKAGES="mueller7-dict xvfb xauth imagemagick"
 DICT_TEST_PACKAGES="zip unzip p7zip-full libarchive-tools arj jlha-utils gcab ncompress sharutils gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64 xvfb xauth xdotool imagemagick zopfli clang libclang-rt-14-dev mueller7-dict"
 
