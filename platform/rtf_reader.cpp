@@ -808,6 +808,12 @@ void Reader::TextByte(unsigned char byte) {
     decoder_.Feed(byte, run.text);
     if (run.text.size() == before) return;
     ends_with_cell_tab_ = false;
+    // A byte that decodes to a paragraph end or a frame mark (\'0a, \'0d) is
+    // no paragraph of its own: as for \uN, a line break stands for it.
+    for (std::size_t i = before; i < run.text.size(); ++i) {
+        const char16_t u = run.text[i];
+        if (u == u'\r' || u == u'\n' || u == 0x2029 || u == 0x000B) run.text[i] = kLineBreak;
+    }
     if (state().list_label)
         for (std::size_t i = before; i < run.text.size(); ++i) run.text[i] = ListLabelUnit(run.text[i]);
 }

@@ -80,6 +80,8 @@ const Case kCases[] = {
     {"special characters", R"({\rtf1 a\~b\emdash c\line d\tab e\{\}\\\endash\bullet\lquote\rquote\ldblquote\rdblquote})",
      "a\u00A0b—c\u2028d\te{}\\–•‘’“”"},
     {"\\uN that would end a paragraph in the view is a line break", R"({\rtf1 a\u10?b})", "a\u2028b"},
+    {"\\'hh that decodes to a paragraph end is a line break too", R"({\rtf1 a\'0ab\'0dc})", "a\u2028b\u2028c"},
+    {"so is a double-byte lead followed by \\'0a", R"({\rtf1\ansi\ansicpg932 a\'82\'0ab})", "a\xEF\xBF\xBD\u2028b"},
     {"unknown control words ignored", R"({\rtf1 \foo12 \barbaz a\qqq-5 b})", "ab"},
     {"a control word longer than 32 letters is ignored",
      R"({\rtf1 \abcdefghijklmnopqrstuvwxyzabcdefghij a})", "a"},
