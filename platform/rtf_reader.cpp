@@ -808,6 +808,12 @@ void Reader::TextByte(unsigned char byte) {
     decoder_.Feed(byte, run.text);
     if (run.text.size() == before) return;
     ends_with_cell_tab_ = false;
+    // A hex escape such as \'0a or \'0d decodes to a control the view would
+    // take for a paragraph end; as with \uN, it stands for a line break.
+    for (std::size_t i = before; i < run.text.size(); ++i) {
+        const char16_t u = run.text[i];
+        if (u == u'\r' || u == u'\n' || u == 0x2029 || u == 0x000B) run.text[i] = kLineBreak;
+    }
     if (state().list_label)
         for (std::size_t i = before; i < run.text.size(); ++i) run.text[i] = ListLabelUnit(run.text[i]);
 }
