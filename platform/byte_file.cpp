@@ -125,14 +125,17 @@ std::size_t ByteFile::Read(void* buffer, std::size_t count) {
     return done;
 }
 
-std::string ReadWholeFile(const std::string& path) {
+std::string ReadWholeFile(const std::string& path, std::size_t max_bytes) {
     ByteFile file;
     file.Open(path);
+    if (static_cast<std::uint64_t>(file.Size()) > max_bytes) Fail(EFBIG, path);
     std::string bytes;
     char block[65536];
     for (;;) {
         const std::size_t got = file.Read(block, sizeof block);
         if (got == 0) break;
+        // The file may grow while it is read.
+        if (got > max_bytes - bytes.size()) Fail(EFBIG, path);
         bytes.append(block, got);
     }
     return bytes;

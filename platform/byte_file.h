@@ -52,8 +52,9 @@ private:
     std::string path_;
 };
 
-// Reads a whole file; raises EInOutError.
-std::string ReadWholeFile(const std::string& path);
+// Reads a whole file; raises EInOutError. A file of more than max_bytes is
+// refused with EFBIG before it fills the memory.
+std::string ReadWholeFile(const std::string& path, std::size_t max_bytes = SIZE_MAX);
 
 // Fault injection for tests: when a hook is installed, every ByteFile
 // operation asks it first. The hook returns 0 to let the operation run, or an

@@ -101,4 +101,23 @@ TEST(HostileFiles, EndlessDeviceIsRefused) {
     EXPECT_THROW(platform::ReadWholeFile("/dev/zero"), platform::EInOutError);
 }
 
+// A term article is read whole into memory; a huge file (here sparse, 8 GiB)
+// is refused at once with EFBIG instead of filling the memory.
+TEST(HostileFiles, HugeFileIsRefusedBeforeItIsRead) {
+    test_support::TempDir dir;
+    const fs::path huge = dir / "1.txt";
+    test_support::WriteFile(huge, "");
+    fs::resize_file(huge, std::uintmax_t{8} << 30);
+    try {
+        platform::ReadWholeFile(huge.string(), std::size_t{64} << 20);
+        ADD_FAILURE() << "read whole";
+    } catch (const platform::EInOutError& error) {
+        EXPECT_EQ(error.ErrorCode(), EFBIG);
+        EXPECT_NE(std::string(error.what()).find("1.txt"), std::string::npos);
+    }
+    test_support::WriteFile(huge, std::string(1000, 'a'));
+    EXPECT_EQ(platform::ReadWholeFile(huge.string(), 1000).size(), 1000u);
+    EXPECT_THROW(platform::ReadWholeFile(huge.string(), 999), platform::EInOutError);
+}
+
 }  // namespace
