@@ -106,6 +106,12 @@ bool Fails(Damage damage) {
            damage == Damage::kReadFails;
 }
 
+// No message ever holds the archive password.
+void ExpectNoPassword(const MessageCapture& capture) {
+    for (const QString& text : capture.texts)
+        QVERIFY2(!text.contains(QString::fromLatin1(app::kDefaultArchivePassword)), qPrintable(text));
+}
+
 QString PageText(TForm1& form) { return static_cast<PageTextView*>(form.RichEdit1)->toPlainText(); }
 
 // The program goes on: a search, a letter button, previous/next, and close.
@@ -183,6 +189,7 @@ void DataFolderWindowTest::indexAndTitleFiles() {
         QVERIFY(!splash);
     }
     delete splash.data();
+    ExpectNoPassword(capture);
     hook.Restore();
     StillRuns(form);
 }
@@ -209,6 +216,7 @@ void DataFolderWindowTest::splashPicture() {
     QCOMPARE(capture.texts.size(), 1);
     QCOMPARE(form.CurrentPage(), std::string("010.cd"));
     QVERIFY(!splash);
+    ExpectNoPassword(capture);
     hook.Restore();
     StillRuns(form);
 }
@@ -240,6 +248,7 @@ void DataFolderWindowTest::firstPageArchive() {
     }
     QCOMPARE(form.CurrentPage(), std::string("010.cd"));
     QCOMPARE(PageText(form), QString());
+    ExpectNoPassword(capture);
     hook.Restore();
     StillRuns(form);
 }
@@ -274,6 +283,7 @@ void DataFolderWindowTest::pageFolder() {
     QTest::mouseClick(form.LetterButton(2), Qt::LeftButton);
     QCOMPARE(form.CurrentPage(), std::string("020.cd"));
     QCOMPARE(PageText(form), QString());
+    ExpectNoPassword(capture);
     form.close();
 }
 
@@ -305,6 +315,7 @@ void DataFolderWindowTest::termArticle() {
     if (fails) QVERIFY2(capture.texts[0].contains(QStringLiteral("1.txt")), qPrintable(capture.texts[0]));
     app_test::DoubleClickRow(form.ListBoxEndB, 0);
     QCOMPARE(capture.texts.size(), fails ? 1 : 0);
+    ExpectNoPassword(capture);
     hook.Restore();
     StillRuns(form);
 }
