@@ -172,6 +172,16 @@ void Register() {
     benchmark::RegisterBenchmark("cross/one_letter", Crossword, t.words, "s")->UseManualTime();
     benchmark::RegisterBenchmark("cross/five_wildcards", Crossword, t.words, "+++++")->UseManualTime();
     benchmark::RegisterBenchmark("cross/no_hit", Crossword, t.words, "s+++qx")->UseManualTime();
+    // The most hits a crossword query gets on the real forms: wildcards only,
+    // as many as the commonest length of a form.
+    std::vector<std::size_t> by_length(64);
+    const auto& forms = t.words.ColumnData(WordTable::kCrosswordForm);
+    for (const auto& span : forms.spans) by_length[std::min<std::size_t>(span.length, 63)]++;
+    const std::size_t commonest = static_cast<std::size_t>(
+        std::max_element(by_length.begin() + 1, by_length.end()) - by_length.begin());
+    benchmark::RegisterBenchmark("cross/commonest_length_wildcards", Crossword, t.words,
+                                 std::string(commonest, '+'))
+        ->UseManualTime();
     benchmark::RegisterBenchmark("cross/worst_every_row", Crossword, t.uniform_words, "a+c+e+g+i+k+")->UseManualTime();
     benchmark::RegisterBenchmark("term/one_letter", Term, t.terms, "s")->UseManualTime();
     benchmark::RegisterBenchmark("term/no_hit", Term, t.terms, "sqxz")->UseManualTime();

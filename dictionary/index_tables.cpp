@@ -119,7 +119,10 @@ public:
     // rows: how many lines to make room for at once (more are made room for
     // as they come).
     InPlaceLines(IndexTable::Column& column, std::size_t rows) : column_(column) {
-        Grow(std::max<std::size_t>(rows, 16));
+        column_.spans.reserve(rows);
+        column_.keys.reserve(rows);
+        column_.lengths.reserve(rows);
+        Grow();
     }
 
     // Splits the bytes appended since the last call. Returns false once the
@@ -153,7 +156,7 @@ public:
                 line_ends &= line_ends - 1;
                 if (count == capacity_) {
                     count_ = count;
-                    Grow(2 * capacity_);
+                    Grow();
                 }
                 const std::size_t length = found - line_start;
                 spans_[count] = {static_cast<std::uint32_t>(line_start), static_cast<std::uint32_t>(length)};
@@ -210,7 +213,7 @@ private:
     // offset fits in a span. The rows are written through plain pointers
     // into arrays sized ahead, which keeps the per-line cost to a few stores.
     void AddLine(std::size_t line_end) {
-        if (count_ == capacity_) Grow(2 * capacity_);
+        if (count_ == capacity_) Grow();
         const std::size_t length = line_end - line_start_;
         spans_[count_] = {static_cast<std::uint32_t>(line_start_), static_cast<std::uint32_t>(length)};
         keys_[count_] = ScanKey(column_.bytes.data() + line_start_, length);
@@ -218,8 +221,12 @@ private:
         ++count_;
     }
 
-    void Grow(std::size_t rows) {
-        capacity_ = std::min(rows, kMaxRows);
+    // Makes room for kGrowRows more rows, within the room reserved where it
+    // suffices: the rows are cleared a few at a time, just before they are
+    // written, while they are in the cache.
+    static constexpr std::size_t kGrowRows = 4096;
+    void Grow() {
+        capacity_ = std::min(capacity_ + kGrowRows, kMaxRows);
         column_.spans.resize(capacity_);
         column_.keys.resize(capacity_);
         column_.lengths.resize(capacity_);
@@ -278,6 +285,12 @@ IndexTable::IndexTable(int columns) : columns_(static_cast<std::size_t>(std::max
 std::string_view IndexTable::Cell(int block, std::size_t row, int column) const {
     if (block < 1 || block > kBlockCount || row >= kBlockRows) return {};
     return CellAt(static_cast<std::size_t>(block - 1) * kBlockRows + row, column);
+}
+
+const IndexTable::Column& IndexTable::ColumnData(int column) const {
+    static const Column empty;
+    if (column < 0 || column >= ColumnCount()) return empty;
+    return columns_[static_cast<std::size_t>(column)];
 }
 
 std::string_view IndexTable::CellAt(std::size_t line, int column) const {

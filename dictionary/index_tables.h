@@ -19,7 +19,8 @@
 // A table is two blocks of 40000 rows each (block 1 holds lines 0..39999,
 // block 2 lines 40000..79999); it is kept here as one array of rows in line
 // order, which is the order the searches visit. The cells of a column lie
-// end to end in one byte buffer so that a scan runs over contiguous memory.
+// in line order in one byte buffer (a loaded column keeps its file's line
+// ends between them), so that a scan runs forward over contiguous memory.
 #pragma once
 
 #include <cstddef>
@@ -99,7 +100,8 @@ public:
             return std::string_view(bytes.data() + spans[line].offset, spans[line].length);
         }
     };
-    const Column& ColumnData(int column) const { return columns_[static_cast<std::size_t>(column)]; }
+    // A column by number; an empty column for a number the table lacks.
+    const Column& ColumnData(int column) const;
 
     // Replaces lines 0..staged.spans.size()-1 of a column with the staged
     // cells, keeping the column's rows beyond them. Used by LoadIndexFile.

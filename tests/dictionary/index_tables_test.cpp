@@ -245,6 +245,8 @@ TEST(IndexTable, CellLookupOutsideTheTableIsEmpty) {
     EXPECT_EQ(table.Cell(1, 0, -1), "");
     EXPECT_EQ(table.Cell(1, 0, 3), "");
     EXPECT_EQ(table.CellAt(kMaxRows + 5, 0), "");
+    EXPECT_TRUE(table.ColumnData(3).spans.empty());
+    EXPECT_TRUE(table.ColumnData(-1).bytes.empty());
     dictionary::TermTable terms;
     EXPECT_EQ(terms.ColumnCount(), 2);
     EXPECT_EQ(terms.Cell(1, 0, 2), "");
@@ -277,10 +279,14 @@ TEST(ReadTitle, JoinsTheLines) {
         {"A\r\r\nB", "AB"},
         {"AB\x1a" "CD", "AB"},
         {"\xd1\xeb\xee\xe2\xe0\xf0\xfc\r\n", "\xd1\xeb\xee\xe2\xe0\xf0\xfc"},
+        // A CR as the last byte of the reader's first 64 KiB block, its LF
+        // the first of the next; then a lone LF opening the third block.
+        {std::string(65535, 'T') + "\r\nB" + std::string(65534, 'C') + "\nD",
+         std::string(65535, 'T') + "B" + std::string(65534, 'C') + "\nD"},
     };
     test_support::TempDir dir;
     for (const auto& [bytes, title] : cases) {
-        SCOPED_TRACE(testing::PrintToString(bytes));
+        SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 40)));
         test_support::WriteFile(dir / "main.cfg", bytes);
         EXPECT_EQ(ReadTitle((dir / "main.cfg").string()), title);
     }
