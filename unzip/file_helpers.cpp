@@ -146,129 +146,200 @@ struct PairKeyHash {
     }
 };
 
+// The routine with its recursion kept on a stack of its own: stored names may
+// be long (the length field has 16 bits), and every star of one would
+// otherwise cost a few frames of the thread's stack.
 class Matcher {
 public:
-    bool Match(Piece a, Piece b) {
+    bool Run(const Piece& name, const Piece& pattern) {
+        Enter(name, pattern, PairKey{}, /*remember=*/false);
+        bool child_result = false;
+        bool have_child = false;
+        for (;;) {
+            Frame& f = stack_.back();
+            if (have_child) {
+                have_child = false;
+                if (child_result)
+                    FinishSearch(f, true);
+                else
+                    ++f.k;
+            }
+            if (f.searching && TrySearch(f)) continue;  // a new frame is on top
+            if (!f.searching) Compare(f);
+            if (f.searching) continue;  // a star: try the rests first
+            Finish(f);
+            const bool result = f.result;
+            const PairKey key = f.key;
+            const bool remember = f.remember;
+            stack_.pop_back();
+            if (remember) decided_.emplace(key, result);
+            if (stack_.empty()) return result;
+            child_result = result;
+            have_child = true;
+        }
+    }
+
+private:
+    // One application of the routine to a pair of texts.
+    struct Frame {
+        Piece a, b;
+        std::size_t a_size = 0, b_size = 0, i = 0, j = 0;
+        bool result = true;
+        PairKey key{};          // the pair as given, before the dot rules
+        bool remember = false;  // the outermost pair is not worth keeping
+        // A star under way: fixed matched against other.From(k), k = first ..
+        // the last character of other; fixed is the pattern's rest when
+        // vary_name is true.
+        bool searching = false;
+        bool vary_name = false;
+        Piece fixed{}, other{};
+        std::size_t k = 0;
+        std::vector<PairKey> tried;
+    };
+
+    static PairKey KeyOf(const Piece& a, const Piece& b) {
+        return {a.start, a.end, b.start, b.end, a.tail, b.tail};
+    }
+
+    void Enter(Piece a, Piece b, const PairKey& key, bool remember) {
         // Dot rule for the name.
         if (a.Size() > 0 && a.At(a.Size() - 1) == '.')
             a.DropLast();
         else if (!a.HasDot() && b.HasDotStar())
             a.AppendDotStar();
-        // Dot rule for the specification, seeing the name as just changed.
+        // Dot rule for the pattern, seeing the name as just changed.
         if (b.Size() > 0 && b.At(b.Size() - 1) == '.')
             b.DropLast();
         else if (!b.HasDot() && a.HasDotStar())
             b.AppendDotStar();
 
-        const std::size_t a_size = a.Size();
-        const std::size_t b_size = b.Size();
-        bool result = true;
-        std::size_t i = 0;
-        std::size_t j = 0;
+        Frame f;
+        f.a = a;
+        f.b = b;
+        f.a_size = a.Size();
+        f.b_size = b.Size();
+        f.key = key;
+        f.remember = remember;
         // An empty text needs a leading star on the other side; the final
-        // check below then demands that nothing but stars remain there.
-        if (a_size == 0)
-            result = b_size > 0 && b.At(0) == '*';
-        else if (b_size == 0)
-            result = a.At(0) == '*';
-        while (result && i < a_size && j < b_size) {
-            const char ca = a.At(i);
-            const char cb = b.At(j);
+        // check then demands that nothing but stars remain there.
+        if (f.a_size == 0)
+            f.result = f.b_size > 0 && b.At(0) == '*';
+        else if (f.b_size == 0)
+            f.result = a.At(0) == '*';
+        stack_.push_back(std::move(f));
+    }
+
+    // Walks both texts until a mismatch, the end of one, or a star that needs
+    // the rests tried.
+    void Compare(Frame& f) {
+        while (f.result && f.i < f.a_size && f.j < f.b_size) {
+            const char ca = f.a.At(f.i);
+            const char cb = f.b.At(f.j);
             if (ca == '?' || cb == '?') {
-                ++i;
-                ++j;
+                ++f.i;
+                ++f.j;
             } else if (ca == '*') {
-                ++i;
-                if (i == a_size) {
-                    j = b_size;
-                } else if (AnyRestMatches(a.From(i), b, j, /*vary_name=*/false)) {
-                    i = a_size;
-                    j = b_size;
+                ++f.i;
+                if (f.i == f.a_size) {
+                    f.j = f.b_size;
                 } else {
-                    result = false;
+                    StartSearch(f, f.a.From(f.i), f.b, f.j, /*vary_name=*/false);
+                    return;
                 }
             } else if (cb == '*') {
-                ++j;
-                if (j == b_size) {
-                    i = a_size;
-                } else if (AnyRestMatches(b.From(j), a, i, /*vary_name=*/true)) {
-                    i = a_size;
-                    j = b_size;
+                ++f.j;
+                if (f.j == f.b_size) {
+                    f.i = f.a_size;
                 } else {
-                    result = false;
+                    StartSearch(f, f.b.From(f.j), f.a, f.i, /*vary_name=*/true);
+                    return;
                 }
-            } else if (FoldCase(static_cast<unsigned char>(ca)) ==
-                       FoldCase(static_cast<unsigned char>(cb))) {
-                ++i;
-                ++j;
+            } else if (FoldCase(static_cast<unsigned char>(ca)) == FoldCase(static_cast<unsigned char>(cb))) {
+                ++f.i;
+                ++f.j;
             } else {
-                result = false;
+                f.result = false;
             }
         }
-
-        if (result && i == a_size) {
-            while (j < b_size && b.At(j) == '*') ++j;
-            if (j < b_size) result = false;
-        }
-        if (result && j == b_size) {
-            while (i < a_size && a.At(i) == '*') ++i;
-            if (i < a_size) result = false;
-        }
-        return result;
     }
 
-private:
-    static PairKey KeyOf(const Piece& a, const Piece& b) {
-        return {a.start, a.end, b.start, b.end, a.tail, b.tail};
+    static void StartSearch(Frame& f, const Piece& fixed, const Piece& other, std::size_t first, bool vary_name) {
+        f.searching = true;
+        f.vary_name = vary_name;
+        f.fixed = fixed;
+        f.other = other;
+        f.k = first;
+        f.tried.clear();
     }
 
-    // Whether fixed matches other.From(k) for some k from first to the last
-    // character of other; fixed stands on the specification side when
-    // vary_name is true. The answer for every k tried is kept ("some rest from
-    // here on matches"), so that a later try from another first reuses it
-    // instead of walking the same rests again.
-    bool AnyRestMatches(const Piece& fixed, const Piece& other, std::size_t first, bool vary_name) {
-        auto& any = vary_name ? any_name_ : any_spec_;
-        std::vector<PairKey> tried;
-        bool found = false;
-        for (std::size_t k = first; k < other.Size(); ++k) {
-            const Piece rest = other.From(k);
-            const PairKey key = vary_name ? KeyOf(rest, fixed) : KeyOf(fixed, rest);
+    // Goes on with the rests of a star; true when it pushed a frame for a
+    // pair not decided yet. The answer for every rest tried is kept ("some
+    // rest from here on matches"), so a later search over the same rests ends
+    // at its first step.
+    bool TrySearch(Frame& f) {
+        auto& any = f.vary_name ? any_name_ : any_pattern_;
+        for (; f.k < f.other.Size(); ++f.k) {
+            const Piece rest = f.other.From(f.k);
+            const PairKey key = f.vary_name ? KeyOf(rest, f.fixed) : KeyOf(f.fixed, rest);
             if (const auto known = any.find(key); known != any.end()) {
-                found = known->second;
-                break;
+                FinishSearch(f, known->second);
+                return false;
             }
-            tried.push_back(key);
-            if (vary_name ? Remembered(rest, fixed) : Remembered(fixed, rest)) {
-                found = true;
-                break;
+            f.tried.push_back(key);
+            if (const auto decided = decided_.find(key); decided != decided_.end()) {
+                if (decided->second) {
+                    FinishSearch(f, true);
+                    return false;
+                }
+                continue;
             }
+            const Piece name = f.vary_name ? rest : f.fixed;
+            const Piece pattern = f.vary_name ? f.fixed : rest;
+            Enter(name, pattern, key, /*remember=*/true);  // f is not to be used after this
+            return true;
         }
-        for (const PairKey& key : tried) any.emplace(key, found);
-        return found;
+        FinishSearch(f, false);
+        return false;
     }
 
-    bool Remembered(const Piece& a, const Piece& b) {
-        const PairKey key = KeyOf(a, b);
-        if (const auto found = decided_.find(key); found != decided_.end()) return found->second;
-        const bool result = Match(a, b);
-        decided_.emplace(key, result);
-        return result;
+    void FinishSearch(Frame& f, bool found) {
+        auto& any = f.vary_name ? any_name_ : any_pattern_;
+        for (const PairKey& key : f.tried) any.emplace(key, found);
+        f.tried.clear();
+        f.searching = false;
+        if (found) {
+            f.i = f.a_size;
+            f.j = f.b_size;
+        } else {
+            f.result = false;
+        }
     }
 
-    std::unordered_map<PairKey, bool, PairKeyHash> decided_;  // Match of a pair
-    std::unordered_map<PairKey, bool, PairKeyHash> any_spec_;  // some later rest of the specification
+    static void Finish(Frame& f) {
+        if (f.result && f.i == f.a_size) {
+            while (f.j < f.b_size && f.b.At(f.j) == '*') ++f.j;
+            if (f.j < f.b_size) f.result = false;
+        }
+        if (f.result && f.j == f.b_size) {
+            while (f.i < f.a_size && f.a.At(f.i) == '*') ++f.i;
+            if (f.i < f.a_size) f.result = false;
+        }
+    }
+
+    std::vector<Frame> stack_;
+    std::unordered_map<PairKey, bool, PairKeyHash> decided_;   // the routine on a pair
+    std::unordered_map<PairKey, bool, PairKeyHash> any_pattern_;  // some later rest of the pattern
     std::unordered_map<PairKey, bool, PairKeyHash> any_name_;  // some later rest of the name
 };
 
 }  // namespace
 
-bool MatchFileSpec(std::string_view name, std::string_view spec) {
+bool MatchFileSpec(std::string_view name, std::string_view pattern) {
     const BaseText a(ToBackslashes(name));
-    const BaseText b(ToBackslashes(spec));
+    const BaseText b(ToBackslashes(pattern));
     Matcher matcher;
-    return matcher.Match(Piece{&a, 0, static_cast<std::uint32_t>(a.text.size()), 0},
-                         Piece{&b, 0, static_cast<std::uint32_t>(b.text.size()), 0});
+    return matcher.Run(Piece{&a, 0, static_cast<std::uint32_t>(a.text.size()), 0},
+                       Piece{&b, 0, static_cast<std::uint32_t>(b.text.size()), 0});
 }
 
 // ---------------------------------------------------------------------------

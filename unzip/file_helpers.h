@@ -31,14 +31,13 @@ std::string OemToAnsiPath(std::string_view stored_name);
 // (the name part of err_msgs.h), dot included; empty when there is none.
 std::string ExtensionPart(std::string_view path);
 
-// Wildcard comparison of a stored name with a file specification; "?" and "*"
+// Wildcard comparison of a stored name with a file pattern; "?" and "*"
 // work on either side, "a" to "z" are folded to upper case, every other byte
 // must be equal, and the whole name, directories included, is compared.
-// Every pair of remainders is decided once, so the cost is polynomial: about
-// the square of each length in the worst case, milliseconds for a stored name
-// of 256 bytes (the most the walk reads) against a specification of a few
-// dozen.
-bool MatchFileSpec(std::string_view name, std::string_view spec);
+// Every pair of remainders is decided once, so the cost stays polynomial:
+// milliseconds for names of a few hundred bytes against patterns of a
+// few dozen, about a second for the worst 65535-byte name full of wildcards.
+bool MatchFileSpec(std::string_view name, std::string_view pattern);
 
 // What DriveReady asks of the platform. The default services are those of
 // platform/drive_prompt.h; tests pass their own.

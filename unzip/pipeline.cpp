@@ -95,8 +95,9 @@ void Report(std::uint8_t percent) {
 bool ProgressDue(std::int32_t left, std::int32_t step) { return step != 0 && left % step == 0; }
 
 // The next value of CompressedLeft at or below left at which the progress
-// rule can hold: the largest multiple of the step not above left. Every call
-// tests once nothing is left (or for a step that is not positive).
+// rule can hold: the largest multiple of the step not above left. Once
+// nothing is left (or for a step that is not positive) every call takes the
+// careful way.
 std::int32_t NextProgressCheck(std::int32_t left, std::int32_t step) {
     if (left <= 0 || step <= 0) return INT32_MAX;
     return left - left % step;
@@ -211,6 +212,10 @@ EntryDecodeScope::EntryDecodeScope(TZipCommon& component, bool encrypted) {
 }
 
 EntryDecodeScope::~EntryDecodeScope() {
+    // No byte source or window is left pointing at released buffers.
+    G.InputPos = 0;
+    G.InputCount = 0;
+    G.WindowPos = 0;
     FreeHuffmanTables();
     G.HuffmanTableList.reset();
     G.InputBuffer.reset();
@@ -243,13 +248,10 @@ std::int32_t ReadInputByte(TZipCommon& component) {
     return G.InputBuffer[G.InputPos++];
 }
 
-std::int32_t ReadCompressedByte(TZipCommon& component) {
+std::int32_t ReadCompressedByteCareful(TZipCommon& component) {
     std::int32_t& left = component.CompressedLeft;
-    // Exactly the rule "left mod ProgressStep = 0", evaluated only where it
-    // can hold: left comes down one byte per call, so it cannot pass a
-    // multiple of the step without reaching ProgressCheckLeft first.
-    const bool at_check = left <= G.ProgressCheckLeft;
-    if (at_check && ProgressDue(left, component.ProgressStep)) {
+    // The progress rule, tested before the byte is taken, on every call.
+    if (ProgressDue(left, component.ProgressStep)) {
         const std::int32_t size = CompressedSize(component);
         ComputePercent(size - left, size);
         Report(G.ProgressPercent);
@@ -262,22 +264,11 @@ std::int32_t ReadCompressedByte(TZipCommon& component) {
     }
     const std::int32_t b = ReadInputByte(component);
     --left;  // after the end of the data ReadInputByte has set it to 0, so -1
-    if (at_check || left <= 0) G.ProgressCheckLeft = NextProgressCheck(left, component.ProgressStep);
+    G.ProgressCheckLeft = NextProgressCheck(left, component.ProgressStep);
     return b;
 }
 
-bool EnsureBits(TZipCommon& component, std::uint16_t n, std::uint32_t& buffer, std::uint16_t& count) {
-    while (count < n) {
-        const std::int32_t b = ReadCompressedByte(component);
-        if (b == -1) {
-            ReportEntryError(component, kMsgBadBlock);
-            return false;
-        }
-        buffer |= static_cast<std::uint32_t>(b) << count;
-        count = static_cast<std::uint16_t>(count + 8);
-    }
-    return true;
-}
+void ReportBitsExhausted(TZipCommon& component) { ReportEntryError(component, kMsgBadBlock); }
 
 std::int32_t ReadBits(TZipCommon& component, std::uint8_t n) {
     if (G.NeedFirstByte) {

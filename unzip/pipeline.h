@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "unzip/AwkGbls.h"
+#include "unzip/AwkMain.h"
 
 namespace unzip {
 
@@ -44,14 +45,49 @@ public:
 // encrypted) when it is used up; -1 when the archive yields no more bytes.
 std::int32_t ReadInputByte(TZipCommon& component);
 
+// The whole procedure of ReadCompressedByte below: the progress test, Cancel,
+// the end of the data, a refill when InputBuffer is used up.
+std::int32_t ReadCompressedByteCareful(TZipCommon& component);
+
 // The next compressed byte of the entry, already decrypted, 0..255, or -1 once
 // the entry's data has ended (or Cancel is set). Reports progress whenever the
 // bytes left reach a multiple of ProgressStep.
-std::int32_t ReadCompressedByte(TZipCommon& component);
+//
+// Fast path, inline for the decoders' inner loops. ProgressCheckLeft is the
+// multiple of ProgressStep below CompressedLeft at which the next report is
+// due; while CompressedLeft lies strictly above it and at most one step above
+// (it may also have been raised by a decoder handing bytes back), no report
+// can be due and CompressedLeft >= 1. With Cancel clear and a byte left in
+// InputBuffer the careful procedure would then do exactly this.
+inline std::int32_t ReadCompressedByte(TZipCommon& component) {
+    TAwkGlobals& g = AwkGlobals;
+    const std::uint32_t above = static_cast<std::uint32_t>(component.CompressedLeft) -
+                                static_cast<std::uint32_t>(g.ProgressCheckLeft) - 1u;
+    if (component.ProgressStep > 0 && above < static_cast<std::uint32_t>(component.ProgressStep) &&
+        !component.Cancel && g.InputPos < g.InputCount) {
+        --component.CompressedLeft;
+        return g.InputBuffer[g.InputPos++];
+    }
+    return ReadCompressedByteCareful(component);
+}
+
+// Reports 25109 "Bad block" for EnsureBits.
+void ReportBitsExhausted(TZipCommon& component);
 
 // Inflate's bit reader. EnsureBits gathers at least n (at most 16) bits into
 // buffer; when the data ends first it reports 25109 and returns false.
-bool EnsureBits(TZipCommon& component, std::uint16_t n, std::uint32_t& buffer, std::uint16_t& count);
+inline bool EnsureBits(TZipCommon& component, std::uint16_t n, std::uint32_t& buffer, std::uint16_t& count) {
+    while (count < n) {
+        const std::int32_t b = ReadCompressedByte(component);
+        if (b == -1) {
+            ReportBitsExhausted(component);
+            return false;
+        }
+        buffer |= static_cast<std::uint32_t>(b) << count;
+        count = static_cast<std::uint16_t>(count + 8);
+    }
+    return true;
+}
 inline void DropBits(std::uint16_t n, std::uint32_t& buffer, std::uint16_t& count) {
     buffer >>= n;
     count = static_cast<std::uint16_t>(count - n);

@@ -21,6 +21,8 @@ namespace {
 
 // The walk's fixed search window for the end record and the fallback scan.
 constexpr std::int32_t kSearchWindow = 32768;
+// The longest stored name the walk reads.
+constexpr std::size_t kNameBufferSize = 256;
 
 // Reads up to count bytes at position into buffer; the bytes not read are
 // zero. Returns the number read. Seek and read failures raise.
@@ -41,14 +43,14 @@ std::int32_t Wrap(std::int64_t value) { return static_cast<std::int32_t>(static_
 }  // namespace
 
 bool FindEndRecord(TUnZIP& component) {
-    const std::int32_t size = component.ArcFileSize;
-    const std::int32_t window = size < kSearchWindow ? size - 1 : kSearchWindow;
+    const std::int64_t size = component.ArcFileSize;
+    const std::int64_t window = size < kSearchWindow ? size - 1 : kSearchWindow;
     // A record needs 22 bytes after the never-examined byte 0.
-    if (window < static_cast<std::int32_t>(EndRecord::kSize)) return false;
+    if (window < static_cast<std::int64_t>(EndRecord::kSize)) return false;
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(window) + 2, 0);
-    const std::int64_t start = static_cast<std::int64_t>(size) - window;
+    const std::int64_t start = size - window;
     ReadAt(component.ArchiveHandle, start, buffer.data(), static_cast<std::size_t>(window));
-    for (std::int32_t k = window - 21; k >= 1; --k) {
+    for (std::int64_t k = window - 21; k >= 1; --k) {
         if (!HasSignature(&buffer[static_cast<std::size_t>(k)], kEndRecordSignature)) continue;
         std::uint8_t record[EndRecord::kSize];
         ReadAt(component.ArchiveHandle, start + k, record, sizeof record);
@@ -60,17 +62,17 @@ bool FindEndRecord(TUnZIP& component) {
 
 bool ScanForCentralHeader(TUnZIP& component) {
     try {
-        const std::int32_t size = component.ArcFileSize;
-        const std::int32_t start = size - kSearchWindow > 0 ? size - kSearchWindow : 1;
-        component.WalkEnd = size;
-        const std::int32_t length = size - start - 2;  // the last two bytes are not read
+        const std::int64_t size = component.ArcFileSize;
+        const std::int64_t start = size - kSearchWindow > 0 ? size - kSearchWindow : 1;
+        component.WalkEnd = component.ArcFileSize;
+        const std::int64_t length = size - start - 2;  // the last two bytes are not read
         if (length > 0) {
             std::vector<std::uint8_t> buffer(static_cast<std::size_t>(length), 0);
             const std::int32_t got = ReadAt(component.ArchiveHandle, start, buffer.data(), buffer.size());
             for (std::int32_t k = 1; k + 4 <= got; ++k) {
                 if (!HasSignature(&buffer[static_cast<std::size_t>(k)], kCentralHeaderSignature)) continue;
-                component.WalkPos = Wrap(static_cast<std::int64_t>(start) + k + 46);
-                ReadAt(component.ArchiveHandle, static_cast<std::int64_t>(start) + k, component.CentralBytes,
+                component.WalkPos = Wrap(start + k + 46);
+                ReadAt(component.ArchiveHandle, start + k, component.CentralBytes,
                        CentralRecord::kSize);
                 component.CentralRecord = CentralRecord::FromBytes(component.CentralBytes);
                 break;
@@ -137,9 +139,10 @@ void Walk::Run() {
 }
 
 void Walk::WalkOpenArchive() {
-    // The name buffer holds any stored name whole (the length field has 16
-    // bits), so selection always sees the full name.
-    std::vector<std::uint8_t> name_buffer(65536 + 1, 0);
+    // A stored name of up to 256 bytes and a terminating zero. Longer names
+    // are seen by their first 256 bytes (the walk still steps over the whole
+    // name), which also bounds the work of the wildcard comparison.
+    std::vector<std::uint8_t> name_buffer(kNameBufferSize + 1, 0);
     if (!FindEndRecord(c_)) RaiseError(c_, c_.ArchiveFile(), kMsgBadFileHeader);
 
     const std::int32_t sfx = AwkGlobals.SfxBaseOffset;
@@ -178,7 +181,8 @@ void Walk::WalkEntries(std::vector<std::uint8_t>& name_buffer) {
             c_.WalkPos = c_.WalkEnd;
         } else {
             if (c_.Cancel) break;
-            const std::int32_t got = ReadAt(c_.ArchiveHandle, c_.WalkPos, name_buffer.data(), record.NameLength);
+            const std::size_t want = std::min<std::size_t>(record.NameLength, kNameBufferSize);
+            const std::int32_t got = ReadAt(c_.ArchiveHandle, c_.WalkPos, name_buffer.data(), want);
             name_buffer[static_cast<std::size_t>(got)] = 0;
             // The stored name is the text up to the first zero byte.
             const std::string stored(reinterpret_cast<const char*>(name_buffer.data()));

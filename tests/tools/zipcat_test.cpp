@@ -22,7 +22,22 @@ protected:
         data_ = zip_test::RandomBytes(70000, 21);
         WriteFile(dir_ / "a.bin", data_);
         WriteFile(dir_ / "b.txt", "second entry\n");
-        Shell("zip -q -0 plain.zip a.bin b.txt && zip -q -0 -P secretword enc.zip a.bin b.txt", dir_.Path());
+        Shell("zip -q -0 plain.zip a.bin b.txt", dir_.Path());
+        // The encryption headers are random and a wrong password passes the
+        // one-byte check once in 256 tries: make the archive until the wrong
+        // passwords used below fail on both entries.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            fs::remove(dir_ / "enc.zip");
+            Shell("zip -q -0 -P secretword enc.zip a.bin b.txt", dir_.Path());
+            const std::string bytes = test_support::ReadFile(dir_ / "enc.zip");
+            bool clean = true;
+            for (std::size_t at = bytes.find(zip_test::kLocalSig); at != std::string::npos;
+                 at = bytes.find(zip_test::kLocalSig, at + 4))
+                for (const char* wrong : {"nope", "first", "hiddenword"})
+                    clean = clean && !zip_test::HeaderCheckPasses(bytes, at, wrong);
+            if (clean) return;
+        }
+        FAIL() << "no archive on which the wrong passwords fail";
     }
     test_support::CommandResult Zip(std::vector<std::string> args) {
         args.insert(args.begin(), test_support::ToolPath("zipcat").string());
@@ -68,14 +83,14 @@ TEST_F(Zipcat, FailuresExitOneWithTheReadersText) {
     };
     const Row rows[] = {
         {{"enc.zip"}, "zipcat: a.bin: Password failed (26522)\n", false},
-        {{"plain.zip", "c.txt"}, "zipcat: plain.zip: no entry matches c.txt\n", false},
+        {{"plain.zip", "c.txt"}, "zipcat: " + Path("plain.zip") + ": no entry matches c.txt\n", false},
         {{"--max-size", "1000", "plain.zip"}, "zipcat: " + Path("a.bin") + ": Error writing to file (25136)\n"
                                               "zipcat: a.bin: File fails CRC check (25151)\n", false},
         {{"crc.zip"}, "zipcat: a.bin: File fails CRC check (25151)\n", true},
-        {{"text.zip"}, "zipcat: text.zip: Invalid or unsupported archive type for this operation (25242)\n",
+        {{"text.zip"}, "zipcat: " + Path("text.zip") + ": Invalid or unsupported archive type for this operation (25242)\n",
          false},
         {{"missing.zip"},
-         "zipcat: missing.zip: Invalid or unsupported archive type for this operation (25242)\n", false},
+         "zipcat: " + Path("missing.zip") + ": Invalid or unsupported archive type for this operation (25242)\n", false},
     };
     for (const Row& row : rows) {
         const auto r = Zip(row.args);

@@ -53,7 +53,7 @@ TEST(OemToAnsiPath, ConvertsCp866NamesAndSeparators) {
 
 struct MatchCase {
     std::string name;
-    std::string spec;
+    std::string pattern;
     bool expected;
     const char* why;
 };
@@ -66,7 +66,7 @@ TEST(MatchFileSpec, CasesOfTheMatchingRules) {
         {"a.txt", "*.", true, "the final dot is removed, leaving a lone star"},
         {"abc", "abc.", true, "the final dot is removed"},
         {"a?c", "abc", true, "wildcards work from either side"},
-        {"abc", "a?c", true, "? in the specification"},
+        {"abc", "a?c", true, "? in the pattern"},
         {"a/b.txt", "a\\b.txt", true, "separators unified"},
         {"", "*", true, "empty name against a leading star"},
         {"page\\010.rtf", "010.rtf", false, "the whole stored path is compared"},
@@ -75,23 +75,23 @@ TEST(MatchFileSpec, CasesOfTheMatchingRules) {
         {"", "", false, "both empty"},
         {"\xc0\xc1\xc2.rtf", "\xe0\xe1\xe2.rtf", false, "Cyrillic letters are not folded"},
         {"\xc0\xc1\xc2.rtf", "\xc0\xc1\xc2.RTF", true, "Cyrillic equal, Latin folded"},
-        {"*", "", true, "a star name against an empty specification"},
+        {"*", "", true, "a star name against an empty pattern"},
         {"**", "", true, "only stars remain in the name"},
         {"*x", "", false, "a leading star, but the x remains"},
         {"", "*x", false, "a leading star, but the x remains"},
-        {"", "**", true, "only stars remain in the specification"},
+        {"", "**", true, "only stars remain in the pattern"},
         {"", "*.*", true, "the empty name gets .* appended"},
         {"x*..", "xy*q", false, "the rest after the star, \".\", loses its dot; *q then leaves q alone"},
-        {"x", "", false, "a plain name against an empty specification"},
+        {"x", "", false, "a plain name against an empty pattern"},
         {"", "?", false, "an empty name needs a leading star"},
         {"abc", "*", true, "a lone star takes everything"},
         {"a", "a*", true, "a trailing star may cover nothing"},
         {"a", "a*b", false, "the b after the star is missing"},
         {"abcbd", "*b*d", true, "the second star finds the later b"},
         {"abcbe", "*b*d", false, "no d anywhere"},
-        {"ab", "abc", false, "the specification goes on"},
+        {"ab", "abc", false, "the pattern goes on"},
         {"abc", "ab", false, "the name goes on"},
-        {"README", "*", true, "no .* in the specification, nothing appended"},
+        {"README", "*", true, "no .* in the pattern, nothing appended"},
         {"README", "*.txt", false, "no extension to match"},
         {"a.", "a", true, "the final dot of the name is removed"},
         {"a..", "a", false, "only one final dot goes at the top level"},
@@ -103,8 +103,8 @@ TEST(MatchFileSpec, CasesOfTheMatchingRules) {
         {"dir\\", "dir", false, "a separator is an ordinary character"},
     };
     for (const MatchCase& c : cases) {
-        EXPECT_EQ(MatchFileSpec(c.name, c.spec), c.expected)
-            << "name \"" << c.name << "\", spec \"" << c.spec << "\": " << c.why;
+        EXPECT_EQ(MatchFileSpec(c.name, c.pattern), c.expected)
+            << "name \"" << c.name << "\", pattern \"" << c.pattern << "\": " << c.why;
     }
 }
 
@@ -186,25 +186,31 @@ TEST(MatchFileSpec, AgreesWithThePlainRuleOnRandomTexts) {
     int disagreements = 0;
     for (int n = 0; n < 200000 && disagreements < 10; ++n) {
         const std::string name = text();
-        const std::string spec = text();
-        const bool expected = PlainMatch(name, spec);
-        if (MatchFileSpec(name, spec) != expected) {
+        const std::string pattern = text();
+        const bool expected = PlainMatch(name, pattern);
+        if (MatchFileSpec(name, pattern) != expected) {
             ++disagreements;
-            ADD_FAILURE() << "name \"" << name << "\", spec \"" << spec << "\": expected " << expected;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
         }
     }
 }
 
 TEST(MatchFileSpec, ManyStarsOnBothSidesStillFinish) {
     // Tried naively this pair takes on the order of 2^100 steps. The x at the
-    // end of the name has nothing in the specification to meet but stars,
-    // after which the specification still needs its y.
-    std::string name, spec;
+    // end of the name has nothing in the pattern to meet but stars,
+    // after which the pattern still needs its y.
+    std::string name, pattern;
     for (int i = 0; i < 120; ++i) name += "a*";
     name += "x";
-    for (int i = 0; i < 100; ++i) spec += "*a";
-    EXPECT_FALSE(MatchFileSpec(name, spec + "y"));
-    EXPECT_TRUE(MatchFileSpec(name, spec + "*"));
+    for (int i = 0; i < 100; ++i) pattern += "*a";
+    EXPECT_FALSE(MatchFileSpec(name, pattern + "y"));
+    EXPECT_TRUE(MatchFileSpec(name, pattern + "*"));
+
+    // A stored name may hold 65535 bytes; each star nests one more try, far
+    // deeper than a thread's stack would take as plain recursion.
+    const std::string stars(65535, '*');
+    EXPECT_TRUE(MatchFileSpec(stars, "010.rtf"));
+    EXPECT_FALSE(MatchFileSpec(stars.substr(1) + "x", "010.rtf"));  // no x to meet
 }
 
 TEST(OctalToInt, DigitsOnlyOthersSkipped) {

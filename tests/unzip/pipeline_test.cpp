@@ -2,6 +2,7 @@
 // source, both bit readers, the output window and the stored copy.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -160,6 +161,28 @@ TEST_F(PipelineFixture, ReadCompressedByteReportsAtEachStepAndAfterTheEnd) {
     EXPECT_EQ(unzip::ReadCompressedByte(c_), -1);
     EXPECT_EQ(progress_.back(), 100);
     EXPECT_EQ(progress_.size(), 12u) << "every call once nothing is left reports 100";
+}
+
+TEST_F(PipelineFixture, ProgressRuleHoldsWhenADecoderHandsBytesBack) {
+    // A decoder that read ahead may return unread bytes to InputBuffer and
+    // CompressedLeft; the reports must still follow "left mod step = 0"
+    // before each read.
+    const std::string data = zip_test::RandomBytes(50, 9);
+    Open(data, 8);
+    unzip::EntryDecodeScope scope(c_, false);
+    ASSERT_EQ(c_.ProgressStep, 5);
+    std::vector<int> expected;
+    auto read = [&] {
+        if (c_.CompressedLeft % 5 == 0) expected.push_back(static_cast<int>(std::nearbyint((50.0 - c_.CompressedLeft) * 2)));
+        return unzip::ReadCompressedByte(c_);
+    };
+    for (int i = 0; i < 12; ++i) read();
+    AwkGlobals.InputPos = static_cast<std::uint16_t>(AwkGlobals.InputPos - 8);
+    c_.CompressedLeft += 8;
+    std::string rest;
+    for (int b = read(); b >= 0; b = read()) rest.push_back(static_cast<char>(b));
+    EXPECT_EQ(rest, data.substr(4));
+    EXPECT_EQ(progress_, expected);
 }
 
 TEST_F(PipelineFixture, ProgressStepIsFormedIn64Bits) {

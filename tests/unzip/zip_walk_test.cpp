@@ -2,10 +2,12 @@
 // bsdtar and Python's zipfile: selection, passwords, events, failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/byte_file.h"
 #include "tests/support/test_support.h"
 #include "tests/unzip/zip_test_archives.h"
 #include "unzip/AwkGbls.h"
@@ -29,7 +31,7 @@ struct ToolCase {
     const char* command;       // run in the folder holding a.bin (70000 bytes) and b.txt
     const char* archive;
     const char* password;      // "" when not encrypted
-    const char* entry;         // the specification passed to ExtractToStream
+    const char* entry;         // the FileSpec passed to ExtractToStream
     const char* expected_file; // the file whose bytes must come out
 };
 
@@ -72,14 +74,17 @@ TEST_P(ToolArchives, StoredEntryComesOutByteIdentical) {
 
     unzip::TUnZIP c;
     // A wrong password ahead of the right one, unless it happens to pass the
-    // one-byte check of this archive's first entry.
+    // one-byte check of one of this archive's entries.
     const std::string archive_bytes = test_support::ReadFile(dir / tc.archive);
-    const std::size_t first = archive_bytes.find(zip_test::kLocalSig);
+    bool wrong_fails = true;
+    for (std::size_t at = archive_bytes.find(zip_test::kLocalSig); at != std::string::npos;
+         at = archive_bytes.find(zip_test::kLocalSig, at + 4))
+        wrong_fails = wrong_fails && !zip_test::HeaderCheckPasses(archive_bytes, at, "wrong one");
     if (*tc.password) {
-        if (first != std::string::npos && zip_test::HeaderCheckPasses(archive_bytes, first, "wrong one"))
-            c.SetPasswords({tc.password});
-        else
+        if (wrong_fails)
             c.SetPasswords({"wrong one", tc.password});
+        else
+            c.SetPasswords({tc.password});
     }
     EventLog log;
     log.Attach(c, /*with_on_end=*/true);
@@ -197,6 +202,7 @@ long = 'd' * 200 + '/' + 'n' * 150 + '.rtf'
 with zipfile.ZipFile('longname.zip', 'w', zipfile.ZIP_STORED) as z:
     z.writestr('short.rtf', b'short')
     z.writestr(long, data)
+    z.writestr('after.rtf', b'after')
 open('longname.txt', 'w').write(long)
 with zipfile.ZipFile('empty.zip', 'w') as z:
     z.writestr('zero.rtf', b'')
@@ -213,6 +219,21 @@ with zipfile.ZipFile('empty.zip', 'w') as z:
     TempDir dir_;
     std::string data_;
 };
+
+TEST_F(PatchedArchives, CrcMismatchReportsTheNamePartOfTheOutputName) {
+    std::string bytes = Bytes("dir.zip");
+    zip_test::Patch(bytes, zip_test::Find(bytes, zip_test::kCentralSig) + 16, 0x0BADC0DE, 4);
+    unzip::TUnZIP c;
+    EventLog log;
+    log.Attach(c);
+    EXPECT_TRUE(zip_test::SameBytes(Extract(c, Write("t.zip", bytes), "dir/010.rtf"), data_));
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0].ECode, unzip::kMsgCrcFailed);
+    EXPECT_EQ(log.errors[0].FN, "010.rtf");
+    const std::string tail = "\\dir\\010.rtf";
+    ASSERT_GE(c.OutputName.size(), tail.size());
+    EXPECT_EQ(c.OutputName.substr(c.OutputName.size() - tail.size()), tail) << "the stored folder is kept";
+}
 
 TEST_F(PatchedArchives, WrongCentralOffsetFallsBackOnTheScan) {
     std::string bytes = Bytes("base.zip");
@@ -232,14 +253,22 @@ TEST_F(PatchedArchives, Zip250LocalSignatureIsAccepted) {
     EXPECT_EQ(c.ArcType(), unzip::atZip250);
 }
 
-TEST_F(PatchedArchives, VolumeLabelIsSkippedAndLongNamesAreComparedWhole) {
+TEST_F(PatchedArchives, VolumeLabelIsSkipped) {
     unzip::TUnZIP c;
     EXPECT_TRUE(zip_test::SameBytes(Extract(c, dir_ / "label.zip", "*"), data_));
+}
+
+TEST_F(PatchedArchives, NamesLongerThan256BytesAreSeenByTheirFirst256) {
+    // The walk still steps over the whole name: the entry after it is found.
     const std::string long_name = Bytes("longname.txt");
-    EXPECT_TRUE(zip_test::SameBytes(Extract(c, dir_ / "longname.zip", long_name), data_));
-    std::string tail_spec = "*";
-    tail_spec.append(long_name, long_name.size() - 8, 8);
-    EXPECT_TRUE(zip_test::SameBytes(Extract(c, dir_ / "longname.zip", tail_spec), data_));
+    ASSERT_GT(long_name.size(), 256u);
+    unzip::TUnZIP c;
+    std::string first_256 = long_name.substr(0, 256);
+    for (char& ch : first_256)
+        if (ch == '/') ch = '\\';
+    EXPECT_TRUE(zip_test::SameBytes(Extract(c, dir_ / "longname.zip", first_256), data_));
+    EXPECT_EQ(Extract(c, dir_ / "longname.zip", long_name), "");
+    EXPECT_EQ(Extract(c, dir_ / "longname.zip", "after.rtf"), "after");
 }
 
 TEST_F(PatchedArchives, EmptyStoredNameEndsTheWalk) {
@@ -353,6 +382,33 @@ TEST_F(PatchedArchives, FailureTable) {
             EXPECT_TRUE(zip_test::SameBytes(out, data_)) << row.description;
         else
             EXPECT_TRUE(out.empty()) << row.description << ": " << out.size() << " bytes";
+    }
+}
+
+TEST(ZipWalk, ArchiveCommentUpTo32745BytesIsRead) {
+    // The end record is searched for in the last 32768 bytes only. Python's
+    // zipfile writes the comment exactly (Info-ZIP's -z reformats long lines).
+    TempDir dir;
+    struct Row {
+        int comment;
+        bool found;
+    };
+    for (const Row row : {Row{2000, true}, Row{32745, true}, Row{32746, false}, Row{40000, false}}) {
+        zip_test::Python(dir.Path(), "import zipfile\n"
+                                     "with zipfile.ZipFile('t.zip', 'w') as z:\n"
+                                     "    z.writestr('a.txt', b'entry')\n"
+                                     "    z.comment = b'c' * " + std::to_string(row.comment) + "\n");
+        unzip::TUnZIP c;
+        EventLog log;
+        log.Attach(c);
+        const std::string out = Extract(c, dir / "t.zip", "a.txt");
+        EXPECT_EQ(out, row.found ? "entry" : "") << row.comment;
+        if (row.found) {
+            EXPECT_TRUE(log.errors.empty()) << row.comment;
+        } else {
+            ASSERT_EQ(log.errors.size(), 1u) << row.comment;
+            EXPECT_EQ(log.errors[0].ECode, unzip::kMsgBadFileHeader);
+        }
     }
 }
 
@@ -502,9 +558,16 @@ TEST_F(PasswordRounds, OnBeginCanWithdrawTheEntry) {
 TEST_F(PasswordRounds, PasswordLongerThan255CharactersWorks) {
     // Every character is folded into the keys, as Info-ZIP does.
     const std::string password(300, 'k');
-    Shell("zip -q -0 -P " + password + " long.zip 010.rtf", dir_.Path());
+    const std::string folded_mod_256 = password.substr(0, 300 % 256);
+    // Made until the shortened password fails the one-byte check, so that
+    // only folding every character can open the entry.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::remove(dir_ / "long.zip");
+        Shell("zip -q -0 -P " + password + " long.zip 010.rtf", dir_.Path());
+        if (!zip_test::HeaderCheckPasses(test_support::ReadFile(dir_ / "long.zip"), 0, folded_mod_256)) break;
+    }
     unzip::TUnZIP c;
-    c.SetPasswords({password.substr(0, 300 % 256), password});
+    c.SetPasswords({folded_mod_256, password});
     EXPECT_EQ(Extract(c, dir_ / "long.zip", "010.rtf"), "{\\rtf1 page}");
 }
 
@@ -528,6 +591,84 @@ TEST(ZipWalkBadInput, EveryPrefixOfAnEncryptedArchive) {
         else
             EXPECT_TRUE(out.empty() || content.compare(0, out.size(), out) == 0) << n;
     }
+}
+
+TEST(ZipWalkBadInput, HostileFixturesEndCleanly) {
+    // Third-party hostile archives (../shared/fixtures/malformed, with the
+    // legacy and kind samples): every one is detected and walked for its
+    // first entry and by a wildcard, within the page viewer's stream limit.
+    REQUIRE_FIXTURES();
+    constexpr std::size_t kLimit = 64u << 20;
+    int walked = 0;
+    for (const char* folder : {"malformed", "zip-legacy", "kinds"}) {
+        for (const auto& file : fs::recursive_directory_iterator(test_support::FixturesDir() / folder)) {
+            if (!file.is_regular_file()) continue;
+            for (const char* spec : {"", "*.*"}) {
+                unzip::TUnZIP c;
+                c.SetPasswords({"crypt", "foo", "1234", "sample"});
+                EventLog log;
+                log.Attach(c);
+                std::string out;
+                try {
+                    out = Extract(c, file.path(), spec, kLimit);
+                } catch (const platform::EInOutError&) {
+                    continue;  // detection's read failures reach the caller by design
+                }
+                EXPECT_LE(out.size(), kLimit) << file.path();
+                const bool activated = std::count(log.events.begin(), log.events.end(), "OnActivate") == 1;
+                const bool deactivated = std::count(log.events.begin(), log.events.end(), "OnDeactivate") == 1;
+                if (activated) {
+                    EXPECT_TRUE(deactivated) << file.path();
+                }
+                ++walked;
+            }
+        }
+    }
+    EXPECT_GT(walked, 0);
+}
+
+TEST(ZipWalkBadInput, HostileFixturesWithDefiniteOutcomes) {
+    REQUIRE_FIXTURES();
+    const fs::path dir = test_support::FixturesDir() / "malformed" / "libzip";
+    struct Row {
+        const char* file;
+        const char* spec;
+        std::vector<std::string> passwords;
+        std::vector<std::int32_t> codes;
+        std::string expected;  // "*" : any output
+    };
+    const Row rows[] = {
+        {"encrypt.zip", "encrypted", {"notfoo", "foo"}, {}, "foo\n"},
+        {"encrypt.zip", "plain", {}, {}, "foo\n"},
+        {"incons-data.zip", "a", {}, {unzip::kMsgCrcFailed}, "*"},
+        {"broken.zip", "storedcrcerror", {}, {unzip::kMsgCrcFailed}, "*"},
+        {"incons-eocd-magic-bad.zip", "*", {}, {unzip::kMsgBadFileHeader}, ""},
+        // The damaged local header is the file's first bytes, so detection
+        // already finds no archive.
+        {"incons-local-magic-bad.zip", "*", {}, {unzip::kMsgUnsupportedArcType}, ""},
+        {"bogus.zip", "*", {}, {unzip::kMsgUnsupportedArcType}, ""},
+    };
+    for (const Row& row : rows) {
+        unzip::TUnZIP c;
+        c.SetPasswords(row.passwords);
+        EventLog log;
+        log.Attach(c);
+        const std::string out = Extract(c, dir / row.file, row.spec);
+        std::vector<std::int32_t> codes;
+        for (const auto& e : log.errors) codes.push_back(e.ECode);
+        EXPECT_EQ(codes, row.codes) << row.file;
+        if (row.expected != "*") {
+            EXPECT_EQ(out, row.expected) << row.file;
+        }
+    }
+    // The stored good entry of broken.zip next to the damaged ones.
+    unzip::TUnZIP c;
+    EventLog log;
+    log.Attach(c, true);
+    const std::string ok = Extract(c, dir / "broken.zip", "storedok");
+    EXPECT_EQ(ok.size(), 10240u);
+    EXPECT_EQ(zip_test::Crc32Of(ok), 0xB71A694Cu);
+    EXPECT_TRUE(log.errors.empty());
 }
 
 TEST(ZipWalkMethods, CompressedMethodsNeverPassSilently) {

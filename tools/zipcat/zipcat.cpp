@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -121,8 +122,12 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     } else if (positional.empty() || positional.size() > 2) {
         return Usage("name one archive and at most one entry");
     }
-    // Names reach the reader as code page 1251 bytes, as the dictionary's do.
-    const auto archive = platform::Utf8ToCp1251(positional[0]);
+    // Names reach the reader as code page 1251 bytes, as the dictionary's do,
+    // and as full paths, as the page viewer's (so that OutputName, which the
+    // reader forms from the archive's folder, names a real place).
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(positional[0], error);
+    const auto archive = platform::Utf8ToCp1251(error ? positional[0] : full.string());
     if (!archive) {
         std::cerr << "zipcat: " << positional[0] << ": the name cannot be written in code page 1251\n";
         return kExitFailed;
