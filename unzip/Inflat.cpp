@@ -23,7 +23,17 @@
 // reports is always taken by the careful way, it is taken at the same step of
 // the decoding and with the same bits held as the byte-at-a-time decoder, so
 // the reports keep their order among the window writes, and a Cancel set by a
-// report stops both at the same point.
+// report stops both at the same point. The fast loop decodes with tables of
+// its own, built from the same code lengths with wider first levels; any code
+// they mark invalid is taken again by the careful way, with the careful
+// tables. Where the byte-at-a-time decoder holds fewer bits than the fast
+// ways have gathered and the difference could show (the bad complement of a
+// stored block, which sets Cancel), the extra whole bytes are given back.
+//
+// WindowPos, which DecodeEntry's final flush writes from, is stored at the
+// end of each block and set to 0 by every full-window write; a block that
+// stops early therefore leaves the bytes of the blocks that ended (not yet
+// written) and nothing stale.
 //
 // One change to the table look-ups of the byte-at-a-time design: a look-up
 // through a sub-table link, a distance look-up and a code-length look-up
@@ -62,6 +72,21 @@ const HuffmanEntry kNoCodeTable[1] = {HuffmanEntry{kInvalidOp, 0, 0, nullptr}};
 // Inflate's bit buffer, window position and fixed-table widths. The bit
 // buffer is wider than AwkGlobals.BitBuffer because the fast loop holds up to
 // 63 bits; like the rest of the decode state it is reader-wide.
+// Tables the fast loop decodes with: the same codes, wider first levels and
+// no end-of-block boundary, so that fewer codes need a sub-table. The fixed
+// pair lives as long as the fixed tables (until FreeHuffmanTables).
+constexpr std::int32_t kFastLiteralWidth = 10;
+constexpr std::int32_t kFastDistanceWidth = 8;
+constexpr std::uint32_t kNoBoundary = 16;
+
+struct FastTables {
+    const HuffmanEntry* literal = nullptr;
+    const HuffmanEntry* distance = nullptr;
+    std::int32_t literal_width = 0;
+    std::int32_t distance_width = 0;
+};
+FastTables fixed_fast;
+
 struct InflateState {
     std::uint64_t b = 0;  // next bit of the stream in bit 0; bits above k are zero
     unsigned k = 0;       // bits held
@@ -149,38 +174,41 @@ inline void CopyPiece(std::uint8_t* window, std::uint32_t w, std::uint32_t src, 
     std::uint8_t* out = window + w;
     const std::uint8_t* from = window + src;
     if (src == w) return;  // a distance of 32768: each byte is copied onto itself
-    if (src > w) {
-        // The source lies ahead, in bytes of the previous window cycle; a
-        // forward copy reads each byte before it could overwrite it.
-        std::memmove(out, from, m);
-        return;
-    }
-    const std::uint32_t distance = w - src;
-    if (distance >= 8) {
-        // Eight bytes at a time: each read ends before the first byte it
-        // could be overwriting (distance >= 8), so chunks see what single
-        // bytes would; the last chunk ends exactly at the end of the piece,
-        // rewriting some bytes with the values they already hold. Nothing is
-        // written past the piece: the window bytes there are still history.
-        if (m >= 8) {
-            std::uint32_t done = 0;
-            while (m - done > 8) {
-                std::memcpy(out + done, from + done, 8);
-                done += 8;
-            }
-            std::memcpy(out + m - 8, from + m - 8, 8);
-        } else if (m >= 4) {
-            std::uint32_t head;
-            std::uint32_t tail;
-            std::memcpy(&head, from, 4);
-            std::memcpy(&tail, from + m - 4, 4);
-            std::memcpy(out, &head, 4);
-            std::memcpy(out + m - 4, &tail, 4);
+    if (src < w && w - src < 8) {
+        // A source close behind: the copy repeats a short pattern.
+        if (w - src == 1) {
+            std::memset(out, *from, m);
         } else {
             while (m-- > 0) *out++ = *from++;
         }
-    } else if (distance == 1) {
-        std::memset(out, *from, m);
+        return;
+    }
+    if (src > w && src - w < 8) {
+        // The source lies just ahead, in bytes of the previous window cycle;
+        // a forward copy reads each byte before it could overwrite it.
+        std::memmove(out, from, m);
+        return;
+    }
+    // Source and destination at least 8 bytes apart, either way: eight bytes
+    // at a time, each read made before any write that could reach it, so
+    // the chunks see what single bytes would. The last chunk ends exactly at
+    // the end of the piece, rewriting some bytes with the values they already
+    // hold. Nothing is written past the piece: the window bytes there are
+    // still history.
+    if (m >= 8) {
+        std::uint32_t done = 0;
+        while (m - done > 8) {
+            std::memcpy(out + done, from + done, 8);
+            done += 8;
+        }
+        std::memcpy(out + m - 8, from + m - 8, 8);
+    } else if (m >= 4) {
+        std::uint32_t head;
+        std::uint32_t tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + m - 4, 4);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + m - 4, &tail, 4);
     } else {
         while (m-- > 0) *out++ = *from++;
     }
@@ -458,10 +486,34 @@ void FreeHuffmanTables() {
     if (AwkGlobals.HuffmanTableList) AwkGlobals.HuffmanTableList->clear();
     AwkGlobals.FixedLiteralTable = nullptr;
     AwkGlobals.FixedDistanceTable = nullptr;
+    fixed_fast = FastTables{};
 }
 
-bool InflateCodes(TZipCommon& component, const HuffmanEntry* tl, const HuffmanEntry* td, std::int32_t bl,
-                  std::int32_t bd) {
+namespace {
+
+// Builds the fast loop's pair for lengths that have passed the checks of the
+// careful tables (so the results are those of the careful builds).
+FastTables BuildFastTables(TZipCommon& component, const std::uint16_t* lengths, std::uint32_t nl,
+                           const std::uint16_t* distance_lengths, std::uint32_t nd) {
+    FastTables fast;
+    if (!fast_path_enabled) return fast;
+    HuffmanEntry* table = nullptr;
+    std::int32_t width = kFastLiteralWidth;
+    BuildHuffmanTableEndingAt(component, lengths, nl, 257, LengthBase, LengthExtraBits, table, width, kNoBoundary);
+    fast.literal = table;
+    fast.literal_width = width;
+    table = nullptr;
+    width = kFastDistanceWidth;
+    BuildHuffmanTableEndingAt(component, distance_lengths, nd, 0, DistanceBase, DistanceExtraBits, table, width,
+                              kNoBoundary);
+    fast.distance = table;
+    fast.distance_width = width;
+    return fast;
+}
+
+// InflateCodes with the careful tables (tl, td, bl, bd) and the fast loop's.
+bool DecodeCodes(TZipCommon& component, const HuffmanEntry* tl, const HuffmanEntry* td, std::int32_t bl,
+                 std::int32_t bd, FastTables fast) {
     // A code with no symbols has no table; every look-up in it is invalid.
     if (tl == nullptr) {
         tl = kNoCodeTable;
@@ -471,11 +523,20 @@ bool InflateCodes(TZipCommon& component, const HuffmanEntry* tl, const HuffmanEn
         td = kNoCodeTable;
         bd = 0;
     }
+    if (fast.literal == nullptr) {
+        fast.literal = tl;
+        fast.literal_width = bl;
+    }
+    if (fast.distance == nullptr) {
+        fast.distance = td;
+        fast.distance_width = bd;
+    }
     const unsigned lit_bits = static_cast<unsigned>(bl);
     const unsigned dist_bits = static_cast<unsigned>(bd);
     for (;;) {
         PendingCopy pending;
-        switch (FastCodes(component, tl, td, lit_bits, dist_bits, pending)) {
+        switch (FastCodes(component, fast.literal, fast.distance, static_cast<unsigned>(fast.literal_width),
+                          static_cast<unsigned>(fast.distance_width), pending)) {
             case Stop::kEndOfBlock:
                 StoreBack();
                 return false;
@@ -498,6 +559,13 @@ bool InflateCodes(TZipCommon& component, const HuffmanEntry* tl, const HuffmanEn
                 return true;
         }
     }
+}
+
+}  // namespace
+
+bool InflateCodes(TZipCommon& component, const HuffmanEntry* tl, const HuffmanEntry* td, std::int32_t bl,
+                  std::int32_t bd) {
+    return DecodeCodes(component, tl, td, bl, bd, FastTables{});
 }
 
 bool InflateStored(TZipCommon& component) {
@@ -564,16 +632,18 @@ bool InflateFixed(TZipCommon& component) {
         }
         g.FixedLiteralTable = literal;
         g.FixedLiteralWidth = width;
-        std::fill(lengths, lengths + 30, 5);
+        std::uint16_t distance_lengths[30];
+        std::fill(distance_lengths, distance_lengths + 30, 5);
         width = 5;
         HuffmanEntry* distance = nullptr;
-        if (BuildHuffmanTable(component, lengths, 30, 0, DistanceBase, DistanceExtraBits, distance, width) == 2)
+        if (BuildHuffmanTable(component, distance_lengths, 30, 0, DistanceBase, DistanceExtraBits, distance, width) == 2)
             RaiseEntryError(component, kMsgIncompleteCodeSet);
         g.FixedDistanceTable = distance;
         g.FixedDistanceWidth = width;
+        fixed_fast = BuildFastTables(component, lengths, 288, distance_lengths, 30);
     }
-    if (InflateCodes(component, g.FixedLiteralTable, g.FixedDistanceTable, g.FixedLiteralWidth,
-                     g.FixedDistanceWidth))
+    if (DecodeCodes(component, g.FixedLiteralTable, g.FixedDistanceTable, g.FixedLiteralWidth, g.FixedDistanceWidth,
+                    fixed_fast))
         RaiseEntryError(component, kMsgBadBlock);
     return true;
 }
@@ -658,7 +728,8 @@ bool InflateDynamic(TZipCommon& component) {
     std::int32_t bd = 6;
     if (BuildHuffmanTable(component, lengths + nl, nd, 0, DistanceBase, DistanceExtraBits, distance, bd) != 0)
         RaiseEntryError(component, kMsgIncompleteCodeSet);
-    if (InflateCodes(component, literal, distance, bl, bd)) RaiseEntryError(component, kMsgIncompleteCodeSet);
+    const FastTables fast = BuildFastTables(component, lengths, nl, lengths + nl, nd);
+    if (DecodeCodes(component, literal, distance, bl, bd, fast)) RaiseEntryError(component, kMsgIncompleteCodeSet);
     FreeHuffmanTables();
     return true;
 }
@@ -688,6 +759,7 @@ void Inflate(TZipCommon& component) {
     auto& g = AwkGlobals;
     g.FixedLiteralTable = nullptr;
     g.FixedDistanceTable = nullptr;
+    fixed_fast = FastTables{};
     g.WindowPos = 0;
     g.BitBuffer = 0;
     g.BitCount = 0;

@@ -1,5 +1,5 @@
 // The CRC-32 of the ZIP format (reflected polynomial 0xEDB88320) over whole
-// output windows, eight bytes per step ("slicing by 8"). It gives the same
+// output windows, sixteen bytes per step ("slicing by 16"). It gives the same
 // register as applying Crc32Byte to every byte in order; inflate folds each
 // window it writes into RunningCrc with it.
 #pragma once

@@ -56,6 +56,12 @@ int BuildHuffmanTable(TZipCommon& component, const std::uint16_t* lengths, std::
     // The end-of-block code is made to end at a table boundary, so that the
     // look-up of the last code of a block never asks for bits past it.
     const std::uint32_t el = n > 256 ? lengths[256] : kMaxCodeLength;
+    return BuildHuffmanTableEndingAt(component, lengths, n, s, bases, extras, table, width, el);
+}
+
+int BuildHuffmanTableEndingAt(TZipCommon& component, const std::uint16_t* lengths, std::uint32_t n, std::uint32_t s,
+                              const std::uint16_t* bases, const std::uint8_t* extras, HuffmanEntry*& table,
+                              std::int32_t& width, std::uint32_t el) {
 
     std::uint32_t count[kMaxCodeLength + 1] = {};
     for (std::uint32_t v = 0; v < n; ++v) ++count[lengths[v]];

@@ -58,4 +58,11 @@ int BuildHuffmanTable(TZipCommon& component, const std::uint16_t* lengths, std::
                       const std::uint16_t* bases, const std::uint8_t* extras, HuffmanEntry*& table,
                       std::int32_t& width);
 
+// The same build with the boundary the end-of-block code must end at given
+// explicitly (16: none). The decoder's fast loop uses tables built this way
+// with wider first levels; they decode every code as the tables above do.
+int BuildHuffmanTableEndingAt(TZipCommon& component, const std::uint16_t* lengths, std::uint32_t n, std::uint32_t s,
+                              const std::uint16_t* bases, const std::uint8_t* extras, HuffmanEntry*& table,
+                              std::int32_t& width, std::uint32_t end_of_block_length);
+
 }  // namespace unzip

@@ -171,6 +171,33 @@ std::vector<EdgeCase> EdgeCases() {
         cases.push_back({"window-boundary copies after 40000 bytes", w.Finish(), expected, {}});
     }
     {
+        // Copies against the byte-by-byte definition: every distance 1..40
+        // with lengths 3..60 (patterns that overlap their own output), then,
+        // past one window, sources just ahead of the destination in the
+        // window (distances 32768 - 1 .. 32768 - 20).
+        std::vector<Symbol> symbols;
+        for (unsigned i = 0; i < 64; ++i) symbols.push_back(Lit('A' + i % 50));
+        for (unsigned distance = 1; distance <= 40; ++distance)
+            for (unsigned length = 3; length <= 60; length += 7) symbols.push_back(Match(length, distance));
+        std::string produced;
+        Expand(produced, symbols);
+        std::mt19937 rng(8);
+        while (produced.size() < 33000) {
+            const Symbol lit = Lit(rng() % 256);
+            symbols.push_back(lit);
+            Expand(produced, {lit});
+        }
+        for (unsigned gap = 1; gap <= 20; ++gap) {
+            const Symbol m = Match(3 + (gap * 13) % 256, 32768 - gap);
+            symbols.push_back(m);
+            Expand(produced, {m});
+        }
+        symbols.push_back(End());
+        BitWriter w;
+        FixedBlock(w, true, symbols);
+        cases.push_back({"copies of every short distance and of sources just ahead", w.Finish(), produced, {}});
+    }
+    {
         std::vector<unsigned> lit(257, 0);
         lit['a'] = 1;
         lit[256] = 2;
