@@ -3,6 +3,7 @@
 # `unzip -p` on the largest shrunk and imploded fixture entries (reduced
 # entries have no peer: unzip refuses them). Targets: zipcat at most as long
 # as unzip for the shrunk entry, at most 1.5 times as long for the imploded one.
+# A stored entry of 469 bytes shows what start-up alone costs each program.
 #
 #   bench/legacy_zipcat.sh [BUILD_DIR]    (default: build; run from the repository root)
 set -euo pipefail
@@ -19,4 +20,6 @@ hyperfine --shell=none --warmup 20 --min-runs 200 \
     -n "unzip -p shrunk" "unzip -p $fixtures/HWSHRINK.ZIP TESTDAT3.TXT" \
     -n "zipcat imploded" "$zipcat $fixtures/HWIMPODE.ZIP TESTDAT3.TXT" \
     -n "unzip -p imploded" "unzip -p $fixtures/HWIMPODE.ZIP TESTDAT3.TXT" \
+    -n "zipcat stored" "$zipcat $fixtures/HWREDUCE.ZIP TESTDAT2.TXT" \
+    -n "unzip -p stored" "unzip -p $fixtures/HWREDUCE.ZIP TESTDAT2.TXT" \
     --output=null

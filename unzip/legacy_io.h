@@ -14,9 +14,10 @@
 
 namespace unzip {
 
-// ReadBits(component, n) for n <= 8 once the entry's first byte is fetched
-// and while the data lasts: the untaken bits of the current byte, and when
-// they are used up (even by exactly n), the next byte, fetched at once.
+// ReadBits(component, n) for n <= 16 once the entry's first byte is fetched
+// and while the data lasts: the untaken bits of the current byte, then whole
+// or part bytes, each fetched as soon as the last bit of the one before is
+// taken (even when that ends the value).
 inline std::int32_t ReadBitsFast(TZipCommon& component, std::uint8_t n) {
     TAwkGlobals& g = AwkGlobals;
     if (g.NeedFirstByte || g.LastByteRead == -1) return ReadBits(component, n);
@@ -27,20 +28,26 @@ inline std::int32_t ReadBitsFast(TZipCommon& component, std::uint8_t n) {
         g.BitsLeft = static_cast<std::uint8_t>(g.BitsLeft - n);
         return value;
     }
-    const std::uint8_t taken = g.BitsLeft;
     std::int32_t value = g.BitByte;  // all its untaken bits: BitsLeft <= n
-    const std::int32_t c = ReadCompressedByte(component);
-    g.LastByteRead = c;
-    if (c == -1) {
-        g.BitByte = 0;
-        g.BitsLeft = 0;
-        return taken == n ? value : -1;
+    std::int32_t taken = g.BitsLeft;
+    for (;;) {
+        const std::int32_t c = ReadCompressedByte(component);
+        g.LastByteRead = c;
+        if (c == -1) {
+            g.BitByte = 0;
+            g.BitsLeft = 0;
+            return taken == n ? value : -1;
+        }
+        const std::int32_t rest = n - taken;
+        if (rest < 8) {
+            value |= (c & ((1 << rest) - 1)) << taken;
+            g.BitByte = static_cast<std::uint8_t>(c >> rest);
+            g.BitsLeft = static_cast<std::uint8_t>(8 - rest);
+            return value;
+        }
+        value |= c << taken;  // the whole byte, and the next is fetched at once
+        taken += 8;
     }
-    const std::uint8_t rest = static_cast<std::uint8_t>(n - taken);  // < 8: no second fetch
-    value |= (c & ((1 << rest) - 1)) << taken;
-    g.BitByte = static_cast<std::uint8_t>(c >> rest);
-    g.BitsLeft = static_cast<std::uint8_t>(8 - rest);
-    return value;
 }
 
 // PutOutputByte(component, b) while the store does not fill the window.

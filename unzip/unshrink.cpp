@@ -1,5 +1,7 @@
 #include "unzip/unshrink.h"
 
+#include <cstring>
+#include <memory>
 #include <new>
 
 #include "unzip/AwkGbls.h"
@@ -14,14 +16,42 @@ namespace {
 constexpr std::int32_t kWidenCodes = 1;
 constexpr std::int32_t kPartialClear = 2;
 
+// Where the output holds a code's string: from the absolute output position
+// start, length bytes; length 0 when not known. A cache beside ShrinkTable,
+// reader-wide like it, allocated and released with it.
+//
+// Invariant: a known span is exactly the string the parent links spell. A
+// span is recorded only when a code is defined as old's string plus a byte
+// and old's string was just output by a sound walk (one that the links
+// would repeat); the links of a defined code's ancestors cannot change while
+// it lives, as each has a child and only childless codes are freed. A code
+// that is freed, or defined again, loses or replaces its span.
+struct StringSpan {
+    std::int32_t start;
+    std::uint16_t length;
+};
+std::unique_ptr<StringSpan[]> string_spans;
+bool string_copies_enabled = true;
+
+// The output window holds the bytes of absolute positions from
+// OutputCount - WindowPos on; index 0 of the window is that position.
+const std::uint8_t* OutputAt(std::int32_t start) {
+    const std::int32_t base = AwkGlobals.OutputCount - AwkGlobals.WindowPos;
+    return start >= base && AwkGlobals.OutputWindow ? AwkGlobals.OutputWindow.get() + (start - base) : nullptr;
+}
+
 }  // namespace
+
+void SetUnshrinkStringCopies(bool enabled) { string_copies_enabled = enabled; }
 
 bool UnshrinkSetup(TZipCommon&) {
     FreeUnshrinkTables();
     AwkGlobals.ShrinkTable.reset(new (std::nothrow) ShrinkEntry[kShrinkTableSize]);
     AwkGlobals.ShrinkFreeList.reset(new (std::nothrow) std::uint16_t[kShrinkFreeListSize]);
     AwkGlobals.ShrinkStack.reset(new (std::nothrow) std::uint16_t[kShrinkStackSize]);
-    if (!AwkGlobals.ShrinkTable || !AwkGlobals.ShrinkFreeList || !AwkGlobals.ShrinkStack) return false;
+    string_spans.reset(new (std::nothrow) StringSpan[kShrinkTableSize]());
+    if (!AwkGlobals.ShrinkTable || !AwkGlobals.ShrinkFreeList || !AwkGlobals.ShrinkStack || !string_spans)
+        return false;
     for (std::int32_t code = 0; code < kShrinkTableSize; ++code)
         AwkGlobals.ShrinkTable[code] = {-1, static_cast<std::uint8_t>(code < 256 ? code : 0), 0};
     for (std::uint16_t slot = 0; slot < kShrinkFreeListSize; ++slot)
@@ -35,6 +65,7 @@ void FreeUnshrinkTables() {
     AwkGlobals.ShrinkTable.reset();
     AwkGlobals.ShrinkFreeList.reset();
     AwkGlobals.ShrinkStack.reset();
+    string_spans.reset();
 }
 
 void UnshrinkAddEntry(std::int32_t parent, std::uint8_t c) {
@@ -51,30 +82,38 @@ void UnshrinkAddEntry(std::int32_t parent, std::uint8_t c) {
 void UnshrinkPartialClear() {
     ShrinkEntry* table = AwkGlobals.ShrinkTable.get();
     std::uint16_t* stack = AwkGlobals.ShrinkStack.get();
+    std::uint16_t* free_list = AwkGlobals.ShrinkFreeList.get();
     // Collect the childless codes first (codes never given out count too),
-    // so that a code whose last child is freed now is not freed itself.
-    AwkGlobals.ShrinkStackCount = 0;
+    // so that a code whose last child is freed now is not freed itself. The
+    // counts live in locals while the 16-bit stores could alias them.
+    std::uint16_t count = 0;
     for (std::uint16_t code = kShrinkFirstFreeCode; code < kShrinkTableSize; ++code)
-        if (table[code].ChildCount == 0) stack[AwkGlobals.ShrinkStackCount++] = code;
+        if (table[code].ChildCount == 0) stack[count++] = code;
     // Popped highest first, so the freed codes fill the top of the free list
     // in ascending order and the lowest is given out first.
-    AwkGlobals.ShrinkFreeNext = kShrinkTableSize;
-    while (AwkGlobals.ShrinkStackCount > 0) {
-        const std::uint16_t code = stack[--AwkGlobals.ShrinkStackCount];
+    std::uint16_t next = kShrinkTableSize;
+    while (count > 0) {
+        const std::uint16_t code = stack[--count];
         ShrinkEntry& entry = table[code];
         if (entry.Parent != -1) --table[entry.Parent].ChildCount;
         entry = ShrinkEntry{};
-        --AwkGlobals.ShrinkFreeNext;
-        AwkGlobals.ShrinkFreeList[AwkGlobals.ShrinkFreeNext - kShrinkFirstFreeCode] = code;
+        if (string_spans) string_spans[code].length = 0;
+        --next;
+        free_list[next - kShrinkFirstFreeCode] = code;
     }
+    AwkGlobals.ShrinkStackCount = 0;
+    AwkGlobals.ShrinkFreeNext = next;
 }
+
+// Codes are read with the inline reader, which takes up to 16 bits.
+static_assert(kShrinkMaxCodeSize <= 16);
 
 void Unshrink(TZipCommon& component) {
     ShrinkEntry* table = AwkGlobals.ShrinkTable.get();
     std::uint16_t* stack = AwkGlobals.ShrinkStack.get();
     std::uint8_t code_size = kShrinkInitialCodeSize;
 
-    std::int32_t old = ReadBits(component, code_size);
+    std::int32_t old = ReadBitsFast(component, code_size);
     if (old == -1) {
         ReportEntryError(component, kMsgBadBlock);
         return;
@@ -83,22 +122,21 @@ void Unshrink(TZipCommon& component) {
     std::uint8_t first = static_cast<std::uint8_t>(old);
     PutOutputByte(component, first);
 
-    // A string is expanded last byte first onto the stack, then output from
-    // its first byte. The stack is counted in a local while in use (its
-    // 16-bit entries could alias the count) and left empty.
-    const auto overflow = [&component] {
-        FlushOutputWindow(component);
-        ReportEntryError(component, kMsgStackOverflow);
-    };
+    // The previous code's string as output: where, how long, and whether the
+    // links of old would spell it again (a first code above 256 would not).
+    std::int32_t old_start = 0, old_length = 1;
+    bool old_sound = old < kShrinkFirstFreeCode;
+    const bool copies = string_copies_enabled && string_spans;
 
-    for (std::int32_t code = ReadBits(component, code_size); code != -1;
-         code = ReadBits(component, code_size)) {
+    for (std::int32_t code = ReadBitsFast(component, code_size); code != -1;
+         code = ReadBitsFast(component, code_size)) {
         if (code == kShrinkControlCode) {
-            const std::int32_t sub = ReadBits(component, code_size);
+            const std::int32_t sub = ReadBitsFast(component, code_size);
             if (sub == kWidenCodes && code_size < kShrinkMaxCodeSize) {
                 ++code_size;
             } else if (sub == kPartialClear) {
                 UnshrinkPartialClear();
+                old_sound = false;  // old may have been freed
             } else {
                 ReportEntryError(component, kMsgBadBlock);
                 return;
@@ -111,39 +149,77 @@ void Unshrink(TZipCommon& component) {
         }
 
         const std::int32_t in = code;
-        std::uint16_t count = 0;
-        if (code >= kShrinkFirstFreeCode && table[code].Parent == -1) {
-            // Not defined (yet, or again after a clear): the string being
-            // defined, which is old's string plus old's first byte.
-            stack[count++] = first;
-            code = old;
-        }
-        while (code >= kShrinkFirstFreeCode) {
-            // Full: a string longer than the stack, or parents in a loop.
-            if (count > kShrinkStackSize - 1) {
-                overflow();
-                return;
-            }
-            stack[count++] = table[code].LastCharacter;
-            code = table[code].Parent;
-            // A string whose prefix was freed by a partial clear has no first
-            // byte left to reach.
-            if (code < 0) {
-                ReportEntryError(component, kMsgInvalidCode);
-                return;
+        const std::int32_t start = AwkGlobals.OutputCount;
+        const bool undefined = code >= kShrinkFirstFreeCode && table[code].Parent == -1;
+        std::int32_t length = 0;
+        if (copies && code >= kShrinkFirstFreeCode) {
+            // The string from where the output holds it: a defined code's
+            // span, or for a code not defined old's string and its first byte.
+            const std::int32_t from = undefined ? (old_sound ? old_start : -1) : string_spans[code].start;
+            const std::int32_t n = undefined ? (old_sound ? old_length : 0) : string_spans[code].length;
+            const std::uint8_t* source = n > 0 ? OutputAt(from) : nullptr;
+            std::uint8_t* out = source ? OutputRoom(n + 1) : nullptr;
+            if (out) {
+                std::memcpy(out, source, static_cast<std::size_t>(n));
+                if (undefined) out[n] = first;
+                length = undefined ? n + 1 : n;
+                first = out[0];
+                CommitOutput(length);
             }
         }
-        first = table[code].LastCharacter;
-        if (std::uint8_t* out = OutputRoom(count + 1)) {
-            out[0] = first;
-            for (std::uint16_t i = 0; i < count; ++i) out[1 + i] = static_cast<std::uint8_t>(stack[count - 1 - i]);
-            CommitOutput(count + 1);
-        } else {
-            PutOutputByte(component, first);
-            while (count > 0) PutOutputByte(component, static_cast<std::uint8_t>(stack[--count]));
+        if (length == 0) {
+            std::uint16_t count = 0;
+            if (undefined) {
+                // Not defined (yet, or again after a clear): the string being
+                // defined, which is old's string plus old's first byte.
+                stack[count++] = first;
+                code = old;
+            }
+            while (code >= kShrinkFirstFreeCode) {
+                // Full: a string longer than the stack, or parents in a loop.
+                if (count > kShrinkStackSize - 1) {
+                    FlushOutputWindow(component);
+                    ReportEntryError(component, kMsgStackOverflow);
+                    return;
+                }
+                stack[count++] = table[code].LastCharacter;
+                code = table[code].Parent;
+                // A string whose prefix was freed by a partial clear has no
+                // first byte left to reach.
+                if (code < 0) {
+                    ReportEntryError(component, kMsgInvalidCode);
+                    return;
+                }
+            }
+            first = table[code].LastCharacter;
+            length = count + 1;
+            // The stack is counted in a local (its 16-bit entries could alias
+            // the count) and left empty.
+            if (std::uint8_t* out = OutputRoom(length)) {
+                out[0] = first;
+                for (std::uint16_t i = 0; i < count; ++i) out[1 + i] = static_cast<std::uint8_t>(stack[count - 1 - i]);
+                CommitOutput(length);
+            } else {
+                PutOutputByte(component, first);
+                while (count > 0) PutOutputByte(component, static_cast<std::uint8_t>(stack[--count]));
+            }
         }
-        AwkGlobals.ShrinkStackCount = 0;
+
+        // The new string is old's string plus this string's first byte,
+        // which the output holds right after old's string.
+        const bool adds = AwkGlobals.ShrinkFreeNext < kShrinkTableSize;
+        const std::uint16_t defined =
+            adds ? AwkGlobals.ShrinkFreeList[AwkGlobals.ShrinkFreeNext - kShrinkFirstFreeCode] : 0;
         UnshrinkAddEntry(old, first);
+        if (adds && string_spans) {
+            string_spans[defined] = old_sound ? StringSpan{old_start, static_cast<std::uint16_t>(old_length + 1)}
+                                              : StringSpan{0, 0};
+        }
+        // The links of in spell what was just output unless in is a code
+        // still not defined (an undefined code that this step did not define).
+        old_sound = in < kShrinkFirstFreeCode || table[in].Parent != -1;
+        old_start = start;
+        old_length = length;
         old = in;
     }
 }

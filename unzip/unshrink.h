@@ -43,6 +43,12 @@ void Unshrink(TZipCommon& component);
 // Releases what UnshrinkSetup allocated (safe to call after a partial set-up).
 void FreeUnshrinkTables();
 
+// Decoding copies a string from where the output already holds it, when it
+// can be sure that is the string the parent links spell; otherwise it walks
+// the links. False makes it always walk them: the tests and the fuzz target
+// compare the two.
+void SetUnshrinkStringCopies(bool enabled);
+
 // Defines the next free code as parent's string plus c (nothing when full).
 void UnshrinkAddEntry(std::int32_t parent, std::uint8_t c);
 // Frees every code from 257 up that no entry names as its parent.

@@ -1,18 +1,18 @@
 // Shared by the explode, unshrink and unreduce fuzz targets: the input
-// becomes the data of the one entry of a ZIP archive, written to a scratch
-// file of this process, which is then extracted as the page viewer does into
-// a stream of limited size. Whatever the bytes, the extraction must end
+// becomes the data of the one entry of a ZIP archive, which is extracted as
+// the page viewer does, into a stream of limited size. Whatever the bytes, the extraction must end
 // without reading or writing past a table; the uncompressed size (at most
 // 65535 here), the exhausted input and the stream limit bound the work.
 #pragma once
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/memory_stream.h"
 #include "unzip/UnZIP.h"
@@ -44,26 +44,32 @@ inline std::string OneEntryArchive(std::uint16_t method, std::uint16_t flags, st
     return out;
 }
 
-inline void Extract(std::uint16_t method, std::uint16_t flags, std::uint32_t size, const std::string& data) {
-    // One scratch file per process, removed when the process ends.
-    static const struct Scratch {
-        std::filesystem::path path =
-            std::filesystem::temp_directory_path() / ("legacy-fuzz-" + std::to_string(::getpid()) + ".zip");
-        ~Scratch() {
-            std::error_code error;
-            std::filesystem::remove(path, error);
-        }
-    } scratch;
-    const std::filesystem::path& path = scratch.path;
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        const std::string archive = OneEntryArchive(method, flags, size, data);
-        out.write(archive.data(), static_cast<std::streamsize>(archive.size()));
-    }
+// What one extraction gave: the stream's bytes and the codes OnError received.
+struct Outcome {
+    std::string out;
+    std::vector<std::int32_t> codes;
+    bool operator==(const Outcome&) const = default;
+};
+
+inline Outcome Extract(std::uint16_t method, std::uint16_t flags, std::uint32_t size, const std::string& data) {
+    // The archive lives in an anonymous memory file, opened by the reader
+    // through its /proc name: nothing is left on disk when libFuzzer ends
+    // the process without running destructors.
+    static const int fd = ::memfd_create("legacy-fuzz.zip", 0);
+    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    const std::string archive = OneEntryArchive(method, flags, size, data);
+    if (fd < 0 || ::ftruncate(fd, 0) != 0 ||
+        ::pwrite(fd, archive.data(), archive.size(), 0) != static_cast<ssize_t>(archive.size()))
+        std::abort();
+    Outcome outcome;
     unzip::TUnZIP component;
-    component.SetArchiveFile(path.string());
+    component.SetOnError([&](unzip::TZipCommon&, const std::string&, const std::string&, const std::string&,
+                             std::int32_t code) { outcome.codes.push_back(code); });
+    component.SetArchiveFile(path);
     platform::MemoryStream stream(kStreamLimit);
     component.ExtractToStream("F", &stream);
+    outcome.out.assign(stream.View());
+    return outcome;
 }
 
 }  // namespace legacy_fuzz

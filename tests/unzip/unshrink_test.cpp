@@ -3,12 +3,14 @@
 // for the format's corners, and every failure with the code OnError receives.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "tests/support/test_support.h"
 #include "tests/unzip/legacy_streams.h"
 #include "unzip/err_msgs.h"
+#include "unzip/unshrink.h"
 
 namespace {
 
@@ -154,6 +156,63 @@ TEST(Unshrink, FailuresAreReported) {
         EXPECT_EQ(got.codes, std::vector<std::int32_t>{c.code});
         EXPECT_FALSE(got.crc_pass);
         EXPECT_EQ(got.out, c.out);
+    }
+}
+
+// Decoding copies strings from the output where it can; walking the parent
+// links alone must give the same bytes and the same reports, for real data,
+// for every stream above and for random code streams full of partial clears,
+// undefined and freed codes.
+legacy_streams::Extraction Decode(const std::string& data, bool copies) {
+    unzip::SetUnshrinkStringCopies(copies);
+    auto got = ExtractZip(EntryFor(kShrunk, 0, data, ""));
+    unzip::SetUnshrinkStringCopies(true);
+    return got;
+}
+
+TEST(Unshrink, StringCopiesGiveWhatTheLinksSpell) {
+    std::vector<std::string> streams;
+    for (const auto& c : EdgeCases()) streams.push_back(c.data);
+    for (const auto& c : FailureCases()) streams.push_back(c.data);
+    if (!FixturesDir().empty()) {
+        // hwzip's shrunk TESTDAT3.TXT, with two partial clears.
+        const auto got = ExtractFile(FixturesDir() / "zip-legacy" / "HWSHRINK.ZIP", "TESTDAT3.TXT");
+        unzip::SetUnshrinkStringCopies(false);
+        const auto walked = ExtractFile(FixturesDir() / "zip-legacy" / "HWSHRINK.ZIP", "TESTDAT3.TXT");
+        unzip::SetUnshrinkStringCopies(true);
+        EXPECT_EQ(got.out, walked.out);
+        EXPECT_EQ(got.codes, walked.codes);
+    }
+    std::mt19937 random(3);
+    for (int round = 0; round < 200; ++round) {
+        Codes c;
+        int width = 9, defined = 257;
+        for (int i = 0; i < 600; ++i) {
+            const auto roll = random() % 100;
+            if (roll < 3) {
+                c.PartialClear();
+                defined = 257 + static_cast<int>(random() % 40);
+            } else if (roll < 4 && width < 13) {
+                c.Widen();
+                ++width;
+            } else if (roll < 30) {
+                c(static_cast<std::uint32_t>(defined + static_cast<int>(random() % 3) - 1));  // around the next code
+            } else if (roll < 70) {
+                c(static_cast<std::uint32_t>(257 + random() % static_cast<unsigned>(defined - 256)));
+                ++defined;
+            } else {
+                c(static_cast<std::uint32_t>(random() % 256));
+                ++defined;
+            }
+        }
+        streams.push_back(c.Data());
+    }
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        SCOPED_TRACE("stream " + std::to_string(i));
+        const auto copied = Decode(streams[i], true);
+        const auto walked = Decode(streams[i], false);
+        ASSERT_EQ(copied.out, walked.out);
+        ASSERT_EQ(copied.codes, walked.codes);
     }
 }
 
