@@ -8,7 +8,9 @@
 #include <QTextCursor>
 #include <QTextLayout>
 
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "app/rich_text_view.h"
 #include "platform/byte_file.h"
@@ -162,6 +164,54 @@ private slots:
         // Far past the end: the view stops at its last position.
         view_->ScrollLines(100000);
         QCOMPARE(view_->verticalScrollBar()->value(), view_->verticalScrollBar()->maximum());
+    }
+
+    // The find-next steps of the find dialog, through the view: each search
+    // starts at the end of the selection; after the last hit nothing is found
+    // and the selection stays.
+    void findNextStepsThroughTheOccurrences() {
+        view_->LoadFromBytes("{\\rtf1 A Cat sat.\\par The {\\b Cat} and the catalogue.}");
+        const int length = view_->TextLength();
+        auto find_next = [&](const char* text, dictionary::SearchOptions options) {
+            const int p = view_->FindText(text, view_->SelStart() + view_->SelLength(), length, options);
+            if (p >= 0) {
+                view_->SetSelStart(p);
+                view_->SetSelLength(static_cast<int>(std::strlen(text)));
+            }
+            return p;
+        };
+        view_->SetSelStart(0);
+        QCOMPARE(find_next("cat", {true, false}), 2);
+        QCOMPARE(find_next("cat", {true, false}), 15);
+        QCOMPARE(find_next("cat", {true, false}), -1);
+        QCOMPARE(view_->SelStart(), 15);
+        QCOMPARE(view_->SelLength(), 3);
+        view_->SetSelStart(0);
+        QCOMPARE(find_next("cat", {false, false}), 2);
+        QCOMPARE(find_next("cat", {false, false}), 15);
+        QCOMPARE(find_next("cat", {false, false}), 27);  // inside catalogue
+        view_->SetSelStart(0);
+        QCOMPARE(find_next("cat", {false, true}), 27);  // match case: only the lower-case one
+    }
+
+    // The automatic look-up's steps: select the first occurrence, and when its
+    // display line is beyond 20 scroll 10 lines further.
+    void lookUpFarDownScrollsTenLinesFurther() {
+        std::string rtf = "{\\rtf1 ";
+        for (int i = 0; i < 60; ++i) rtf += "line" + std::to_string(i) + "\\par ";
+        view_->LoadFromBytes(rtf + "}");
+        for (const auto& [word, line] : {std::pair{"line25", 25}, std::pair{"line3", 3}}) {
+            view_->SetSelStart(0);
+            const int p = view_->FindText(word, 0, view_->TextLength(), {true, false});
+            QVERIFY(p > 0);
+            view_->SetSelStart(p);
+            view_->SetSelLength(static_cast<int>(std::strlen(word)));
+            QCOMPARE(view_->LineFromChar(p), line);
+            const int first_before = view_->FirstVisibleLine();
+            if (view_->LineFromChar(p) > 20) view_->ScrollLines(10);
+            QCOMPARE(view_->FirstVisibleLine(), line > 20 ? first_before + 10 : 0);
+            QCOMPARE(view_->SelStart(), p);
+        }
     }
 
     void copyLeavesTheClipboardAloneWithoutSelection() {
