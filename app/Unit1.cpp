@@ -112,7 +112,7 @@ TForm1::TForm1(std::string data_root, TSplashForm* splash, QWidget* parent)
     extractor_ = std::make_unique<dictionary::UnZipPageExtractor>(
         app::ArchivePassword(QCoreApplication::applicationDirPath().toStdString()));
     BuildControls();
-    viewer_ = std::make_unique<dictionary::PageViewer>(*extractor_, *page_view_, data_root_);
+    viewer_ = std::make_unique<dictionary::PageViewer>(*extractor_, *page_view_, data_root_ + "data/");
     hits_ = std::make_unique<dictionary::SearchHits>(*viewer_, *page_view_, *article_view_, data_root_ + "data/");
     CentreOnScreen(this);
     app::RunHandler([this] { FormCreate(); });

@@ -127,6 +127,7 @@ public:
     const std::vector<dictionary::CrosswordHit>& CrosswordHits() const { return cross_hits_; }
     const std::vector<dictionary::TermHit>& TermHits() const { return term_hits_; }
     dictionary::PageViewer& Viewer() { return *viewer_; }
+    dictionary::PageExtractor& Extractor() { return *extractor_; }
     dictionary::RichTextView& PageView() { return *page_view_; }
     dictionary::RichTextView& ArticleView() { return *article_view_; }
     PictureButton* Button(int number) const { return buttons_.at(static_cast<std::size_t>(number)); }

@@ -175,11 +175,6 @@ QImage ArticlePanel() {
     QPainter p(&image);
     p.fillRect(QRect(QPoint(1, 1), QPoint(348, 32)), kTitleGreen);
     p.fillRect(QRect(QPoint(1, 34), QPoint(348, 298)), kPanelColour);
-    QFont font = WindowFont(12);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(kCaptionText);
-    p.drawText(QRect(12, 1, 280, 32), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("словарь"));
     return image;
 }
 

@@ -25,6 +25,7 @@
 #include "app/message_box.h"
 #include "app/page_text_view.h"
 #include "app/settings.h"
+#include "dictionary/find_in_page.h"
 #include "dictionary/unzip_page_extractor.h"
 #include "dictionary/word_search.h"
 #include "platform/memory_stream.h"
@@ -34,8 +35,10 @@ namespace {
 std::string g_root;  // the folder holding data/, with a trailing separator
 constexpr const char* kLargestPage = "190.cd";
 
+std::unique_ptr<TForm1> g_form;  // destroyed before the application object
+
 TForm1& Window() {
-    static std::unique_ptr<TForm1> form;
+    std::unique_ptr<TForm1>& form = g_form;
     if (!form) {
         form = std::make_unique<TForm1>(g_root, nullptr);
         form->show();
@@ -81,8 +84,10 @@ void BM_LargestPage_ClickToShown(benchmark::State& state) {
 }
 BENCHMARK(BM_LargestPage_ClickToShown)->Unit(benchmark::kMillisecond);
 
+// The window's own reader: the reader keeps its write routine bound to the
+// component constructed last, so a second component is not made here.
 void BM_LargestPage_Extraction(benchmark::State& state) {
-    dictionary::UnZipPageExtractor extractor(app::ArchivePassword(QCoreApplication::applicationDirPath().toStdString()));
+    dictionary::PageExtractor& extractor = Window().Extractor();
     std::size_t bytes = 0;
     for (auto _ : state) {
         platform::MemoryStream stream(dictionary::kPageStreamLimit);
@@ -97,7 +102,7 @@ BENCHMARK(BM_LargestPage_Extraction)->Unit(benchmark::kMillisecond);
 
 void BM_LargestPage_RtfLoadAndPaint(benchmark::State& state) {
     TForm1& form = Window();
-    dictionary::UnZipPageExtractor extractor(app::ArchivePassword(QCoreApplication::applicationDirPath().toStdString()));
+    dictionary::PageExtractor& extractor = form.Extractor();
     platform::MemoryStream stream(dictionary::kPageStreamLimit);
     extractor.SetArchiveFile(g_root + "data/page/" + kLargestPage);
     extractor.ExtractToStream(dictionary::EntryNameOf(kLargestPage), &stream);
@@ -109,6 +114,42 @@ void BM_LargestPage_RtfLoadAndPaint(benchmark::State& state) {
     state.counters["rtf_bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_LargestPage_RtfLoadAndPaint)->Unit(benchmark::kMillisecond);
+
+std::string LastHeadwordOfLargestPage(const TForm1& form) {
+    std::string last;
+    for (std::size_t line = 0; line < form.Words().RowCount(); ++line) {
+        if (form.Words().CellAt(line, dictionary::WordTable::kPageCode) == "190")
+            last = std::string(form.Words().CellAt(line, dictionary::WordTable::kHeadword));
+    }
+    return last;
+}
+
+// The automatic look-up on the largest page in the page view: its last
+// headword, so every paragraph start before it is visited.
+void BM_LargestPage_LookUpLastHeadword(benchmark::State& state) {
+    TForm1& form = Window();
+    form.Viewer().ShowPage(kLargestPage);
+    const std::string last = LastHeadwordOfLargestPage(form);
+    int offset = -1;
+    for (auto _ : state) {
+        offset = dictionary::FindInView(form.PageView(), last);
+        form.RichEdit1->repaint();
+    }
+    state.counters["offset"] = offset;
+}
+BENCHMARK(BM_LargestPage_LookUpLastHeadword)->Unit(benchmark::kMillisecond);
+
+// Of that, the search over the paragraph starts alone (no selection, no
+// display line, no scrolling).
+void BM_LargestPage_ParagraphStartSearch(benchmark::State& state) {
+    TForm1& form = Window();
+    form.Viewer().ShowPage(kLargestPage);
+    const std::string last = LastHeadwordOfLargestPage(form);
+    int offset = -1;
+    for (auto _ : state) offset = form.PageView().FindAtParagraphStart(last, 0, form.PageView().TextLength());
+    state.counters["offset"] = offset;
+}
+BENCHMARK(BM_LargestPage_ParagraphStartSearch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -125,5 +166,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_form.reset();
     return 0;
 }

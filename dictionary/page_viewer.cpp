@@ -32,6 +32,10 @@ std::size_t CurrentIndex(const std::vector<std::string>& listing, const std::str
 
 }  // namespace
 
+bool IsPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
 std::string EntryNameOf(const std::string& file) {
     const std::size_t keep = file.size() >= 3 ? file.size() - 3 : 0;
     return file.substr(0, keep) + ".rtf";
@@ -68,8 +72,8 @@ std::size_t NextPageIndex(const std::vector<std::string>& listing, const std::st
     return i + 1 + 2 > count ? count - 1 : i + 1;
 }
 
-PageViewer::PageViewer(PageExtractor& extractor, RichTextView& view, std::string data_root)
-    : extractor_(extractor), view_(view), data_root_(std::move(data_root)) {}
+PageViewer::PageViewer(PageExtractor& extractor, RichTextView& view, std::string data_folder)
+    : extractor_(extractor), view_(view), data_folder_(std::move(data_folder)) {}
 
 void PageViewer::ListPages() {
     listing_.clear();
@@ -88,7 +92,8 @@ bool PageViewer::ShowPage(const std::string& file) {
     };
     // The stream lives for this one page and is released on every way out.
     platform::MemoryStream stream(kPageStreamLimit);
-    {
+    // A name that is not a plain file name names no page archive: an empty page.
+    if (IsPlainFileName(file)) {
         ExtractingFlag guard(extracting_);
         // Assigned before every extraction, also for the same archive, so that
         // every walk starts from a fresh detection.

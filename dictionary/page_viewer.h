@@ -34,6 +34,12 @@ inline constexpr const char* kFirstPage = "010.cd";
 // "010.cd" -> "010.rtf": the file name without its last 3 characters, then ".rtf".
 std::string EntryNameOf(const std::string& file);
 
+// Whether a name from the index files names a file inside its folder: not
+// empty, no path separator ("/" or "\", which the archive reader also takes
+// as one), no NUL, and not "." or "..". Any other name would let an index
+// file point the program at a file elsewhere.
+bool IsPlainFileName(const std::string& name);
+
 // The sorted listing of the page folder: ordinary files only (no folders, no
 // hidden files), names in ascending order with the letters a to z taken as A
 // to Z. Raises platform::EInOutError when the folder cannot be listed.
@@ -47,10 +53,11 @@ std::size_t NextPageIndex(const std::vector<std::string>& listing, const std::st
 
 class PageViewer {
 public:
-    // data_root: the folder of the executable with a trailing separator.
-    PageViewer(PageExtractor& extractor, RichTextView& view, std::string data_root);
+    // data_folder: the folder holding cfg/, page/ and term/ (DataRoot + "data/"),
+    // with a trailing separator.
+    PageViewer(PageExtractor& extractor, RichTextView& view, std::string data_folder);
 
-    // Reads the listing of data_root + "data/page/" (once, at start-up). On a
+    // Reads the listing of data_folder + "page/" (once, at start-up). On a
     // failure the listing stays empty and the failure is raised.
     void ListPages();
     void SetListing(std::vector<std::string> listing) { listing_ = std::move(listing); }
@@ -69,12 +76,12 @@ public:
     // The archive file name of the page last requested; empty until the first.
     const std::string& CurrentPage() const { return current_page_; }
     bool Extracting() const { return extracting_; }
-    std::string PageFolder() const { return data_root_ + "data/page/"; }
+    std::string PageFolder() const { return data_folder_ + "page/"; }
 
 private:
     PageExtractor& extractor_;
     RichTextView& view_;
-    std::string data_root_;
+    std::string data_folder_;
     std::vector<std::string> listing_;
     std::string current_page_;
     bool extracting_ = false;

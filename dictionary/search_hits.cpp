@@ -2,6 +2,10 @@
 
 #include "dictionary/find_in_page.h"
 
+#include <cerrno>
+
+#include "platform/byte_file.h"
+
 namespace dictionary {
 
 std::optional<std::size_t> ChosenItem(std::size_t count, const std::vector<std::size_t>& selected) {
@@ -52,7 +56,10 @@ void SearchHits::TermHitDblClick(const std::vector<TermHit>& hits, const std::ve
 void SearchHits::ShowArticle(const std::string& number) {
     if (number == current_article_) return;
     current_article_ = number;
-    article_view_.LoadFromFile(data_folder_ + "term/" + number + ".txt");
+    const std::string path = data_folder_ + "term/" + number + ".txt";
+    // An article number that is not a plain file name names no article file.
+    if (!IsPlainFileName(number + ".txt")) throw platform::EInOutError(ENOENT, "Cannot open file " + path);
+    article_view_.LoadFromFile(path);
 }
 
 }  // namespace dictionary

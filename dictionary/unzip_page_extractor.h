@@ -1,5 +1,5 @@
 // The page viewer's archive reader: the main window's TUnZIP component, set
-// up as the window loads it (file specification "*.*", comment buffer 2000,
+// up as the window loads it (FileSpec "*.*", comment buffer 2000,
 // one password: the archive password setting), with no event handlers, so
 // every failure of an extraction stays silent and shows as an empty page.
 #pragma once

@@ -271,6 +271,9 @@ void MainWindowTest::modeButtonsSwitchPanelsAndKeepQueriesAndHits() {
     QTest::keyClicks(form.EditSearch, QStringLiteral("b"));
     const QStringList prefix_hits = app_test::Rows(form.ListBoxEnd);
     QVERIFY(prefix_hits.contains(QStringLiteral("BOOK")));
+    QCOMPARE(form.ListBoxEnd->visualRect(form.ListBoxEnd->model()->index(1, 0)).top() -
+                 form.ListBoxEnd->visualRect(form.ListBoxEnd->model()->index(0, 0)).top(),
+             13);  // 13-pixel items
 
     struct Step {
         int button;

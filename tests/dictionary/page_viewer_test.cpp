@@ -25,7 +25,7 @@ std::string Archive(const std::string& file) { return kRoot + "data/page/" + fil
 struct Fixture {
     FakeExtractor extractor;
     FakeRichTextView view;
-    PageViewer viewer{extractor, view, kRoot};
+    PageViewer viewer{extractor, view, kRoot + "data/"};
     Fixture(std::vector<std::string> listing) {
         for (const std::string& file : listing) extractor.pages[Archive(file)] = "page " + file;
         viewer.SetListing(std::move(listing));
@@ -172,6 +172,31 @@ TEST(PageViewer, AMissingPageFolderFailsAndLeavesTheListingEmpty) {
     EXPECT_THROW(viewer.ListPages(), platform::EInOutError);
     EXPECT_TRUE(viewer.Listing().empty());
     EXPECT_FALSE(viewer.NextPage());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PageViewer, ANameThatIsNotAPlainFileNameShowsAnEmptyPage) {
+    const std::vector<std::string> names = {"../010.cd", "sub/010.cd", "..\\010.cd", std::string("01\0.cd", 6), "..", ""};
+    for (const std::string& name : names) {
+        Fixture f({"010.cd"});
+        f.extractor.pages[kRoot + "data/010.cd"] = "outside the page folder";
+        f.viewer.ShowPage("010.cd");
+        EXPECT_TRUE(f.viewer.ShowPage(name));
+        EXPECT_EQ(f.viewer.CurrentPage(), name);
+        EXPECT_EQ(f.extractor.archives.size(), 1u) << name;  // no extraction for it
+        EXPECT_EQ(f.view.Text(), "");
+    }
+}
+
+TEST(PageViewer, PlainFileNames) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"010.cd", true}, {"sokr.cd", true}, {".cd", true}, {"..cd", true}, {"a b.cd", true},
+        {"", false},      {".", false},      {"..", false}, {"a/b", false}, {"a\\b", false}, {std::string("a\0b", 3), false},
+    };
+    for (const auto& [name, plain] : cases) EXPECT_EQ(dictionary::IsPlainFileName(name), plain) << name;
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ struct Fixture {
     FakeRichTextView page_view;
     FakeRichTextView article_view{"old article\n"};
     std::string root = dir.Path().string() + "/";
-    dictionary::PageViewer pages{extractor, page_view, root};
+    dictionary::PageViewer pages{extractor, page_view, root + "data/"};
     dictionary::SearchHits hits{pages, page_view, article_view, root + "data/"};
     int panel_shown = 0;
 
@@ -144,6 +144,17 @@ TEST(SearchHits, MissingArticleFailsOnceThenSearchesTheOldText) {
     // The same number is not tried again; the old text is searched.
     EXPECT_NO_THROW(f.hits.TermHitDblClick(hits, {0}, f.ShowPanel()));
     EXPECT_EQ(f.article_view.Selected(), "old");
+}
+
+TEST(SearchHits, ArticleNumberThatIsAPathNamesNoFile) {
+    Fixture f;
+    test_support::WriteFile(f.dir / "data/secret.txt", "outside the term folder");
+    for (const char* number : {"../secret", "../term/7", "..\\secret"}) {
+        const std::vector<TermHit> hits = {{0, "CAT", number}};
+        EXPECT_THROW(f.hits.TermHitDblClick(hits, {0}, f.ShowPanel()), platform::EInOutError) << number;
+        EXPECT_EQ(f.hits.CurrentArticle(), number);
+        EXPECT_EQ(f.article_view.Text(), "old article\n");
+    }
 }
 
 TEST(SearchHits, EmptyArticleNumberNamesAMissingFile) {

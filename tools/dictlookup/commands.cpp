@@ -1,4 +1,5 @@
 #include "tools/dictlookup/lookup_command.h"
+#include "tools/dictlookup/define_command.h"
 #include "tools/dictlookup/page_commands.h"
 
 #include "dictionary/index_loader.h"
@@ -17,6 +18,8 @@ const Command kCommands[] = {
     {"term", "QUERY", 1, "terms beginning with QUERY: term, article number", RunTerm},
     {"page", "CODE", 1, "the text of page CODE (data/page/CODE.cd) as the page view shows it", RunPage},
     {"article", "N", 1, "the text of term article N (data/term/N.txt) as the article view shows it", RunArticle},
+    {"define", "WORD", 1, "the entry of headword WORD: its page from where the window selects it to the next headword",
+     RunDefine},
 };
 
 }  // namespace

@@ -1,0 +1,106 @@
+// The window over data folders that hold anything but what they should: every
+// handler runs, failures are reported in message boxes, nothing crashes.
+#include <QTest>
+#include <QTimer>
+
+#include <random>
+
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+#include "app/Unit3.h"
+#include "tests/app/app_fixture.h"
+
+using app_test::DataFolder;
+using app_test::MessageCapture;
+
+namespace {
+
+// Replaces every file of the folder's tree with what make_bytes gives for it.
+void Spoil(const DataFolder& data, const std::function<std::string(const std::filesystem::path&, std::size_t)>& make_bytes) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data.Path("data")))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    for (const auto& file : files) test_support::WriteFile(file, make_bytes(file, std::filesystem::file_size(file)));
+}
+
+// Presses everything a user can press.
+void UseEverything(TForm1& form, TForm3& about) {
+    for (int number = 1; number <= 26; ++number) QTest::mouseClick(form.LetterButton(number), Qt::LeftButton);
+    QTest::mouseClick(form.Button(17), Qt::LeftButton);
+    for (int i = 0; i < 3; ++i) {
+        QTest::mouseClick(form.Button(7), Qt::LeftButton);
+        QTest::mouseClick(form.Button(8), Qt::LeftButton);
+    }
+    QTest::keyClicks(form.EditSearch, QStringLiteral("a"));
+    form.ListBoxEndDblClick();
+    form.EditCross->setText(QStringLiteral("+++"));
+    QTest::mouseClick(form.Button(5), Qt::LeftButton);
+    form.ListBoxEndCrossDblClick();
+    form.Edit1->setText(QStringLiteral("а"));
+    QTest::mouseClick(form.Button(9), Qt::LeftButton);
+    form.ListBoxEndBDblClick();
+    form.ListBoxEndBDblClick();
+    QTest::mouseClick(form.Button(6), Qt::LeftButton);
+    form.FindDialog2->find_text_->setText(QStringLiteral("a"));
+    QTest::mouseClick(form.FindDialog2->find_next_, Qt::LeftButton);
+    QTimer::singleShot(0, &about, [&about] { about.hide(); });
+    QTest::mouseClick(form.Button(4), Qt::LeftButton);
+    QTest::mouseClick(form.Button(12), Qt::LeftButton);
+    QTest::mouseClick(form.Button(13), Qt::LeftButton);
+}
+
+}  // namespace
+
+class HostileDataTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyHandlerSurvivesASpoiledFolder_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("random bytes") << "random";
+        QTest::newRow("empty files") << "empty";
+        QTest::newRow("every file cut in half") << "half";
+        QTest::newRow("bitmap and zip headers over garbage") << "headers";
+        QTest::newRow("no data folder at all") << "none";
+        QTest::newRow("folders in place of the files") << "folders";
+    }
+    void everyHandlerSurvivesASpoiledFolder() {
+        QFETCH(QString, kind);
+        DataFolder data;
+        REQUIRE_DATA(data);
+        std::mt19937 random(1234);
+        if (kind == "none") {
+            data.Remove("data");
+        } else if (kind == "folders") {
+            std::vector<std::filesystem::path> files;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(data.Path("data")))
+                if (entry.is_regular_file()) files.push_back(entry.path());
+            for (const auto& file : files) {
+                std::filesystem::remove(file);
+                std::filesystem::create_directory(file);
+            }
+        } else {
+            Spoil(data, [&](const std::filesystem::path& file, std::size_t size) {
+                std::string bytes;
+                if (kind == "empty") return bytes;
+                if (kind == "half") return test_support::ReadFile(file).substr(0, size / 2);
+                bytes.resize(std::max<std::size_t>(size, 64));
+                for (char& c : bytes) c = static_cast<char>(random());
+                if (kind == "headers") bytes.replace(0, 4, file.extension() == ".bmp" ? "BM\xff\x7f" : "PK\x03\x04");
+                return bytes;
+            });
+        }
+        MessageCapture capture;
+        QPointer<TSplashForm> splash = new TSplashForm(data.Root());
+        TForm1 form(data.Root(), splash);
+        TForm3 about(&form);
+        form.SetAboutWindow(&about);
+        form.show();
+        UseEverything(form, about);
+        QVERIFY(form.isVisible());
+        if (kind == "none" || kind == "folders") QVERIFY(!capture.texts.isEmpty());  // the failures were told
+        delete splash.data();
+    }
+};
+
+QTEST_MAIN(HostileDataTest)
+#include "hostile_data_test.moc"
