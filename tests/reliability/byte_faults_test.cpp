@@ -225,7 +225,7 @@ TEST_P(ByteFaults, PageViewerRecoversFromEveryFault) {
     fs::copy_file(archive_, root / "data/page/010.cd");
     dictionary::UnZipPageExtractor extractor(kPagePassword);
     test_support::FakeRichTextView view("old text");
-    dictionary::PageViewer viewer(extractor, view, root.Path().string() + "/");
+    dictionary::PageViewer viewer(extractor, view, (root / "data").string() + "/");
     for (int nth = 1; nth <= reads; ++nth) {
         int calls = 0;
         {
