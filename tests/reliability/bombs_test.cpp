@@ -18,7 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using reliability::EntrySpec;
+using reliability::EntryFields;
 using reliability::Extract;
 using reliability::ExtractOptions;
 using reliability::OneEntryZip;
@@ -103,12 +103,12 @@ TEST(Bombs, HighRatioDeflateStopsAtTheLimitAndReadsInProportion) {
     std::uint32_t crc = 0;
     const std::string stream = DeflatedZeros(kZeros, &crc);
     ASSERT_GT(kZeros / stream.size(), 1000u) << "ratio " << kZeros / stream.size();
-    EntrySpec spec;
-    spec.data = stream;
-    spec.uncompressed_size = static_cast<std::uint32_t>(kZeros);
-    spec.crc = crc;
+    EntryFields fields;
+    fields.data = stream;
+    fields.uncompressed_size = static_cast<std::uint32_t>(kZeros);
+    fields.crc = crc;
     const fs::path archive = dir / "bomb.zip";
-    test_support::WriteFile(archive, OneEntryZip(spec));
+    test_support::WriteFile(archive, OneEntryZip(fields));
 
     for (const std::size_t limit : {std::size_t{4} << 20, std::size_t{16} << 20, reliability::kPageLimit}) {
         SCOPED_TRACE(limit);
@@ -135,12 +135,12 @@ TEST(Bombs, ZipcatStopsAtItsOneGibibyteLimit) {
     test_support::TempDir dir;
     constexpr std::size_t kZeros = reliability::kZipcatLimit + (std::size_t{96} << 20);
     std::uint32_t crc = 0;
-    EntrySpec spec;
-    spec.data = DeflatedZeros(kZeros, &crc);
-    spec.uncompressed_size = static_cast<std::uint32_t>(kZeros);
-    spec.crc = crc;
+    EntryFields fields;
+    fields.data = DeflatedZeros(kZeros, &crc);
+    fields.uncompressed_size = static_cast<std::uint32_t>(kZeros);
+    fields.crc = crc;
     const fs::path archive = dir / "bomb.zip";
-    test_support::WriteFile(archive, OneEntryZip(spec));
+    test_support::WriteFile(archive, OneEntryZip(fields));
     const auto m = reliability::RunMeasured({test_support::ToolPath("zipcat").string(), archive.string()}, 300);
     ASSERT_TRUE(m.ran);
     EXPECT_FALSE(m.timed_out);
@@ -189,16 +189,16 @@ TEST(Bombs, LyingSizesStayWithinTheLimitAndTheFile) {
     for (int i = 0; i < 200; ++i) pattern += static_cast<char>((i * 37 + 11) & 0xFF);
     for (const LyingCase& c : kLyingCases) {
         SCOPED_TRACE(c.description);
-        EntrySpec spec;
-        spec.method = c.method;
-        spec.flags = c.flags;
-        spec.data = c.deflated_zeros ? zeros : pattern;
-        if (std::string(c.description).ends_with("no data")) spec.data.clear();
-        spec.compressed_size = c.compressed_size;
-        spec.uncompressed_size = c.uncompressed_size;
-        spec.crc = c.deflated_zeros ? crc : 0;
+        EntryFields fields;
+        fields.method = c.method;
+        fields.flags = c.flags;
+        fields.data = c.deflated_zeros ? zeros : pattern;
+        if (std::string(c.description).ends_with("no data")) fields.data.clear();
+        fields.compressed_size = c.compressed_size;
+        fields.uncompressed_size = c.uncompressed_size;
+        fields.crc = c.deflated_zeros ? crc : 0;
         const fs::path archive = dir / "lying.zip";
-        const std::string bytes = OneEntryZip(spec);
+        const std::string bytes = OneEntryZip(fields);
         test_support::WriteFile(archive, bytes);
         ExtractOptions options;
         options.limit = 8u << 20;

@@ -112,13 +112,13 @@ std::vector<Case> Cases(const fs::path& folder, const fs::path& scratch) {
         if (IsRawStream(relative)) {
             const std::string stream = test_support::ReadFile(archive);
             for (const Wrapper& w : kWrappers) {
-                reliability::EntrySpec spec;
-                spec.method = w.method;
-                spec.flags = w.flags;
-                spec.data = stream;
-                spec.uncompressed_size = DeclaredLength(relative);
+                reliability::EntryFields fields;
+                fields.method = w.method;
+                fields.flags = w.flags;
+                fields.data = stream;
+                fields.uncompressed_size = DeclaredLength(relative);
                 const fs::path made = scratch / ("wrapped-" + std::to_string(wrapped++) + ".zip");
-                test_support::WriteFile(made, reliability::OneEntryZip(spec));
+                test_support::WriteFile(made, reliability::OneEntryZip(fields));
                 cases.push_back({relative, w.label, made, {"raw"}});
             }
             continue;

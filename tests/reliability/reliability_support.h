@@ -63,7 +63,7 @@ inline std::uint32_t Crc32(std::string_view bytes) {
 // the data, one central header (46 bytes + name) and the end record (22
 // bytes). The sizes and the CRC are whatever the caller declares, so that they
 // can lie.
-struct EntrySpec {
+struct EntryFields {
     std::string name = "raw";
     std::uint16_t method = 8;
     std::uint16_t flags = 0;
@@ -73,7 +73,7 @@ struct EntrySpec {
     std::uint32_t crc = 0;
 };
 
-inline std::string OneEntryZip(const EntrySpec& entry) {
+inline std::string OneEntryZip(const EntryFields& entry) {
     const std::uint32_t csize = entry.compressed_size == 0xFFFFFFFF
                                     ? static_cast<std::uint32_t>(entry.data.size())
                                     : entry.compressed_size;
