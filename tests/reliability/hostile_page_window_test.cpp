@@ -33,13 +33,16 @@ std::string RandomBytes(unsigned seed, std::size_t count) {
     return out;
 }
 
+// The RTF fuzz target's finding, cut down (it holds NUL bytes).
+const char kReproducer[] =
+    "{\\rtf\0\0\0" "4si\\ansicpg864 \xed\x18\x18\x18\xd8\xc7\xcd\\'8\\'0a21\xff\xff\x7f\\an\x9b" "i\\aw{"
+    "\\listtext\xa9'82a}";
+
 std::vector<Page> Pages() {
     return {
         {"control escapes in 1251", "{\\rtf1\\ansi\\ansicpg1251 a\\'0ab\\'0dc\\'0bd\\'0ce\\'1cf\\'85g}"},
         {"control escapes in 866", "{\\rtf1\\ansi\\ansicpg866 a\\'0ab\\'0dc}"},
-        {"the campaign's reproducer",
-         std::string("{\\rtf\0\0\0" "4si\\ansicpg864 \xed\x18\x18\x18\xd8\xc7\xcd\\'8\\'0a21\xff\xff\x7f\\an\x9bi\\aw{"
-                     "\\listtext\xa9'82a}", 71)},
+        {"the campaign's reproducer", std::string(kReproducer, sizeof kReproducer - 1)},
         {"\\u of every line-break kind", "{\\rtf1\\uc0 a\\u10 b\\u13 c\\u8232 d\\u8233 e\\u11 f\\u12 g}"},
         {"deep groups", "{\\rtf1 " + Repeated("{x", 5000) + Repeated("}", 5000) + "}"},
         {"unbalanced braces", "{\\rtf1 " + Repeated("}{a\\par", 2000)},
