@@ -52,6 +52,14 @@ const fs::path& Scratch() {
         if (!mkdtemp(pattern.data())) std::abort();
         return fs::path(pattern);
     }();
+    static const bool cleaned_at_exit = [] {
+        // Nothing is left behind when the fuzzer ends normally.
+        return std::atexit([] {
+                   std::error_code ignored;
+                   fs::remove_all(Scratch(), ignored);
+               }) == 0;
+    }();
+    (void)cleaned_at_exit;
     return folder;
 }
 
