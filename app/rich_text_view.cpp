@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 
+#include "dictionary/page_viewer.h"
 #include "platform/byte_file.h"
 #include "platform/codepage.h"
 #include "platform/text_search.h"
@@ -105,8 +106,9 @@ RichTextViewWidget::RichTextViewWidget(QWidget* parent) : QTextEdit(parent) {
 void RichTextViewWidget::LoadFromBytes(std::string_view bytes) { ShowDocument(platform::ReadRtf(bytes)); }
 
 void RichTextViewWidget::LoadFromFile(const std::string& path) {
-    // Read first: a file that cannot be read leaves the view as it was.
-    const std::string bytes = platform::ReadWholeFile(path);
+    // Read first: a file that cannot be read leaves the view as it was. A
+    // file beyond the page stream's limit is refused, not read into memory.
+    const std::string bytes = platform::ReadWholeFile(path, dictionary::kPageStreamLimit);
     LoadFromBytes(bytes);
 }
 

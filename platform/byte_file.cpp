@@ -14,7 +14,28 @@ namespace {
     throw EInOutError(error_code, SystemErrorText(error_code) + ": " + path);
 }
 
+ByteFileHook& Hook() {
+    static ByteFileHook hook;
+    return hook;
+}
+
+// Asks the test hook, if any, about one operation; raises the error it names.
+void Consult(ByteFileOp op, const std::string& path, std::size_t& count) {
+    const ByteFileHook& hook = Hook();
+    if (!hook) return;
+    const std::size_t asked = count;
+    if (const int error_code = hook(op, path, count)) Fail(error_code, path);
+    if (count > asked) count = asked;
+}
+
+void Consult(ByteFileOp op, const std::string& path) {
+    std::size_t none = 0;
+    Consult(op, path, none);
+}
+
 }  // namespace
+
+ByteFileHook SetByteFileHook(ByteFileHook hook) { return std::exchange(Hook(), std::move(hook)); }
 
 std::string SystemErrorText(int error_code) {
     char buffer[256];
@@ -39,7 +60,8 @@ ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
 
 void ByteFile::Open(const std::string& path) {
     Close();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    Consult(ByteFileOp::kOpen, path);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) Fail(errno, path);
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
@@ -51,6 +73,13 @@ void ByteFile::Open(const std::string& path) {
         ::close(fd);
         Fail(EISDIR, path);
     }
+    // Only a regular file has an end: a FIFO, socket or device in its place
+    // could block a read for ever or never run dry. (The open itself does not
+    // wait for a FIFO's writer: O_NONBLOCK.)
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        Fail(EINVAL, path);
+    }
     fd_ = fd;
     path_ = path;
 }
@@ -61,23 +90,27 @@ void ByteFile::Close() {
 }
 
 std::int64_t ByteFile::Size() const {
+    Consult(ByteFileOp::kSize, path_);
     struct stat info {};
     if (::fstat(fd_, &info) != 0) Fail(errno, path_);
     return info.st_size;
 }
 
 std::int64_t ByteFile::Position() const {
+    Consult(ByteFileOp::kPosition, path_);
     const off_t position = ::lseek(fd_, 0, SEEK_CUR);
     if (position < 0) Fail(errno, path_);
     return position;
 }
 
 void ByteFile::Seek(std::int64_t position) {
+    Consult(ByteFileOp::kSeek, path_);
     if (position < 0) Fail(EINVAL, path_);
     if (::lseek(fd_, position, SEEK_SET) < 0) Fail(errno, path_);
 }
 
 std::size_t ByteFile::Read(void* buffer, std::size_t count) {
+    Consult(ByteFileOp::kRead, path_, count);
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
@@ -92,14 +125,17 @@ std::size_t ByteFile::Read(void* buffer, std::size_t count) {
     return done;
 }
 
-std::string ReadWholeFile(const std::string& path) {
+std::string ReadWholeFile(const std::string& path, std::size_t max_bytes) {
     ByteFile file;
     file.Open(path);
+    if (static_cast<std::uint64_t>(file.Size()) > max_bytes) Fail(EFBIG, path);
     std::string bytes;
     char block[65536];
     for (;;) {
         const std::size_t got = file.Read(block, sizeof block);
         if (got == 0) break;
+        // The file may grow while it is read.
+        if (got > max_bytes - bytes.size()) Fail(EFBIG, path);
         bytes.append(block, got);
     }
     return bytes;

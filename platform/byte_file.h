@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -32,7 +33,8 @@ public:
     ByteFile& operator=(ByteFile&& other) noexcept;
 
     // Opens an existing regular file for reading; raises EInOutError (a folder
-    // in place of the file is refused with EISDIR).
+    // in place of the file is refused with EISDIR, a FIFO, socket or device
+    // with EINVAL, without waiting for a FIFO's writer).
     void Open(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
     void Close();
@@ -50,7 +52,20 @@ private:
     std::string path_;
 };
 
-// Reads a whole file; raises EInOutError.
-std::string ReadWholeFile(const std::string& path);
+// Reads a whole file; raises EInOutError. A file of more than max_bytes is
+// refused with EFBIG before it fills the memory.
+std::string ReadWholeFile(const std::string& path, std::size_t max_bytes = SIZE_MAX);
+
+// Fault injection for tests: when a hook is installed, every ByteFile
+// operation asks it first. The hook returns 0 to let the operation run, or an
+// error number to make it fail with EInOutError as the system would. For a
+// read, count comes in as the number of bytes asked for and the hook may lower
+// it, so that the read comes up short (0 reads as the end of the file).
+// Nothing outside tests installs a hook; with none installed the operations
+// run untouched.
+enum class ByteFileOp { kOpen, kSize, kPosition, kSeek, kRead };
+using ByteFileHook = std::function<int(ByteFileOp op, const std::string& path, std::size_t& count)>;
+// Installs hook (an empty one removes it) and returns the hook it replaces.
+ByteFileHook SetByteFileHook(ByteFileHook hook);
 
 }  // namespace platform
