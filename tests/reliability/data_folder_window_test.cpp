@@ -21,6 +21,7 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/page_text_view.h"
+#include "dictionary/settings.h"
 #include "dictionary/index_tables.h"
 #include "platform/byte_file.h"
 #include "platform/codepage.h"
@@ -109,7 +110,7 @@ bool Fails(Damage damage) {
 // No message ever holds the archive password.
 void ExpectNoPassword(const MessageCapture& capture) {
     for (const QString& text : capture.texts)
-        QVERIFY2(!text.contains(QString::fromLatin1(app::kDefaultArchivePassword)), qPrintable(text));
+        QVERIFY2(!text.contains(QString::fromLatin1(dictionary::kDefaultArchivePassword)), qPrintable(text));
 }
 
 QString PageText(TForm1& form) { return static_cast<PageTextView*>(form.RichEdit1)->toPlainText(); }
