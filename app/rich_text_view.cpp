@@ -112,12 +112,45 @@ void RichTextViewWidget::LoadFromFile(const std::string& path) {
     LoadFromBytes(bytes);
 }
 
+namespace {
+
+// No word of a dictionary page is this long. A longer stretch without a break
+// opportunity (hostile bytes, a page of one endless "word") makes the
+// layout's search for a word boundary cost time quadratic in its length, so
+// such a document wraps anywhere instead.
+constexpr std::size_t kLongestWrappedWord = 1000;
+
+std::size_t LongestUnbrokenStretch(const platform::RtfDocument& model) {
+    std::size_t longest = 0;
+    for (const auto& paragraph : model.paragraphs) {
+        std::size_t stretch = 0;
+        for (const auto& run : paragraph.runs) {
+            for (const char16_t unit : run.text) {
+                stretch = QChar(unit).isSpace() ? 0 : stretch + 1;
+                longest = std::max(longest, stretch);
+            }
+        }
+    }
+    return longest;
+}
+
+}  // namespace
+
 void RichTextViewWidget::ShowDocument(const platform::RtfDocument& model) {
+    const QTextOption::WrapMode wrap = LongestUnbrokenStretch(model) > kLongestWrappedWord
+                                           ? QTextOption::WrapAnywhere
+                                           : QTextOption::WrapAtWordBoundaryOrAnywhere;
     auto* fresh = new QTextDocument(this);
+    // The mode goes to the new document before it is shown, never to the old
+    // one (whose relayout in the other mode could be the slow one).
+    QTextOption option = fresh->defaultTextOption();
+    option.setWrapMode(wrap);
+    fresh->setDefaultTextOption(option);
     fresh->setDefaultFont(font());
     BuildTextDocument(model, *fresh);
     QTextDocument* old = own_document_;
     setDocument(fresh);
+    setWordWrapMode(wrap);
     own_document_ = fresh;
     delete old;
     setUndoRedoEnabled(false);

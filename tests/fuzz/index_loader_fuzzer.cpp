@@ -15,7 +15,8 @@
 // The seeds in tests/fuzz/corpus/index_loader/ are written by
 // tests/fuzz/make_index_loader_corpus.py: the sample folder's kinds of lines
 // (CR LF, LF only, byte 26, 1251 letters), with each file in turn missing or
-// a folder.
+// a folder; the files named by their SHA-1 are inputs the fuzzer itself
+// found, minimised.
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -62,6 +62,7 @@ class HostilePageWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void viewAndModelAgreeOnEveryPage();
+    void endlessWordsWrapAnywhere();
 };
 
 void HostilePageWindowTest::viewAndModelAgreeOnEveryPage() {
@@ -79,6 +80,36 @@ void HostilePageWindowTest::viewAndModelAgreeOnEveryPage() {
         view.SetSelStart(view.TextLength());
         QVERIFY2(view.SelStart() == view.TextLength(), page.description);
         (void)view.LineFromChar(view.TextLength());
+    }
+}
+
+// A stretch without a break opportunity far longer than any word would make
+// the layout's search for word boundaries quadratic (a page of one 512 KB
+// word took 13 s, one of 64 MB would take hours): such a page wraps anywhere,
+// every real page at word boundaries as before. The mode is set on the new
+// document alone: set on the old one first, a small page after a huge one
+// took as long again.
+void HostilePageWindowTest::endlessWordsWrapAnywhere() {
+    RichTextViewWidget view;
+    view.resize(400, 300);
+    view.show();
+    struct Case {
+        const char* description;
+        std::string bytes;
+        QTextOption::WrapMode mode;
+    };
+    const Case cases[] = {
+        {"a page of words", "{\\rtf1 " + Repeated("word ", 20000) + "}", QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {"a word of 1000 letters", "{\\rtf1 " + std::string(1000, 'w') + "}", QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {"a word of 1001 letters", "{\\rtf1 " + std::string(1001, 'w') + "}", QTextOption::WrapAnywhere},
+        {"a word of 512 KB", "{\\rtf1 " + std::string(std::size_t{512} << 10, 'w') + "}", QTextOption::WrapAnywhere},
+        {"512 KB of NUL bytes", std::string(std::size_t{512} << 10, '\0'), QTextOption::WrapAnywhere},
+        {"words again", "{\\rtf1 a b c}", QTextOption::WrapAtWordBoundaryOrAnywhere},
+    };
+    for (const Case& c : cases) {
+        view.LoadFromBytes(c.bytes);
+        QVERIFY2(view.wordWrapMode() == c.mode, c.description);
+        QVERIFY2(view.document()->defaultTextOption().wrapMode() == c.mode, c.description);
     }
 }
 

@@ -4,8 +4,8 @@
 // the extraction ends by itself, raises nothing, fires OnDeactivate once
 // when the archive was opened (OnActivate at most as often), leaves the
 // stream rewound and within its limit, and reads the archive a bounded number
-// of times. (A sanitizer build adds:
-// no read out of bounds, no undefined behaviour, no leak.)
+// of times. (A sanitizer build adds: no read out of bounds, no undefined
+// behaviour, no leak.)
 //
 // Archives: stored, deflated and encrypted ones made here by Info-ZIP zip;
 // shrunk, reduced and imploded ones from ../shared/fixtures (zip-legacy, and
