@@ -217,8 +217,8 @@ TEST_P(ByteFaults, ReadFailingInDetectionReachesTheAssigner) {
 // detection leaves ShowPage (the window's default report shows it) and does
 // not leave the viewer stuck in its extraction.
 TEST_P(ByteFaults, PageViewerRecoversFromEveryFault) {
-    // Counted first: the reader's write routine is bound to the component
-    // constructed last, so the viewer's component must be the only one.
+    // Counted first, with a component of its own that is gone before the
+    // viewer's is made.
     const int reads = WalkCalls(ByteFileOp::kRead);
     test_support::TempDir root;
     fs::create_directories(root / "data/page");
