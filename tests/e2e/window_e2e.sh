@@ -15,15 +15,7 @@ for tool in Xvfb xdotool import compare; do
     fi
 done
 
-work=$(mktemp -d)
-xvfb_pid= program_pid=
-cleanup() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../../scripts/virtual-display.sh"
 fail() {
     echo "FAIL: $*" >&2
     [ -f "$work/program.log" ] && sed 's/^/program: /' "$work/program.log" >&2
@@ -36,12 +28,7 @@ rm -f "$artifacts"/*.png
 cp "$program" "$work/app/dictionary"
 "$mkdata" --sample --out "$work/app/data" >/dev/null
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
-unset WAYLAND_DISPLAY
+start_virtual_display 1024 768 || fail "no virtual display"
 export QT_QPA_PLATFORM=xcb
 
 "$work/app/dictionary" >"$work/program.log" 2>&1 &

@@ -16,15 +16,7 @@ for tool in Xvfb xdotool strace; do
     fi
 done
 
-work=$(mktemp -d)
-xvfb_pid= program_pid=
-cleanup() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../../scripts/virtual-display.sh"
 fail() {
     echo "FAIL: $*" >&2
     [ -f "$work/program.log" ] && sed 's/^/program: /' "$work/program.log" | tail -n 40 >&2
@@ -37,12 +29,7 @@ cp "$program" "$work/app/dictionary"
 # A hostile page: the archive of the letter C holds random bytes.
 head -c 5000 /dev/urandom >"$work/app/data/page/030.cd"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
-unset WAYLAND_DISPLAY
+start_virtual_display 1024 768 || fail "no virtual display"
 export QT_QPA_PLATFORM=xcb
 # A home of its own, so that nothing the libraries might keep there is missed.
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache

@@ -1,0 +1,31 @@
+# Sourced, not run, by scripts/start-dictionary and the end-to-end tests: one
+# program on a virtual X display. Sourcing it makes `work` (a scratch folder)
+# and clears `xvfb_pid` and `program_pid` (the caller sets program_pid when it
+# starts the program); at exit the program and Xvfb are stopped and the
+# scratch folder is removed.
+work=$(mktemp -d)
+xvfb_pid= program_pid=
+virtual_display_cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap virtual_display_cleanup EXIT
+
+# start_virtual_display WIDTH HEIGHT: Xvfb on a free display number (Xvfb
+# writes the number it took to the descriptor given); exports DISPLAY.
+start_virtual_display() {
+    Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    if [ ! -s "$work/display" ]; then
+        echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2
+        return 1
+    fi
+    export DISPLAY=":$(head -n 1 "$work/display")"
+    unset WAYLAND_DISPLAY
+}
