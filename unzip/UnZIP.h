@@ -1,4 +1,4 @@
-// The extraction component: TUnBase (password list, file specification,
+// The extraction component: TUnBase (password list, file name pattern,
 // ExtractToStream) and TUnZIP (the ZIP walk). A client names an archive in
 // ArchiveFile and calls ExtractToStream with an entry name and a memory
 // stream; the first matching entry is decrypted, decoded and appended to the
