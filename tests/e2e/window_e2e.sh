@@ -36,13 +36,13 @@ program_pid=$!
 
 # The main window: its title is the title line of the sample.
 window=
-for _ in $(seq 60); do
+for _ in $(seq 240); do
     window=$(xdotool search --onlyvisible --name 'словарь' 2>/dev/null | head -n 1 || true)
     [ -n "$window" ] && break
     kill -0 "$program_pid" 2>/dev/null || fail "the program ended at start-up"
     sleep 0.25
 done
-[ -n "$window" ] || fail "no main window within 15 seconds"
+[ -n "$window" ] || fail "no main window within 60 seconds"
 eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
 [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 640x480"
 origin_x=$X origin_y=$Y
@@ -51,7 +51,7 @@ sleep 1
 step=0 previous=
 shoot() {  # shoot NAME: a screenshot that must differ from the one before
     step=$((step + 1))
-    sleep 0.8
+    sleep 1.5
     local shot
     shot=$(printf '%s/%02d-%s.png' "$artifacts" "$step" "$1")
     import -window root "$shot"

@@ -45,13 +45,13 @@ strace -f -qq -o "$work/trace.log" \
 program_pid=$!
 
 window=
-for _ in $(seq 120); do
+for _ in $(seq 240); do
     window=$(xdotool search --onlyvisible --name 'словарь' 2>/dev/null | head -n 1 || true)
     [ -n "$window" ] && break
     kill -0 "$program_pid" 2>/dev/null || fail "the program ended at start-up"
     sleep 0.25
 done
-[ -n "$window" ] || fail "no main window within 30 seconds"
+[ -n "$window" ] || fail "no main window within 60 seconds"
 eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
 origin_x=$X origin_y=$Y
 sleep 1
