@@ -29,3 +29,20 @@ start_virtual_display() {
     export DISPLAY=":$(head -n 1 "$work/display")"
     unset WAYLAND_DISPLAY
 }
+
+# wait_for_main_window: polls for up to 60 seconds for the visible window whose
+# name holds "словарь" (the title line ends in it) and sets `window` to its id
+# and `origin_x`/`origin_y` (and WIDTH, HEIGHT) to its geometry. Returns 1 when
+# the program ends first or no window comes.
+wait_for_main_window() {
+    window=
+    for _ in $(seq 240); do
+        window=$(xdotool search --onlyvisible --name 'словарь' 2>/dev/null | head -n 1 || true)
+        [ -n "$window" ] && break
+        kill -0 "$program_pid" 2>/dev/null || { echo "the program ended at start-up" >&2; return 1; }
+        sleep 0.25
+    done
+    [ -n "$window" ] || { echo "no main window within 60 seconds" >&2; return 1; }
+    eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
+    origin_x=$X origin_y=$Y
+}

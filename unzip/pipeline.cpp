@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "unzip/AwkMain.h"
+#include "unzip/Awktypes.h"
 #include "unzip/Inflat.h"
 #include "unzip/crypt.h"
 #include "unzip/err_msgs.h"
@@ -338,12 +339,6 @@ constexpr SlicingTables MakeSlicingTables() {
 
 constexpr SlicingTables kSlices = MakeSlicingTables();
 
-// The four bytes at p as a little-endian word, whatever the host's order.
-inline std::uint32_t LoadLe32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 }  // namespace
 
 void UpdateCrc32(const std::uint8_t* buffer, std::int32_t length, std::uint32_t& crc) {
@@ -351,10 +346,10 @@ void UpdateCrc32(const std::uint8_t* buffer, std::int32_t length, std::uint32_t&
     std::int32_t i = 0;
     for (; i + 16 <= length; i += 16) {
         const std::uint8_t* p = buffer + i;
-        const std::uint32_t w0 = c ^ LoadLe32(p);
-        const std::uint32_t w1 = LoadLe32(p + 4);
-        const std::uint32_t w2 = LoadLe32(p + 8);
-        const std::uint32_t w3 = LoadLe32(p + 12);
+        const std::uint32_t w0 = c ^ ReadLittle32(p);
+        const std::uint32_t w1 = ReadLittle32(p + 4);
+        const std::uint32_t w2 = ReadLittle32(p + 8);
+        const std::uint32_t w3 = ReadLittle32(p + 12);
         c = kSlices.t[15][w0 & 0xFF] ^ kSlices.t[14][(w0 >> 8) & 0xFF] ^ kSlices.t[13][(w0 >> 16) & 0xFF] ^
             kSlices.t[12][w0 >> 24] ^ kSlices.t[11][w1 & 0xFF] ^ kSlices.t[10][(w1 >> 8) & 0xFF] ^
             kSlices.t[9][(w1 >> 16) & 0xFF] ^ kSlices.t[8][w1 >> 24] ^ kSlices.t[7][w2 & 0xFF] ^

@@ -35,17 +35,8 @@ export QT_QPA_PLATFORM=xcb
 program_pid=$!
 
 # The main window: its title is the title line of the sample.
-window=
-for _ in $(seq 240); do
-    window=$(xdotool search --onlyvisible --name 'словарь' 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    kill -0 "$program_pid" 2>/dev/null || fail "the program ended at start-up"
-    sleep 0.25
-done
-[ -n "$window" ] || fail "no main window within 60 seconds"
-eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
+wait_for_main_window || fail "no main window"
 [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ] || fail "the window is ${WIDTH}x${HEIGHT}, not 640x480"
-origin_x=$X origin_y=$Y
 sleep 1
 
 step=0 previous=

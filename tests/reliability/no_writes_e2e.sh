@@ -44,16 +44,7 @@ strace -f -qq -o "$work/trace.log" \
     "$work/app/dictionary" >"$work/program.log" 2>&1 &
 program_pid=$!
 
-window=
-for _ in $(seq 240); do
-    window=$(xdotool search --onlyvisible --name 'словарь' 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    kill -0 "$program_pid" 2>/dev/null || fail "the program ended at start-up"
-    sleep 0.25
-done
-[ -n "$window" ] || fail "no main window within 60 seconds"
-eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
-origin_x=$X origin_y=$Y
+wait_for_main_window || fail "no main window"
 sleep 1
 click() { xdotool mousemove $((origin_x + $1)) $((origin_y + $2)) click 1; sleep 0.5; }
 
