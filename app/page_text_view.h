@@ -12,4 +12,5 @@ public:
 
     bool IsParagraphStart(int offset) const override;
     int FindAtParagraphStart(std::string_view text, int start, int length) const override;
+    int FindWholeParagraph(std::string_view text, int start, int length) const override;
 };

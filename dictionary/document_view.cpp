@@ -1,5 +1,7 @@
 #include "dictionary/document_view.h"
 
+#include "dictionary/find_in_page.h"
+
 #include <algorithm>
 
 #include "platform/byte_file.h"
@@ -47,6 +49,22 @@ int DocumentView::FindAtParagraphStart(std::string_view text, int start, int len
         const long long p = *it;
         if (p + static_cast<long long>(pattern.size()) > end) break;
         if (platform::FindInText(text_, pattern, p, static_cast<long long>(pattern.size()), whole_word) == p) return *it;
+    }
+    return -1;
+}
+
+int DocumentView::FindWholeParagraph(std::string_view text, int start, int length) const {
+    const std::u16string pattern = Pattern(text);
+    if (pattern.empty() || length <= 0) return -1;
+    const long long end = std::min<long long>(static_cast<long long>(start) + length, TextLength());
+    for (auto it = std::lower_bound(paragraph_starts_.begin(), paragraph_starts_.end(), start); it != paragraph_starts_.end(); ++it) {
+        const long long p = *it;
+        if (p + static_cast<long long>(pattern.size()) > end) break;
+        // The paragraph runs to the character before the next start (its end), or to the end of the text.
+        const long long next = std::next(it) == paragraph_starts_.end() ? TextLength() + 1 : *std::next(it);
+        const std::u16string_view paragraph(text_.data() + p, static_cast<std::size_t>(next - 1 - p));
+        const int leading = MatchWholeParagraph(paragraph, pattern);
+        if (leading >= 0 && p + leading + static_cast<long long>(pattern.size()) <= end) return *it;
     }
     return -1;
 }

@@ -30,6 +30,8 @@ public:
     bool IsParagraphStart(int offset) const override;
     // Visits the paragraph starts only.
     int FindAtParagraphStart(std::string_view text, int start, int length) const override;
+    // Visits the paragraphs, each compared whole.
+    int FindWholeParagraph(std::string_view text, int start, int length) const override;
 
     const std::u16string& Text() const { return text_; }
 

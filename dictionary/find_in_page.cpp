@@ -1,5 +1,9 @@
 #include "dictionary/find_in_page.h"
 
+#include <algorithm>
+
+#include "platform/text_search.h"
+
 namespace dictionary {
 
 namespace {
@@ -20,13 +24,33 @@ int FindInView(RichTextView& view, std::string_view text) {
     const int start = view.SelStart() + view.SelLength();
     if (text.empty()) return -1;
 
-    int p = view.FindAtParagraphStart(text, start, length);
+    int p = view.FindWholeParagraph(text, start, length);
+    // The word itself, past the blanks the paragraph may begin with.
+    if (p >= 0) p = view.FindText(text, p, static_cast<int>(std::max<long long>(0, static_cast<long long>(start) + length - p)), SearchOptions{});
+    if (p < 0) p = view.FindAtParagraphStart(text, start, length);
     if (p < 0) p = view.FindText(text, start, length, SearchOptions{});
     if (p < 0) return -1;
 
     SelectHit(view, p, static_cast<int>(text.size()));
     if (view.LineFromChar(view.SelStart()) > kLookUpScrollThresholdLine) view.ScrollLines(kLookUpExtraScrollLines);
     return p;
+}
+
+bool IsParagraphBlank(char16_t unit) {
+    return unit == u' ' || unit == u'\t' || unit == u'\r' || unit == u'\u00A0' || (unit >= u'\u2000' && unit <= u'\u200B') ||
+           unit == u'\u2028' || unit == u'\u202F' || unit == u'\u3000';
+}
+
+int MatchWholeParagraph(std::u16string_view paragraph, std::u16string_view pattern) {
+    if (pattern.empty() || paragraph.size() < pattern.size()) return -1;
+    std::size_t leading = 0;
+    while (leading < paragraph.size() && IsParagraphBlank(paragraph[leading])) ++leading;
+    paragraph.remove_prefix(leading);
+    while (!paragraph.empty() && IsParagraphBlank(paragraph.back())) paragraph.remove_suffix(1);
+    if (paragraph.size() != pattern.size()) return -1;
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        if (platform::FoldCase(paragraph[i]) != platform::FoldCase(pattern[i])) return -1;
+    return static_cast<int>(leading);
 }
 
 std::string NotFoundMessage(std::string_view find_text) {

@@ -17,14 +17,29 @@ inline constexpr int kLookUpExtraScrollLines = 10;
 inline constexpr int kLookUpScrollThresholdLine = 20;
 
 // The automatic look-up of a headword (or a term) in a view: the caret goes to
-// the top, then the first occurrence that begins a paragraph and stands as a
-// whole word is selected, letter case ignored. Dictionary entries begin their
-// paragraphs, so this lands on the word's own entry rather than inside an
-// earlier one ("act" inside "abstract"). Where the text has no such
-// occurrence, the first occurrence anywhere is taken (inside words too). With
-// no occurrence at all nothing is selected and nothing is said. Returns the
-// offset selected, or -1.
+// the top, then, letter case ignored, the first of these is selected:
+//   1. the word of the first paragraph that holds nothing but the word (white
+//      space at its ends aside): the heading of the word's own entry, which
+//      pages and articles write as a paragraph of its own;
+//   2. else the first occurrence that begins a paragraph and stands as a whole
+//      word: an entry that starts with its headword ("act: deed") rather than
+//      "act" inside "abstract";
+//   3. else the first occurrence anywhere (inside words too).
+// Rule 1 comes first because an example under an earlier entry may begin
+// with the word too: "the ten tables" under "table" before the entry "the".
+// With no occurrence at all nothing is selected and nothing is said. Returns
+// the offset selected, or -1.
 int FindInView(RichTextView& view, std::string_view text);
+
+// The white space a paragraph may carry at its ends, which rule 1 of
+// FindInView ignores: blanks, tabs, no-break and other fixed-width spaces,
+// line separators.
+bool IsParagraphBlank(char16_t unit);
+// Whether the text of one paragraph (without its paragraph end), with
+// IsParagraphBlank trimmed at both ends, equals pattern, letter case ignored
+// by the case folding of the find (platform::FoldCase). Returns where the
+// pattern begins in the paragraph (the number of blanks before it), or -1.
+int MatchWholeParagraph(std::u16string_view paragraph, std::u16string_view pattern);
 
 // What the user's find dialog keeps between uses.
 struct FindDialogState {

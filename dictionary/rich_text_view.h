@@ -6,6 +6,7 @@
 // character.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -63,6 +64,41 @@ public:
             const int p = FindText(text, static_cast<int>(from), static_cast<int>(end - from), whole_word);
             if (p < 0) return -1;
             if (IsParagraphStart(p)) return p;
+            from = static_cast<long long>(p) + 1;
+        }
+        return -1;
+    }
+    // Offset of the first paragraph starting at or after start, within length
+    // characters, whose whole text with white space at its ends trimmed equals
+    // text, letter case ignored, or -1. The fallback probes the whole-word
+    // occurrences of text and the characters around them through FindText and
+    // IsParagraphStart, one character at a time; a view that can read its
+    // paragraphs overrides it.
+    virtual int FindWholeParagraph(std::string_view text, int start, int length) const {
+        if (text.empty() || length <= 0) return -1;
+        const long long first = start < 0 ? 0 : start;
+        const long long end = std::min<long long>(static_cast<long long>(start) + length, TextLength());
+        // The white space of code page 1251 a paragraph may carry at its ends:
+        // blank, tab, no-break space.
+        auto is_blank = [this](long long at) {
+            const SearchOptions exact{.whole_word = false, .match_case = true};
+            for (const std::string_view blank : {std::string_view(" "), std::string_view("\t"), std::string_view("\xA0")})
+                if (FindText(blank, static_cast<int>(at), 1, exact) == at) return true;
+            return false;
+        };
+        const SearchOptions whole_word{.whole_word = true, .match_case = false};
+        for (long long from = first; from < end;) {
+            const int p = FindText(text, static_cast<int>(from), static_cast<int>(end - from), whole_word);
+            if (p < 0) return -1;
+            long long paragraph = p;
+            while (paragraph > first && !IsParagraphStart(static_cast<int>(paragraph)) && is_blank(paragraph - 1)) --paragraph;
+            long long after = static_cast<long long>(p) + static_cast<long long>(text.size());
+            while (after < TextLength() && is_blank(after)) ++after;
+            // Nothing but blanks on either side up to the paragraph's start and
+            // end (the character at `after` ends it, or the text ends there).
+            if (IsParagraphStart(static_cast<int>(paragraph)) &&
+                (after >= TextLength() || IsParagraphStart(static_cast<int>(after) + 1)))
+                return static_cast<int>(paragraph);
             from = static_cast<long long>(p) + 1;
         }
         return -1;

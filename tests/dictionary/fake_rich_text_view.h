@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dictionary/find_in_page.h"
 #include "dictionary/rich_text_view.h"
 #include "platform/byte_file.h"
 #include "platform/codepage.h"
@@ -83,6 +84,26 @@ public:
     bool IsParagraphStart(int offset) const override {
         return offset == 0 || (offset > 0 && offset <= TextLength() && text_[offset - 1] == '\n');
     }
+    // Over the paragraphs, each compared whole; set use_fallback to run the
+    // interface's own probing instead.
+    int FindWholeParagraph(std::string_view text, int start, int length) const override {
+        if (use_fallback) return RichTextView::FindWholeParagraph(text, start, length);
+        if (text.empty() || length <= 0) return -1;
+        std::u16string pattern;
+        for (const char c : text) pattern.push_back(static_cast<char16_t>(platform::Cp1251ToUnicode(static_cast<unsigned char>(c))));
+        const long long end = std::min<long long>(static_cast<long long>(start) + length, TextLength());
+        for (long long p = std::max(start, 0); p < end; ++p) {
+            if (!IsParagraphStart(static_cast<int>(p))) continue;
+            const std::size_t stop = text_.find('\n', static_cast<std::size_t>(p));
+            const std::string paragraph = text_.substr(static_cast<std::size_t>(p), stop == std::string::npos ? std::string::npos : stop - p);
+            std::u16string units;
+            for (const char c : paragraph) units.push_back(static_cast<char16_t>(platform::Cp1251ToUnicode(static_cast<unsigned char>(c))));
+            const int leading = dictionary::MatchWholeParagraph(units, pattern);
+            if (leading >= 0 && p + leading + static_cast<long long>(pattern.size()) <= end) return static_cast<int>(p);
+        }
+        return -1;
+    }
+    bool use_fallback = false;
 
 private:
     static bool IsWordChar(char c) {
