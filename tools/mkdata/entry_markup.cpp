@@ -44,7 +44,78 @@ bool IsLabelChar(char32_t c) {
     return IsLatinLetter(c) || IsRussianLetter(c) || IsDigit(c) || c == U'-';
 }
 
+// Brackets ( and { left open by text, counted apart; a closer without an
+// opener is ignored.
+struct OpenBrackets {
+    int round = 0;
+    int curly = 0;
+    void Add(std::u32string_view text) {
+        for (const char32_t c : text) {
+            if (c == U'(') ++round;
+            else if (c == U'{') ++curly;
+            else if (c == U')' && round > 0) --round;
+            else if (c == U'}' && curly > 0) --curly;
+        }
+    }
+    bool Any() const { return round > 0 || curly > 0; }
+};
+
+// Whether the rest of a marker line (the marker itself aside, so that the ")"
+// of "2)" never closes a stray "(" of the sense before it), read on from the
+// paragraph's text, closes a bracket the paragraph left open.
+bool ClosesOpenBracket(std::u32string_view paragraph_text, std::u32string_view line) {
+    OpenBrackets before;
+    before.Add(paragraph_text);
+    if (!before.Any()) return false;
+    OpenBrackets after = before;
+    after.Add(line);
+    return after.round < before.round || after.curly < before.curly;
+}
+
+bool IsVowelSign(char32_t c) {
+    switch (c) {
+        case U'a': case U'e': case U'i': case U'o': case U'u': case U'\u00E6': case U'\u0251': case U'\u0252':
+        case U'\u0254': case U'\u0258': case U'\u0259': case U'\u025B': case U'\u025C': case U'\u026A':
+        case U'\u028A': case U'\u028C':
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsLengthMark(char32_t c) { return c == U':' || c == U'\u02D0'; }
+
 }  // namespace
+
+bool IsSubSenseMarker(std::u32string_view marker) {
+    return marker.size() == 2 && IsLowerRussian(marker[0]) && marker[1] == U')';
+}
+
+std::u32string PrintedTranscription(std::u32string_view source) {
+    std::u32string printed;
+    printed.reserve(source.size());
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        const char32_t c = source[i];
+        const bool long_vowel = i + 1 < source.size() && IsLengthMark(source[i + 1]);
+        switch (c) {
+            case U'\u2197': printed += U'\u02C8'; break;                  // ↗ -> ˈ
+            case U'\u2198': printed += U'\u02CC'; break;                  // ↘ -> ˌ
+            case U'\u025C': printed += long_vowel ? c : U'\u0259'; break;  // ɜ -> ə, ɜ: stays
+            case U'\u0258': printed += U'\u0254'; break;                  // ɘ -> ɔ
+            case U'\u025B': printed += U'e'; break;                       // ɛ -> e
+            case U'\u028A': printed += long_vowel ? U'u' : c; break;      // ʊ: -> uː
+            case U'\u026A': printed += long_vowel ? U'i' : c; break;      // ɪ: -> iː
+            case U'o':                                                   // oʊ -> əʊ
+                printed += i + 1 < source.size() && source[i + 1] == U'\u028A' ? U'\u0259' : c;
+                break;
+            case U':':  // the length mark, where it follows a vowel
+                printed += i > 0 && IsVowelSign(source[i - 1]) ? U'\u02D0' : c;
+                break;
+            default: printed += c; break;
+        }
+    }
+    return printed;
+}
 
 std::vector<Paragraph> SplitParagraphs(std::u32string_view body) {
     std::vector<Paragraph> paragraphs;
@@ -63,7 +134,9 @@ std::vector<Paragraph> SplitParagraphs(std::u32string_view body) {
         if (line.empty()) continue;
         bool is_homonym = false;
         const std::size_t marker = MarkerLength(line, is_homonym);
-        if (paragraphs.empty() || marker > 0 || is_homonym) {
+        const bool wrapped_in_bracket =
+            !paragraphs.empty() && marker > 0 && ClosesOpenBracket(paragraphs.back().text, line.substr(marker));
+        if (paragraphs.empty() || ((marker > 0 || is_homonym) && !wrapped_in_bracket)) {
             Paragraph paragraph;
             paragraph.indent = indent;
             paragraph.marker = std::u32string(line.substr(0, marker));

@@ -26,7 +26,31 @@ struct Paragraph {
     std::u32string text;      // the rest, wrapped lines joined
 };
 
+// A marker line that falls inside a bracket still open in the paragraph
+// before it, and closes that bracket after its marker, is a wrapped line
+// rather than a new sense: "{ср. тж." / "5) }" is the remark "{ср. тж. 5) }".
 std::vector<Paragraph> SplitParagraphs(std::u32string_view body);
+
+// A sub-sense marker: "а)", "б)" ... (a lower-case Russian letter and ")").
+bool IsSubSenseMarker(std::u32string_view marker);
+
+// The transcription with the signs an English dictionary prints. The source
+// writes some vowels with look-alike signs of other sounds, and stress with
+// arrows:
+//
+//   source        printed   as in
+//   ↗ ↘           ˈ ˌ       stress before the stressed syllable
+//   ɜ             ə         about [əˈbaʊt], sofa [ˈsəʊfə] (schwa) ...
+//   ɜ: ɜː         ɜː        ... but the long vowel of bird [bɜːd] stays
+//   ɘ             ɔ         dog [dɔg], law [lɔː]
+//   ɛ             e         bed [bed], day [deɪ]
+//   ʊ: ɪ:         uː iː     shoot [ʃuːt]: the long vowels are u and i
+//   oʊ            əʊ        the ending -os [əʊz], as everywhere else
+//   :             ː         the length mark after a vowel
+//
+// Every other sign the source uses is printed as it is (i ɪ æ ɑ ʌ ʊ a e
+// ŋ ʃ ʒ θ ð j and the Latin consonants).
+std::u32string PrintedTranscription(std::u32string_view source);
 
 enum class TokenKind {
     kText,           // ordinary text

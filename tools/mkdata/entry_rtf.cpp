@@ -1,5 +1,7 @@
 #include "tools/mkdata/entry_rtf.h"
 
+#include "tools/mkdata/text.h"
+
 #include <algorithm>
 #include <string>
 
@@ -8,12 +10,19 @@ namespace {
 
 constexpr int kIndentStep = 280;     // twips per level of the source's indentation (3 blanks)
 constexpr int kExampleIndent = 360;  // further indent of an example under its sense
+constexpr int kSubSenseIndent = 280; // further indent of a sub-sense under what it divides
 
-// The source marks stress with arrows; the page shows the IPA stress signs.
-char32_t PhoneticSign(char32_t c) {
-    if (c == U'\u2197') return U'\u02C8';
-    if (c == U'\u2198') return U'\u02CC';
-    return c;
+// An item that holds English but no Russian of its own (remarks aside): a
+// phrase whose translations follow as sub-senses, "to lay (one's) account
+// with smth." before "а) рассчитывать на что-л.; б) ...".
+bool IsPhraseWithoutTranslation(const Item& item) {
+    if (!item.example) return false;
+    for (const Token& token : item.tokens) {
+        if (token.kind != TokenKind::kText || token.nested) continue;
+        for (const char32_t c : token.text)
+            if (IsRussianLetter(c)) return false;
+    }
+    return true;
 }
 
 void WriteTokens(RtfWriter& rtf, const std::vector<Token>& tokens, bool first_item) {
@@ -29,8 +38,7 @@ void WriteTokens(RtfWriter& rtf, const std::vector<Token>& tokens, bool first_it
                 break;
             }
             case TokenKind::kTranscription: {
-                std::u32string signs = token.text;
-                std::transform(signs.begin(), signs.end(), signs.begin(), PhoneticSign);
+                const std::u32string signs = PrintedTranscription(token.text);
                 rtf.Raw("{\\f1\\cf2 [");
                 rtf.Text(signs);
                 rtf.Raw("]}");
@@ -67,12 +75,49 @@ void StartParagraph(RtfWriter& rtf, int indent) {
 }  // namespace
 
 void WriteEntryRtf(RtfWriter& rtf, std::string_view headword_1251, const std::vector<Paragraph>& paragraphs) {
+    // The heading: a paragraph holding the headword alone, which the look-up
+    // of the headword selects before any paragraph that begins with it.
     rtf.Raw("\\pard\\sb160\\sa40{\\b\\cf1\\fs24 ");
     rtf.Bytes(headword_1251);
     rtf.Raw("}\\par\n");
+
+    // Senses, sections and plain paragraphs keep the level of the source's
+    // indentation. A run of sub-senses is placed by what it divides:
+    //  - the sense itself ("1) в пространственном значении: а) ...; б) ..."):
+    //    one step under the sense, and its examples under the sub-sense;
+    //  - the phrase that ends the paragraph before ("about right" / "а)
+    //    правильно; б) здорово"): one step under that phrase, and the items
+    //    after a sub-sense's translation are the sense's next phrases, back
+    //    beside the phrase.
+    int sense_indent = 0;           // of the last paragraph that is not a sub-sense
+    int phrase_indent = -1;         // of the phrase the current run of sub-senses divides; -1: they divide the sense
+    int last_item_indent = 0;       // where the last item written stands
+    bool last_item_is_phrase = false;
+    bool previous_is_sub_sense = false;
     for (const Paragraph& paragraph : paragraphs) {
-        const int indent = std::max(0, paragraph.indent / 3 - 1) * kIndentStep;
+        const bool sub_sense = IsSubSenseMarker(paragraph.marker);
+        int indent = 0;
+        int example_indent = 0;
+        if (!sub_sense) {
+            indent = std::max(0, paragraph.indent / 3 - 1) * kIndentStep;
+            sense_indent = indent;
+            phrase_indent = -1;
+            example_indent = indent + kExampleIndent;
+        } else {
+            if (last_item_is_phrase) phrase_indent = last_item_indent;
+            else if (!previous_is_sub_sense) phrase_indent = -1;
+            if (phrase_indent >= 0) {
+                indent = phrase_indent + kSubSenseIndent;
+                example_indent = phrase_indent;
+            } else {
+                indent = sense_indent + kSubSenseIndent;
+                example_indent = indent + kExampleIndent;
+            }
+        }
+        previous_is_sub_sense = sub_sense;
+
         StartParagraph(rtf, indent);
+        last_item_indent = indent;
         if (!paragraph.marker.empty()) {
             rtf.Raw("{\\b\\cf3 ");
             rtf.Text(paragraph.marker);
@@ -84,12 +129,14 @@ void WriteEntryRtf(RtfWriter& rtf, std::string_view headword_1251, const std::ve
             // the sense consists of nothing before it.
             if (i > 0 && items[i].example) {
                 rtf.Raw(";\\par\n");
-                StartParagraph(rtf, indent + kExampleIndent);
+                StartParagraph(rtf, example_indent);
+                last_item_indent = example_indent;
             } else if (i > 0) {
                 rtf.Raw(";");
             }
             WriteTokens(rtf, items[i].tokens, i == 0 || !items[i].example);
         }
+        last_item_is_phrase = !items.empty() && IsPhraseWithoutTranslation(items.back());
         rtf.Raw("\\par\n");
     }
 }
