@@ -43,9 +43,9 @@ struct ShownParagraph {
     int indent = 0;    // twips
 };
 
-std::vector<ShownParagraph> ShowEntry(const char* headword, const char* body_utf8) {
+std::vector<ShownParagraph> ShowEntry(const char* headword, const char* body_utf8, const mkdata::HeadwordSet& headwords = {}) {
     mkdata::RtfWriter rtf;
-    mkdata::WriteEntryRtf(rtf, headword, mkdata::SplitParagraphs(U32(body_utf8)));
+    mkdata::WriteEntryRtf(rtf, headword, mkdata::SplitParagraphs(U32(body_utf8)), headwords);
     const platform::RtfDocument document = platform::ReadRtf(rtf.Finish());
     std::vector<ShownParagraph> shown;
     for (const platform::RtfParagraph& paragraph : document.paragraphs) {
@@ -231,6 +231,26 @@ TEST(MkdataEntries, TheHeadingIsAParagraphOfItsOwn) {
         EXPECT_EQ(shown[0].text, c.headword);
         EXPECT_EQ(shown[0].indent, 0);
     }
+}
+
+// A phrase that is a headword of the dictionary ("blood bank" under bank)
+// does not stand alone in a paragraph, where the look-up of that headword
+// would land before its own entry: it stays on the line before it.
+TEST(MkdataEntries, APhraseThatIsAHeadwordDoesNotStandAlone) {
+    const char* body =
+        "   1) банк; bank of issue эмиссионный банк\n"
+        "   2) место хранения запасов; blood bank\n"
+        "      а) донорский пункт;\n"
+        "      б) запасы консервированной крови\n";
+    const mkdata::HeadwordSet headwords = {"BANK", "BLOOD BANK"};
+    const auto alone = ShowEntry("bank", body);
+    EXPECT_EQ(Find(alone, "blood bank").text, "blood bank") << "a phrase of its own where no headword is it";
+    const auto kept = ShowEntry("bank", body, headwords);
+    for (const ShownParagraph& p : kept) EXPECT_NE(p.text, "blood bank");
+    const ShownParagraph& sense = Find(kept, "2)");
+    EXPECT_EQ(sense.text, "2) место хранения запасов; blood bank");
+    EXPECT_GT(Find(kept, "а)").indent, sense.indent) << "its sub-senses still stand under it";
+    EXPECT_EQ(Find(kept, "bank of issue").text, "bank of issue эмиссионный банк") << "other phrases keep their paragraphs";
 }
 
 }  // namespace

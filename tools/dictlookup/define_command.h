@@ -2,7 +2,7 @@
 // page of the headword (its first row in table order) is shown in a view
 // without a window, the automatic look-up selects the headword, and the text
 // runs from there to where the look-up would select the next headword of the
-// same page in table order (or to the page's end).
+// same page in table order (or to the page's end): define_entry.h.
 #pragma once
 
 #include <string>

@@ -180,6 +180,9 @@ CompileSummary CompileDataFolder(const Source& source, const CompileOptions& opt
     MakeFolder(page_folder);
     MakeFolder(term_folder);
 
+    HeadwordSet headwords;
+    for (const std::string& cell : cells) headwords.insert(platform::UpperCase1251(cell));
+
     std::vector<std::string> text_lines, cross_lines, page_lines;
     TermIndex terms;
     for (const auto& [code, members] : pages) {
@@ -188,7 +191,7 @@ CompileSummary CompileDataFolder(const Source& source, const CompileOptions& opt
         for (const std::size_t i : members) {
             const SourceEntry& entry = source.entries[i];
             const std::vector<Paragraph> paragraphs = SplitParagraphs(entry.body);
-            WriteEntryRtf(rtf, cells[i], paragraphs);
+            WriteEntryRtf(rtf, cells[i], paragraphs, headwords);
             text_lines.push_back(platform::UpperCase1251(cells[i]));
             cross_lines.push_back(CrosswordForm(cells[i]));
             page_lines.push_back(code);

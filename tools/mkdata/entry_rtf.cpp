@@ -2,6 +2,8 @@
 
 #include "tools/mkdata/text.h"
 
+#include "platform/codepage.h"
+
 #include <algorithm>
 #include <string>
 
@@ -25,14 +27,14 @@ bool IsPhraseWithoutTranslation(const Item& item) {
     return true;
 }
 
-void WriteTokens(RtfWriter& rtf, const std::vector<Token>& tokens, bool first_item) {
+void WriteTokens(RtfWriter& rtf, const std::vector<Token>& tokens, bool keep_leading_blank) {
     bool first = true;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const Token& token = tokens[i];
         switch (token.kind) {
             case TokenKind::kText: {
                 std::u32string_view text = token.text;
-                if (first && !first_item)
+                if (first && !keep_leading_blank)
                     while (!text.empty() && text.front() == U' ') text.remove_prefix(1);
                 rtf.Text(text);
                 break;
@@ -66,6 +68,20 @@ void WriteTokens(RtfWriter& rtf, const std::vector<Token>& tokens, bool first_it
     }
 }
 
+// The item's text as the page shows it, trimmed, as an index cell: 1251,
+// upper-cased.
+std::string ShownCell(const Item& item) {
+    std::u32string shown;
+    for (const Token& token : item.tokens) {
+        if (token.kind == TokenKind::kTranscription) shown += U'[' + PrintedTranscription(token.text) + U']';
+        else shown += token.text;
+    }
+    std::string cell = ToCp1251Lossy(shown);
+    const auto first = cell.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return platform::UpperCase1251(cell.substr(first, cell.find_last_not_of(" \t") - first + 1));
+}
+
 void StartParagraph(RtfWriter& rtf, int indent) {
     rtf.Raw("\\pard\\li");
     rtf.Raw(std::to_string(indent));
@@ -74,7 +90,8 @@ void StartParagraph(RtfWriter& rtf, int indent) {
 
 }  // namespace
 
-void WriteEntryRtf(RtfWriter& rtf, std::string_view headword_1251, const std::vector<Paragraph>& paragraphs) {
+void WriteEntryRtf(RtfWriter& rtf, std::string_view headword_1251, const std::vector<Paragraph>& paragraphs,
+                   const HeadwordSet& headwords) {
     // The heading: a paragraph holding the headword alone, which the look-up
     // of the headword selects before any paragraph that begins with it.
     rtf.Raw("\\pard\\sb160\\sa40{\\b\\cf1\\fs24 ");
@@ -126,15 +143,18 @@ void WriteEntryRtf(RtfWriter& rtf, std::string_view headword_1251, const std::ve
         const std::vector<Item> items = SplitItems(Tokenize(paragraph.text));
         for (std::size_t i = 0; i < items.size(); ++i) {
             // An example starts a paragraph of its own under the sense, unless
-            // the sense consists of nothing before it.
-            if (i > 0 && items[i].example) {
+            // the sense consists of nothing before it, or the example is a
+            // headword alone (see WriteEntryRtf in the header).
+            const bool own_paragraph = i > 0 && items[i].example && !headwords.contains(ShownCell(items[i]));
+            if (own_paragraph) {
                 rtf.Raw(";\\par\n");
                 StartParagraph(rtf, example_indent);
                 last_item_indent = example_indent;
             } else if (i > 0) {
                 rtf.Raw(";");
             }
-            WriteTokens(rtf, items[i].tokens, i == 0 || !items[i].example);
+            // The blank after ";" goes where the item starts a paragraph.
+            WriteTokens(rtf, items[i].tokens, !own_paragraph);
         }
         last_item_is_phrase = !items.empty() && IsPhraseWithoutTranslation(items.back());
         rtf.Raw("\\par\n");
