@@ -95,6 +95,8 @@ TEST(MkdataEntries, TranscriptionsWithTheSignsADictionaryPrints) {
         {"ɜ↗bræŋkɪɜl", "əˈbræŋkɪəl", "ŋ, æ, ɪ stay"},
         {"↗æbsɪnθ", "ˈæbsɪnθ", "θ stays"},
         {"ʒæk dʒʌʃ", "ʒæk dʒʌʃ", "ʒ ʌ ʃ stay"},
+        {"↗vɑ:sɪtɪ", "ˈvɑːsɪtɪ", "short ɪ at the end stays"},
+        {"↗tʃɛlɜʊ", "ˈtʃeləʊ", "ʊ at the end stays, ɜ before it is ə"},
         {"-d", "-d", "an ending"},
         {"", "", "empty"},
     };
