@@ -97,6 +97,8 @@ TEST(MkdataEntries, TranscriptionsWithTheSignsADictionaryPrints) {
         {"ʒæk dʒʌʃ", "ʒæk dʒʌʃ", "ʒ ʌ ʃ stay"},
         {"↗vɑ:sɪtɪ", "ˈvɑːsɪtɪ", "short ɪ at the end stays"},
         {"↗tʃɛlɜʊ", "ˈtʃeləʊ", "ʊ at the end stays, ɜ before it is ə"},
+        {"ɑ::nt", "ɑːnt", "a length mark written twice is one"},
+        {"s:t", "s:t", "a colon after a consonant is no length mark"},
         {"-d", "-d", "an ending"},
         {"", "", "empty"},
     };

@@ -108,7 +108,8 @@ std::u32string PrintedTranscription(std::u32string_view source) {
             case U'o':                                                   // oʊ -> əʊ
                 printed += i + 1 < source.size() && source[i + 1] == U'\u028A' ? U'\u0259' : c;
                 break;
-            case U':':  // the length mark, where it follows a vowel
+            case U':':  // the length mark, where it follows a vowel; written twice ("ɑ::nt") it is one
+                if (i > 0 && IsLengthMark(source[i - 1]) && i > 1 && IsVowelSign(source[i - 2])) break;
                 printed += i > 0 && IsVowelSign(source[i - 1]) ? U'\u02D0' : c;
                 break;
             default: printed += c; break;

@@ -46,7 +46,8 @@ bool IsSubSenseMarker(std::u32string_view marker);
 //   ɛ             e         bed [bed], day [deɪ]
 //   ʊ: ɪ:         uː iː     shoot [ʃuːt]: the long vowels are u and i
 //   oʊ            əʊ        the ending -os [əʊz], as everywhere else
-//   :             ː         the length mark after a vowel
+//   :             ː         the length mark after a vowel (once where the
+//                           source writes it twice, "ɑ::nt")
 //
 // Every other sign the source uses is printed as it is (i ɪ æ ɑ ʌ ʊ a e
 // ŋ ʃ ʒ θ ð j and the Latin consonants).
