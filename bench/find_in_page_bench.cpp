@@ -1,9 +1,11 @@
 // The automatic look-up (FindInView) over the compiled data folder: every
 // headword looked up on its own page, as a double-click on its hit does.
-// Reports the time per page and, as counters, how many headwords the former
-// rule (the first occurrence anywhere, letter case ignored) puts elsewhere
-// than the entry-start rule does, and how many fall back to it because no
-// paragraph begins with them. Run by hand, after scripts/build-data BUILD_DIR:
+// Reports the time per page and, as counters, how many headwords the first
+// rule (a paragraph that is the word alone: the heading) places, how many
+// the oldest rule (the first occurrence anywhere, letter case ignored) puts
+// elsewhere, and how many fall back to it because no paragraph begins with
+// them; then the cost of the heading rule beside the paragraph-start rule on
+// the largest page. Run by hand, after scripts/build-data BUILD_DIR:
 //
 //     build/bench/find_in_page_bench [--data=FOLDER]   (FOLDER holds cfg/ and page/)
 #include <benchmark/benchmark.h>
@@ -51,12 +53,13 @@ std::map<std::string, Page>& Pages() {
 
 void BM_LookUpEveryHeadword(benchmark::State& state) {
     std::map<std::string, Page>& pages = Pages();
-    std::size_t headwords = 0, moved = 0, fallbacks = 0, missing = 0;
+    std::size_t headwords = 0, moved = 0, fallbacks = 0, missing = 0, headings = 0;
     for (auto _ : state) {
-        headwords = moved = fallbacks = missing = 0;
+        headwords = moved = fallbacks = missing = headings = 0;
         for (auto& [code, page] : pages) {
             for (const std::string& headword : page.headwords) {
                 ++headwords;
+                if (page.view.FindWholeParagraph(headword, 0, page.view.TextLength()) >= 0) ++headings;
                 const int now = dictionary::FindInView(page.view, headword);
                 const int former = page.view.FindText(headword, 0, page.view.TextLength(), {});
                 if (now < 0) ++missing;
@@ -66,6 +69,7 @@ void BM_LookUpEveryHeadword(benchmark::State& state) {
         }
     }
     state.counters["headwords"] = static_cast<double>(headwords);
+    state.counters["on_a_heading"] = static_cast<double>(headings);
     state.counters["former_rule_elsewhere"] = static_cast<double>(moved);
     state.counters["no_entry_start"] = static_cast<double>(fallbacks);
     state.counters["not_on_page"] = static_cast<double>(missing);
@@ -85,6 +89,31 @@ void BM_LookUpOnLargestPage(benchmark::State& state) {
     state.counters["chars"] = page.view.TextLength();
 }
 BENCHMARK(BM_LookUpOnLargestPage)->Unit(benchmark::kMillisecond);
+
+// The two paragraph rules alone, side by side, for the last headword of the
+// largest page: the heading rule compares each paragraph whole, the
+// paragraph-start rule each paragraph's first word.
+void BM_HeadingRuleOnLargestPage(benchmark::State& state) {
+    Page& page = Pages()["190"];
+    if (page.headwords.empty()) {
+        state.SkipWithError("no page 190");
+        return;
+    }
+    const std::string& last = page.headwords.back();
+    for (auto _ : state) benchmark::DoNotOptimize(page.view.FindWholeParagraph(last, 0, page.view.TextLength()));
+}
+BENCHMARK(BM_HeadingRuleOnLargestPage)->Unit(benchmark::kMillisecond);
+
+void BM_ParagraphStartRuleOnLargestPage(benchmark::State& state) {
+    Page& page = Pages()["190"];
+    if (page.headwords.empty()) {
+        state.SkipWithError("no page 190");
+        return;
+    }
+    const std::string& last = page.headwords.back();
+    for (auto _ : state) benchmark::DoNotOptimize(page.view.FindAtParagraphStart(last, 0, page.view.TextLength()));
+}
+BENCHMARK(BM_ParagraphStartRuleOnLargestPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
