@@ -8,6 +8,7 @@
 #include "tools/dictlookup/lookup_command.h"
 
 #include "platform/byte_file.h"
+#include "platform/executable_path.h"
 
 #include <exception>
 #include <filesystem>
@@ -47,11 +48,12 @@ int WrongCall(const std::string& why) {
     return kExitUsage;
 }
 
+// Found through the real path of this program, so that a link to it from
+// another folder still finds the build's data.
 std::string DefaultDataFolder() {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return "data";
-    return (self.parent_path().parent_path() / "app" / "data").string();
+    const std::string self = platform::ExecutablePath();
+    if (self.empty()) return "data";
+    return (std::filesystem::path(self).parent_path().parent_path() / "app" / "data").string();
 }
 
 }  // namespace
