@@ -17,6 +17,19 @@ std::filesystem::path ToolPath(const std::string& name);
 // ../shared/fixtures from the repository root; empty when it is absent.
 std::filesystem::path FixturesDir();
 
+// Folder names a user's files really live under: one row a script or an
+// encoding. The bytes are the system's, handed to it as they stand.
+struct FolderName {
+    const char* description;
+    std::string bytes;
+    std::string shown;  // how a message shows it: UTF-8, other bytes as \xNN
+};
+const std::vector<FolderName>& UnusualFolderNames();
+
+// A complete data folder compiled by mkdata --sample (made once a program,
+// shared read-only by its tests); copy it where a test needs it.
+const std::filesystem::path& SampleDataFolder();
+
 // Skips the running test with a clear message when the shared fixtures are absent.
 #define REQUIRE_FIXTURES()                                                              \
     do {                                                                                \
