@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -67,6 +68,7 @@ struct CommandResult {
     int exit_code = -1;  // -1 when the program could not run or was killed
     std::string out;
     std::string err;
+    std::uint64_t peak_memory_bytes = 0;  // the program's largest resident size
 };
 
 // Runs a program with arguments (no shell), optional standard input, in a

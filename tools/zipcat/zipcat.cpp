@@ -9,7 +9,6 @@
 // the event's name. Passwords are never echoed. Exit status: 0 when an entry
 // was delivered and passed its CRC check, 1 when nothing matched or anything
 // was reported, 2 for a wrong call.
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -125,10 +124,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
                 text = platform::ReadWholeFile(path, kMaxPasswordFileBytes);
             } catch (const platform::EInOutError& error) {
                 std::cerr << "zipcat: " << platform::ShownText(path) << ": cannot read the password file ("
-                          << (error.ErrorCode() == EFBIG ? "larger than 4 MiB"
-                              : error.ErrorCode() == EINVAL ? "not a regular file"
-                                                            : platform::SystemErrorText(error.ErrorCode()))
-                          << ")\n";
+                          << platform::ReadFailureText(error.ErrorCode(), kMaxPasswordFileBytes) << ")\n";
                 return kExitUsage;
             }
             // One password a line; a line end may be LF or CR LF; a last line
