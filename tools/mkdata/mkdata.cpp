@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
         options.pictures = PicturesFor(sample, source, title_text);
 
         const mkdata::CompileSummary summary = mkdata::CompileDataFolder(source, options);
-        std::cout << "mkdata: " << target.string() << ": " << summary.headwords
+        std::cout << "mkdata: " << platform::ShownText(target.string()) << ": " << summary.headwords
                   << " headwords on " << summary.pages << " pages, " << summary.terms << " terms in "
                   << summary.articles << " articles\n";
         if (summary.terms_dropped > 0)
