@@ -25,7 +25,7 @@ fail() {
 }
 
 mkdir -p "$artifacts"
-rm -f "$artifacts"/folder-*.png
+rm -f "$artifacts"/*.png
 "$mkdata" --sample --out "$work/sample" >/dev/null
 
 # install FOLDER: the program and its data folder in FOLDER.
@@ -60,7 +60,7 @@ page_colours() {
     program_pid=$!
     wait_for_main_window >&2 || fail "$name: no main window"
     sleep 1.5
-    shot="$artifacts/folder-$name.png"
+    shot="$artifacts/$name.png"
     import -window root "$shot"
     kill -0 "$program_pid" 2>/dev/null || fail "$name: the program ended"
     convert "$shot" -crop "360x270+$((origin_x + 18 + 10))+$((origin_y + 122 + 10))" +repage -format '%k' info:
