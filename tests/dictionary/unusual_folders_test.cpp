@@ -132,7 +132,7 @@ TEST_F(UnusualFolders, DetectionAndTheReadersNames) {
         platform::MemoryStream stream(1 << 20);
         component.ExtractToStream("x", &stream);
         ASSERT_EQ(error_names.size(), 1u);
-        EXPECT_EQ(unzip::NamePart(error_names[0]), name.bytes + ".txt");
+        EXPECT_EQ(error_names[0], unzip::ToBackslashes((folder / (name.bytes + ".txt")).string()));
 
         // The page's entry, extracted from under the folder.
         component.SetArchiveFile(archive);

@@ -162,6 +162,7 @@ const std::vector<FolderName>& UnusualFolderNames() {
         {"Cyrillic in code page 1251, not UTF-8", "\xc7\xe0\xe3\xf0\xf3\xe7\xea\xe8",
          "\\xC7\\xE0\\xE3\\xF0\\xF3\\xE7\\xEA\\xE8"},
         {"spaces", " my  dictionary folder ", " my  dictionary folder "},
+        {"a backslash, an ordinary byte of a name here", "back\\slash", "back\\slash"},
         {"a name of 200 bytes", long_name, long_name},
     };
     return names;
