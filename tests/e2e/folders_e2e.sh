@@ -2,7 +2,8 @@
 # folders_e2e.sh PROGRAM MKDATA ARTIFACTS: the real program unpacked where a
 # user puts it, on Xvfb. It must show its first page with text when it lies
 # under a Cyrillic folder, under a folder whose name is not UTF-8 (bytes
-# 0xFF 0xFE), and when it is started through a link from another folder.
+# 0xFF 0xFE), and when it is started through a link from another folder
+# (the data and the settings file beside the real executable are read).
 # The page view's area of a screenshot must hold text: many colours, where an
 # empty page is one or two. The same measure on a program whose first page
 # archive is missing shows that the measure sees a blank page.
@@ -38,12 +39,20 @@ install() {
 cyrillic="$work/Загрузки/Словарь Мюллера"
 not_utf8="$work/$(printf 'dict-\377\376-folder')"
 blank="$work/blank"
-install "$cyrillic"
+# Under the Cyrillic folder the pages are encrypted with a password of its
+# own, set in the dictionary.ini beside the program (mkdata reads the one
+# beside the folder it writes): the program started through the link must
+# read that file, beside its real executable, not the one beside the link.
+mkdir -p "$cyrillic"
+cp "$program" "$cyrillic/dictionary"
+printf '[archive]\npassword=Пароль-%s\n' "$$" >"$cyrillic/dictionary.ini"
+"$mkdata" --sample --out "$cyrillic/data" >/dev/null
 install "$not_utf8"
 install "$blank"
 rm "$blank/data/page/010.cd"
 mkdir -p "$work/elsewhere/bin"
 ln -s "$cyrillic/dictionary" "$work/elsewhere/bin/словарь"
+printf '[archive]\npassword=73064918250462839157\n' >"$work/elsewhere/bin/dictionary.ini"
 
 start_virtual_display 1024 768 || fail "no virtual display"
 export QT_QPA_PLATFORM=xcb
