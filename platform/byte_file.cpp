@@ -128,8 +128,11 @@ std::size_t ByteFile::Read(void* buffer, std::size_t count) {
 std::string ReadWholeFile(const std::string& path, std::size_t max_bytes) {
     ByteFile file;
     file.Open(path);
-    if (static_cast<std::uint64_t>(file.Size()) > max_bytes) Fail(EFBIG, path);
+    const std::int64_t size = file.Size();
+    if (static_cast<std::uint64_t>(size) > max_bytes) Fail(EFBIG, path);
     std::string bytes;
+    // One allocation of the file's size, not a doubling string's twice that.
+    bytes.reserve(static_cast<std::size_t>(size));
     char block[65536];
     for (;;) {
         const std::size_t got = file.Read(block, sizeof block);
