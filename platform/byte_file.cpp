@@ -128,8 +128,11 @@ std::size_t ByteFile::Read(void* buffer, std::size_t count) {
 std::string ReadWholeFile(const std::string& path, std::size_t max_bytes) {
     ByteFile file;
     file.Open(path);
-    if (static_cast<std::uint64_t>(file.Size()) > max_bytes) Fail(EFBIG, path);
+    const std::int64_t size = file.Size();
+    if (static_cast<std::uint64_t>(size) > max_bytes) Fail(EFBIG, path);
     std::string bytes;
+    // One allocation of the file's size, not a doubling string's twice that.
+    bytes.reserve(static_cast<std::size_t>(size));
     char block[65536];
     for (;;) {
         const std::size_t got = file.Read(block, sizeof block);
@@ -139,6 +142,21 @@ std::string ReadWholeFile(const std::string& path, std::size_t max_bytes) {
         bytes.append(block, got);
     }
     return bytes;
+}
+
+std::string ByteCountText(std::size_t bytes) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+std::string ReadFailureText(int error_code, std::size_t max_bytes) {
+    switch (error_code) {
+    case EISDIR: return "a folder, not a file";
+    case EINVAL: return "not a regular file (a FIFO, a device or a socket)";
+    case EFBIG: return "larger than " + ByteCountText(max_bytes);
+    default: return SystemErrorText(error_code);
+    }
 }
 
 }  // namespace platform

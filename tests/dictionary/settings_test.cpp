@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+
 namespace {
 
 using dictionary::ArchivePasswordBeside;
@@ -56,6 +59,42 @@ TEST(Settings, PasswordBesideAFolderFallsBackOnTheDefault) {
     std::filesystem::create_directory(dir / "dictionary.ini");
     EXPECT_EQ(ArchivePasswordBeside(dir.Path()), kDefaultArchivePassword) << "a folder in place of the file";
     EXPECT_EQ(ArchivePasswordBeside(dir / "missing-folder"), kDefaultArchivePassword);
+}
+
+TEST(Settings, AFileThatIsThereButCannotBeReadIsAProblemNamingIt) {
+    test_support::TempDir dir;
+    const std::string path = (dir / "dictionary.ini").string();
+    struct Row {
+        const char* description;
+        std::function<void()> make;
+        std::string problem;  // empty: none
+    };
+    const Row rows[] = {
+        {"no file", [] {}, ""},
+        {"a readable file", [&] { test_support::WriteFile(path, "[archive]\npassword=x\n"); }, ""},
+        {"a folder", [&] { std::filesystem::create_directory(path); }, path + ": a folder, not a file"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         path + ": not a regular file (a FIFO, a device or a socket)"},
+        {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", path); },
+         path + ": not a regular file (a FIFO, a device or a socket)"},
+        {"one byte past 1 MiB",
+         [&] { test_support::WriteFile(path, std::string(dictionary::kMaxSettingsBytes + 1, ';')); },
+         path + ": larger than 1 MiB"},
+        {"exactly 1 MiB", [&] { test_support::WriteFile(path, std::string(dictionary::kMaxSettingsBytes, ';')); }, ""},
+    };
+    for (const Row& row : rows) {
+        std::filesystem::remove_all(path);
+        row.make();
+        std::string problem;
+        // With or without the trailing separator.
+        for (const std::string& folder : {dir.Path().string(), dir.Path().string() + "/"}) {
+            const std::string password = ArchivePasswordBeside(folder, &problem);
+            EXPECT_EQ(problem, row.problem) << row.description;
+            EXPECT_EQ(password, std::string(row.description) == std::string("a readable file") ? "x"
+                                                                                             : kDefaultArchivePassword)
+                << row.description;
+        }
+    }
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 #include "tools/dictlookup/lookup_command.h"
 
 #include "platform/byte_file.h"
+#include "platform/executable_path.h"
+#include "platform/shown_text.h"
 
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -47,11 +50,12 @@ int WrongCall(const std::string& why) {
     return kExitUsage;
 }
 
+// Found through the real path of this program, so that a link to it from
+// another folder still finds the build's data.
 std::string DefaultDataFolder() {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return "data";
-    return (self.parent_path().parent_path() / "app" / "data").string();
+    const std::string self = platform::ExecutablePath();
+    if (self.empty()) return "data";
+    return (std::filesystem::path(self).parent_path().parent_path() / "app" / "data").string();
 }
 
 }  // namespace
@@ -97,11 +101,13 @@ int main(int argc, char** argv) {
             const int code = command.run(context, command_arguments);
             std::cout.flush();
             return code;
-        } catch (const platform::EInOutError& error) {
-            std::cerr << "dictlookup: " << error.what() << "\n";
+        } catch (const std::bad_alloc&) {
+            // Every input has its bound; this is the machine running short.
+            std::cerr << "dictlookup: not enough memory for this data\n";
             return kExitFailure;
         } catch (const std::exception& error) {
-            std::cerr << "dictlookup: " << error.what() << "\n";
+            // Failures name files: the system's bytes, shown escaped where they are not UTF-8.
+            std::cerr << "dictlookup: " << platform::ShownText(error.what()) << "\n";
             return kExitFailure;
         }
     }
