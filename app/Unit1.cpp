@@ -109,8 +109,8 @@ TForm1::TForm1(std::string data_root, TSplashForm* splash, QWidget* parent)
     setFont(skin::WindowFont());
     background_ = QPixmap::fromImage(skin::Background());
 
-    extractor_ = std::make_unique<dictionary::UnZipPageExtractor>(
-        dictionary::ArchivePasswordBeside(QCoreApplication::applicationDirPath().toStdString()));
+    // dictionary.ini lies beside the same real executable as the data folder.
+    extractor_ = std::make_unique<dictionary::UnZipPageExtractor>(dictionary::ArchivePasswordBeside(data_root_));
     BuildControls();
     viewer_ = std::make_unique<dictionary::PageViewer>(*extractor_, *page_view_, data_root_ + "data/");
     hits_ = std::make_unique<dictionary::SearchHits>(*viewer_, *page_view_, *article_view_, data_root_ + "data/");

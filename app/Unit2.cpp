@@ -1,16 +1,27 @@
 #include "app/Unit2.h"
 
 #include <QCoreApplication>
-#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 
 #include "app/bitmap_file.h"
 #include "app/message_box.h"
+#include "platform/executable_path.h"
 
 std::string ExecutableDataRoot() {
-    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString() + "/";
+    // The system's bytes of the real executable's folder: a QString would
+    // lose the bytes of a folder name that is not UTF-8.
+    std::string folder = platform::ExecutableFolder();
+    if (folder.empty()) {
+        // No /proc: Qt's idea of the program's path, links resolved, in the
+        // system's encoding of file names.
+        const QString real = QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath();
+        folder = QFile::encodeName(real.isEmpty() ? QCoreApplication::applicationDirPath() : real).toStdString() + "/";
+    }
+    return folder;
 }
 
 void CentreOnScreen(QWidget* window) {

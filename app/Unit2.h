@@ -28,7 +28,8 @@ private:
     std::string data_root_;
 };
 
-// The folder of the executable with a trailing separator.
+// DataRoot: the folder of the real executable (links resolved) with a
+// trailing separator, as the system's bytes.
 std::string ExecutableDataRoot();
 // Puts a window in the middle of the screen.
 void CentreOnScreen(QWidget* window);

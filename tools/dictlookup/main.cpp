@@ -8,6 +8,7 @@
 #include "tools/dictlookup/lookup_command.h"
 
 #include "platform/byte_file.h"
+#include "platform/executable_path.h"
 
 #include <exception>
 #include <filesystem>
@@ -48,18 +49,21 @@ int WrongCall(const std::string& why) {
     return kExitUsage;
 }
 
-// Installed, this program is <prefix>/bin/dictlookup and the data folder lies
-// beside the installed dictionary program (DICT_DATA_FROM_BIN, relative to
-// bin/); in a build tree it is <build>/app/data.
+// Found through the real path of this program, so that a link to it from
+// another folder still finds the data. Installed, this program is
+// <prefix>/bin/dictlookup and the data folder lies beside the installed
+// dictionary program (DICT_DATA_FROM_BIN, relative to bin/); in a build tree
+// it is <build>/app/data.
 std::string DefaultDataFolder() {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return "data";
+    const std::string self = platform::ExecutablePath();
+    if (self.empty()) return "data";
+    const std::filesystem::path folder = std::filesystem::path(self).parent_path();
 #ifdef DICT_DATA_FROM_BIN
-    const std::filesystem::path installed = self.parent_path() / DICT_DATA_FROM_BIN;
+    std::error_code error;
+    const std::filesystem::path installed = folder / DICT_DATA_FROM_BIN;
     if (std::filesystem::is_directory(installed, error)) return installed.lexically_normal().string();
 #endif
-    return (self.parent_path().parent_path() / "app" / "data").string();
+    return (folder.parent_path() / "app" / "data").string();
 }
 
 }  // namespace
