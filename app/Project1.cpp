@@ -3,6 +3,7 @@
 // the hidden about window, then the message loop until the main window is
 // closed. Nothing is written anywhere.
 #include <QApplication>
+#include <QIcon>
 #include <QPointer>
 
 #include <cstdio>
@@ -65,7 +66,10 @@ int main(int argc, char** argv) {
         PrintUsage(stderr);
         return 2;
     }
-    application.setDesktopFileName(QStringLiteral("dictionary"));  // ties the window to its launcher and icon
+    // Ties the window to its launcher, and gives it the launcher's icon where
+    // the icon theme has it (installed; in a build tree there is none).
+    application.setDesktopFileName(QStringLiteral("dictionary"));
+    application.setWindowIcon(QIcon::fromTheme(QStringLiteral("dictionary")));
     application.setQuitOnLastWindowClosed(false);  // the main window's close ends the program
     // The archive reader lets waiting window messages run during an extraction.
     platform::SetMessagePump([] { QCoreApplication::processEvents(); });
