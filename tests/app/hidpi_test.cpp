@@ -85,6 +85,7 @@ private slots:
     void theScreenIsScaled();
     void facesKeepTheirLogicalSizeAtEveryRatio_data();
     void facesKeepTheirLogicalSizeAtEveryRatio();
+    void buttonCaptionsAreDrawnAtTheDeviceResolution_data();
     void buttonCaptionsAreDrawnAtTheDeviceResolution();
     void frameCaptionsAreDrawnAtTheDeviceResolution();
     void theWindowKeepsItsLayoutAndShowsTheSharpSkin();
@@ -140,38 +141,48 @@ void HiDpiTest::facesKeepTheirLogicalSizeAtEveryRatio() {
     QCOMPARE(skin::ArticlePanel(ratio).deviceIndependentSize().toSize(), QSize(350, 300));
 }
 
+void HiDpiTest::buttonCaptionsAreDrawnAtTheDeviceResolution_data() {
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("1.25x") << 1.25;
+    QTest::newRow("1.5x") << 1.5;
+    QTest::newRow("2x") << 2.0;
+}
+
 void HiDpiTest::buttonCaptionsAreDrawnAtTheDeviceResolution() {
+    QFETCH(qreal, ratio);
     // The caption strip of a large button (its lower 18 rows) and the caption
     // of the abbreviations button.
     struct Case {
-        skin::Faces one, two;
+        skin::Faces one, scaled;
         QRect caption;
-        QRgb ink;
     };
     const std::vector<Case> cases = {
         {skin::LargeButton(skin::LargeIcon::Book, QStringLiteral("словарь"), 1),
-         skin::LargeButton(skin::LargeIcon::Book, QStringLiteral("словарь"), 2), QRect(0, 48, 78, 18), qRgb(0, 0, 0)},
-        {skin::CaptionButton(QStringLiteral("сокращения"), 1), skin::CaptionButton(QStringLiteral("сокращения"), 2),
-         QRect(8, 3, 100, 14), qRgb(0, 0, 0)},
+         skin::LargeButton(skin::LargeIcon::Book, QStringLiteral("словарь"), ratio), QRect(0, 48, 78, 18)},
+        {skin::CaptionButton(QStringLiteral("сокращения"), 1), skin::CaptionButton(QStringLiteral("сокращения"), ratio),
+         QRect(8, 3, 100, 14)},
     };
+    const QRgb ink = qRgb(0, 0, 0);
     for (const Case& c : cases) {
         const QImage one = Region(c.one.normal, c.caption, 1);
-        const QImage two = Region(c.two.normal, c.caption, 2);
-        const QImage blown = PixelDoubled(one);
-        const QImage smooth = SmoothlyDoubled(one);
-        QCOMPARE(two.size(), blown.size());
-        QVERIFY(two != blown);
-        // Finer than 2 x 2 pixel blocks: the glyphs were rasterised at 2x.
-        QVERIFY2(MixedBlocks(two) > 20, qPrintable(QString::number(MixedBlocks(two))));
-        QCOMPARE(MixedBlocks(blown), 0);
-        // Faces are drawn without blending: every pixel of the 2x caption is
-        // the face's own colour or the ink, while a smoothly scaled 1x face
+        const QImage scaled = Region(c.scaled.normal, c.caption, ratio);
+        const QImage smooth = one.scaled(scaled.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // Faces are drawn without blending: every pixel of the scaled caption
+        // is the face's own colour or the ink, while a smoothly scaled 1x face
         // smears grey levels along every stroke.
-        const QRgb face = c.two.normal.pixel(qRound(c.caption.x() * 2.0), qRound(c.caption.y() * 2.0));
-        const int sharp = InBetweenPixels(two, face, c.ink);
-        const int smeared = InBetweenPixels(smooth, face, c.ink);
+        const QRgb face = scaled.pixel(0, 0);
+        const int sharp = InBetweenPixels(scaled, face, ink);
+        const int smeared = InBetweenPixels(smooth, face, ink);
         QVERIFY2(sharp * 10 < smeared, qPrintable(QStringLiteral("%1 vs %2").arg(sharp).arg(smeared)));
-        QVERIFY(DistinctColours(two) <= DistinctColours(one) + 1);
+        QVERIFY(DistinctColours(scaled) <= DistinctColours(one) + 1);
+        if (ratio == 2.0) {
+            // Finer than 2 x 2 pixel blocks: the glyphs were rasterised at 2x,
+            // not blown up from 1x.
+            const QImage blown = PixelDoubled(one);
+            QVERIFY(scaled != blown);
+            QVERIFY2(MixedBlocks(scaled) > 20, qPrintable(QString::number(MixedBlocks(scaled))));
+            QCOMPARE(MixedBlocks(blown), 0);
+        }
     }
 }
 
