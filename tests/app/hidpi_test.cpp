@@ -10,10 +10,14 @@
 #include <QTest>
 
 #include "app/Unit1.h"
+#include "app/Unit2.h"
+#include "app/bitmap_file.h"
 #include "app/picture_button.h"
+#include "platform/byte_file.h"
 #include "app/skin.h"
 #include "tests/app/app_fixture.h"
 
+namespace fs = std::filesystem;
 using app_test::DataFolder;
 using app_test::MessageCapture;
 
@@ -90,6 +94,9 @@ private slots:
     void frameCaptionsAreDrawnAtTheDeviceResolution();
     void theWindowKeepsItsLayoutAndShowsTheSharpSkin();
     void aButtonRedrawsItsFacesForTheRatioItIsShownAt();
+    void dataPicturesAreTakenAtTwiceTheResolution();
+    void dataPicturesFallBackToTheirOwnResolution_data();
+    void dataPicturesFallBackToTheirOwnResolution();
 };
 
 void HiDpiTest::theScreenIsScaled() {
@@ -247,6 +254,66 @@ void HiDpiTest::aButtonRedrawsItsFacesForTheRatioItIsShownAt() {
     button->grab();  // paints it
     QCOMPARE(button->CurrentFace().devicePixelRatio(), 2.0);
     QCOMPARE(button->size(), QSize(25, 25));
+}
+
+void HiDpiTest::dataPicturesAreTakenAtTwiceTheResolution() {
+    DataFolder data;
+    REQUIRE_DATA(data);
+    // mkdata draws each picture twice: at 1x and at exactly twice the size.
+    for (const char* name : {"splash", "splash_about"}) {
+        const QImage one(QString::fromStdString(data.Path(std::string("data/cfg/") + name + ".bmp").string()));
+        const QImage two(QString::fromStdString(data.Path(std::string("data/cfg/") + name + "@2x.bmp").string()));
+        QVERIFY(!one.isNull());
+        QCOMPARE(two.size(), one.size() * 2);
+    }
+    const std::string splash = data.Root() + "data/cfg/splash.bmp";
+    const QImage plain = app::LoadBitmapFile(splash, 1);
+    QCOMPARE(plain.devicePixelRatio(), 1.0);
+    QCOMPARE(plain.size(), QSize(349, 249));
+    // On this 2x screen: the 2x picture, at the picture's logical size, with
+    // its title drawn at 2x rather than blown up.
+    const QImage sharp = app::LoadBitmapFile(splash);
+    QCOMPARE(sharp.devicePixelRatio(), 2.0);
+    QCOMPARE(sharp.deviceIndependentSize().toSize(), QSize(349, 249));
+    const QRect title(80, 48, 260, 90);
+    QVERIFY2(MixedBlocks(Region(sharp, title, 2)) > 20, "the 2x splash title is blown up");
+    QVERIFY(Region(sharp, title, 2) != PixelDoubled(Region(plain, title, 1)));
+    // At 1.5 the 2x picture is brought down to the screen's ratio.
+    const QImage between = app::LoadBitmapFile(splash, 1.5);
+    QCOMPARE(between.devicePixelRatio(), 1.5);
+    QCOMPARE(between.size(), QSize(524, 374));
+
+    // The splash window shows it at its place and size.
+    QPointer<TSplashForm> form = new TSplashForm(data.Root());
+    QCOMPARE(form->Image1->pixmap().devicePixelRatio(), 2.0);
+    delete form.data();
+}
+
+void HiDpiTest::dataPicturesFallBackToTheirOwnResolution_data() {
+    QTest::addColumn<QString>("doubled");
+    QTest::newRow("missing") << QString();
+    QTest::newRow("not a bitmap") << QStringLiteral("not a bitmap");
+    QTest::newRow("wrong size") << QStringLiteral("1x");
+}
+
+void HiDpiTest::dataPicturesFallBackToTheirOwnResolution() {
+    QFETCH(QString, doubled);
+    DataFolder data;
+    REQUIRE_DATA(data);
+    const fs::path two = data.Path("data/cfg/splash@2x.bmp");
+    fs::remove(two);
+    if (doubled == QStringLiteral("1x"))
+        fs::copy_file(data.Path("data/cfg/splash.bmp"), two);
+    else if (!doubled.isEmpty())
+        test_support::WriteFile(two, doubled.toStdString());
+    const QImage image = app::LoadBitmapFile(data.Root() + "data/cfg/splash.bmp");
+    QCOMPARE(image.devicePixelRatio(), 1.0);
+    QCOMPARE(image.size(), QSize(349, 249));
+
+    // Only the picture itself decides: without it, the 2x one is not taken.
+    fs::remove(data.Path("data/cfg/splash.bmp"));
+    fs::copy_file(data.Path("data/cfg/splash_about@2x.bmp"), two, fs::copy_options::overwrite_existing);
+    QVERIFY_THROWS_EXCEPTION(platform::EInOutError, app::LoadBitmapFile(data.Root() + "data/cfg/splash.bmp"));
 }
 
 int main(int argc, char** argv) {
