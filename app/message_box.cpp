@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/codepage.h"
+#include "platform/shown_text.h"
 
 namespace app {
 
@@ -39,8 +40,11 @@ void ShowInformation1251(const std::string& text) {
 }
 
 void ReportFailure(const std::exception& failure) {
-    // Failure texts are UTF-8: the system's texts and paths of this machine.
-    ShowInformation(QString::fromUtf8(failure.what()));
+    // Failure texts are the system's texts and the paths they name: the
+    // system's bytes, which need not be UTF-8 (a folder name in another
+    // encoding). They are shown, never refused: a byte that is not UTF-8 is
+    // shown as \xNN, where QString would make it a question mark.
+    ShowInformation(QString::fromStdString(platform::ShownText(failure.what())));
 }
 
 }  // namespace app

@@ -1,7 +1,8 @@
 #include "dictionary/settings.h"
 
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+
+#include "platform/byte_file.h"
 
 namespace dictionary {
 namespace {
@@ -57,13 +58,28 @@ std::optional<std::string> ArchivePasswordFromIni(std::string_view text, std::st
     return password;
 }
 
-std::string ArchivePasswordBeside(const std::filesystem::path& folder) {
-    std::ifstream in(folder / kSettingsFileName, std::ios::binary);
-    if (!in) return kDefaultArchivePassword;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in.good() && !in.eof()) return kDefaultArchivePassword;
-    return ArchivePasswordFromIni(text.str()).value_or(kDefaultArchivePassword);
+std::string ReadSettingsFile(const std::string& path) {
+    try {
+        return platform::ReadWholeFile(path, kMaxSettingsBytes);
+    } catch (const platform::EInOutError& error) {
+        throw platform::EInOutError(error.ErrorCode(),
+                                    path + ": " + platform::ReadFailureText(error.ErrorCode(), kMaxSettingsBytes));
+    }
+}
+
+std::string ArchivePasswordBeside(const std::string& folder, std::string* problem) {
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += kSettingsFileName;
+    std::string text;
+    try {
+        text = ReadSettingsFile(path);
+    } catch (const platform::EInOutError& error) {
+        // No settings file is the usual case and no problem.
+        if (error.ErrorCode() != ENOENT && problem) *problem = error.what();
+        return kDefaultArchivePassword;
+    }
+    return ArchivePasswordFromIni(text).value_or(kDefaultArchivePassword);
 }
 
 }  // namespace dictionary

@@ -11,7 +11,7 @@
 // them always agree. The password is never shown, printed or logged.
 #pragma once
 
-#include <filesystem>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,9 +27,21 @@ inline constexpr const char* kSettingsFileName = "dictionary.ini";
 // and otherwise passed over (an empty value sets nothing).
 std::optional<std::string> ArchivePasswordFromIni(std::string_view text, std::string* problem = nullptr);
 
-// The password of folder/dictionary.ini, or the default when that file is
-// missing, cannot be read or sets none. For the program and the tools that
-// read pages: a damaged settings file never keeps them from starting.
-std::string ArchivePasswordBeside(const std::filesystem::path& folder);
+// A settings file is a few lines; a larger file is refused before it is read.
+inline constexpr std::size_t kMaxSettingsBytes = std::size_t{1} << 20;  // 1 MiB
+
+// The text of a settings file, under the byte file's rules: a regular file
+// only (a folder, a FIFO, a device such as a link to /dev/zero is refused
+// without waiting and without reading), at most kMaxSettingsBytes. Raises
+// platform::EInOutError whose text names the file and says why
+// ("PATH: not a regular file (a FIFO, a device or a socket)").
+std::string ReadSettingsFile(const std::string& path);
+
+// The password of folder/dictionary.ini (folder: the system's bytes, with or
+// without a trailing "/"), or the default when that file is missing or sets
+// none. A file that is there but cannot be read gives the default as well,
+// and its failure ("PATH: larger than 1 MiB") in *problem when problem is
+// given: a damaged settings file never keeps the program from starting.
+std::string ArchivePasswordBeside(const std::string& folder, std::string* problem = nullptr);
 
 }  // namespace dictionary

@@ -141,4 +141,19 @@ std::string ReadWholeFile(const std::string& path, std::size_t max_bytes) {
     return bytes;
 }
 
+std::string ByteCountText(std::size_t bytes) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+std::string ReadFailureText(int error_code, std::size_t max_bytes) {
+    switch (error_code) {
+    case EISDIR: return "a folder, not a file";
+    case EINVAL: return "not a regular file (a FIFO, a device or a socket)";
+    case EFBIG: return "larger than " + ByteCountText(max_bytes);
+    default: return SystemErrorText(error_code);
+    }
+}
+
 }  // namespace platform

@@ -56,6 +56,14 @@ private:
 // refused with EFBIG before it fills the memory.
 std::string ReadWholeFile(const std::string& path, std::size_t max_bytes = SIZE_MAX);
 
+// Why a whole-file read of the error number failed, in the words a user
+// reads after the file's name: "a folder, not a file", "not a regular file
+// (a FIFO, a device or a socket)", "larger than 4 MiB" (for EFBIG, with
+// max_bytes), otherwise the system's text.
+std::string ReadFailureText(int error_code, std::size_t max_bytes);
+// max_bytes for showing: "4 MiB" when it is a whole number of MiB, else "N bytes".
+std::string ByteCountText(std::size_t bytes);
+
 // Fault injection for tests: when a hook is installed, every ByteFile
 // operation asks it first. The hook returns 0 to let the operation run, or an
 // error number to make it fail with EInOutError as the system would. For a

@@ -116,12 +116,21 @@ void TZipCommon::SetArchiveFile(const std::string& value) {
     if (!value.empty()) {
         EntryCount = 0;
         FArchiveFile = ToBackslashes(value);
+        FArchivePath = value;
         DetectArcType(*this);
     } else {
         FArchiveFile.clear();
+        FArchivePath.clear();
         AwkGlobals.ActiveComponent = nullptr;
         FArcType = atNA;
     }
+}
+
+std::string TZipCommon::ArchiveSystemPath() const {
+    // ToBackslashes keeps the length, so the two forms name the same file
+    // exactly when the reader's form is the assigned value's.
+    if (!FArchivePath.empty() && ToBackslashes(FArchivePath) == FArchiveFile) return FArchivePath;
+    return SystemPath(FArchiveFile);
 }
 
 void TZipCommon::SetArcType(TArcType /*value*/) { DetectArcType(*this); }

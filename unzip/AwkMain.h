@@ -139,7 +139,15 @@ public:
     const std::string& ArchiveFile() const { return FArchiveFile; }
     // Not empty: EntryCount := 0, the name stored with ToBackslashes and
     // detection run. Empty: name and ActiveComponent cleared, ArcType atNA.
+    // The value as given is kept too: it is the path the system opens.
     virtual void SetArchiveFile(const std::string& value);
+    // The path of the archive as the system knows it. A path is the system's
+    // bytes, not text: the value last assigned passes to the system byte for
+    // byte, whatever the folder names hold (any script, bytes that are not
+    // UTF-8, a "\" inside a Linux name). ArchiveFile is the reader's form of
+    // it, for names, messages and OutputName; when it was set directly, its
+    // own system form is used.
+    std::string ArchiveSystemPath() const;
 
     TArcType ArcType() const { return FArcType; }
     // Runs detection; the value given is ignored.
@@ -198,6 +206,7 @@ public:
     unzip::EndRecord EndRecord;
     std::uint8_t HeaderBuffer[kHeaderBufferSize] = {};  // detection's TAR header
     std::string FArchiveFile;
+    std::string FArchivePath;      // the value assigned, as the system's bytes
     std::int32_t WalkStart = 0;    // where the walk started
     std::int32_t WalkEnd = 0;      // = ArcFileSize
     std::int32_t WalkPos = 0;      // position of the next central record

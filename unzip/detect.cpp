@@ -354,7 +354,7 @@ bool IsTarArchive(TZipCommon& c) {
 void DetectArcType(TZipCommon& c) {
     c.FArcType = atFileOpenErr;
     if (c.FArchiveFile.empty()) return;
-    if (!OpenFileForRead(c.ArchiveHandle, c.FArchiveFile)) return;
+    if (!OpenFileForRead(c.ArchiveHandle, c.ArchiveSystemPath())) return;
     try {
         DetectOpenFile(c);
     } catch (...) {

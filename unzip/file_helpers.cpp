@@ -385,14 +385,14 @@ std::string SystemPath(std::string_view name) {
     std::string path(name);
     for (char& c : path)
         if (c == '\\') c = '/';
-    return platform::Cp1251ToUtf8(path);
+    return path;
 #endif
 }
 
-bool OpenFileForRead(platform::ByteFile& handle, std::string_view name) {
-    if (!DriveReady(name)) return false;
+bool OpenFileForRead(platform::ByteFile& handle, std::string_view path) {
+    if (!DriveReady(path)) return false;
     try {
-        handle.Open(SystemPath(name));
+        handle.Open(std::string(path));
         return true;
     } catch (const std::exception&) {
         handle.Close();

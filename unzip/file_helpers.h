@@ -2,9 +2,10 @@
 // opening a file for reading and the octal-number reader, shared by the
 // extraction component, the ZIP walk and detection. None keeps state.
 //
-// Texts are bytes in code page 1251 and paths use "\" as the separator, as
-// stored names and FileSpec do; OpenFileForRead turns a path into the form of
-// the system it runs on.
+// Texts are bytes in code page 1251 and the reader's names use "\" as the
+// separator, as stored names and FileSpec do. A path handed to the system is
+// the system's bytes and is never re-encoded: OpenFileForRead opens the path
+// it is given as it stands.
 #pragma once
 
 #include <cstdint>
@@ -60,13 +61,15 @@ bool DriveReady(std::string_view path, const DriveReadyServices& services);
 // the system's explanation.
 std::string DrivePromptText(char drive, std::string_view system_text);
 
-// Opens the named file read-only through the handle (closing whatever it held).
-// False, with nothing open and nothing raised, when the drive is not ready or
-// the file cannot be opened.
-bool OpenFileForRead(platform::ByteFile& handle, std::string_view name);
+// Opens the file at the system path read-only through the handle (closing
+// whatever it held); the path's bytes go to the system unchanged. False, with
+// nothing open and nothing raised, when the drive is not ready or the file
+// cannot be opened.
+bool OpenFileForRead(platform::ByteFile& handle, std::string_view path);
 
-// The path of a reader name on this system: "\" becomes "/" on Linux and the
-// 1251 bytes become UTF-8.
+// The system form of a path the reader holds in its own form: "\" becomes
+// "/" on Linux. No other byte changes: the folder names are the system's
+// bytes, not code page 1251 text.
 std::string SystemPath(std::string_view name);
 
 // Octal digits "0" to "7" from left to right; every other character is skipped

@@ -116,7 +116,7 @@ void Walk::ReadNextCentral() {
 void Walk::Run() {
     if (c_.ArchiveFile().empty()) RaiseError(c_, c_.ArchiveFile(), kMsgInvalidFileName);
     if (!IsZipFamily(c_.ArcType())) RaiseError(c_, c_.ArchiveFile(), kMsgUnsupportedArcType);
-    if (!OpenFileForRead(c_.ArchiveHandle, c_.ArchiveFile())) RaiseError(c_, c_.ArchiveFile(), kMsgOpenError);
+    if (!OpenFileForRead(c_.ArchiveHandle, c_.ArchiveSystemPath())) RaiseError(c_, c_.ArchiveFile(), kMsgOpenError);
 
     // From here the archive is open: closed, and OnDeactivate fired, whatever
     // happens. (Handlers run outside destructors, so one that raises never

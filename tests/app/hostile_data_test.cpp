@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <random>
+#include <sys/stat.h>
 
 #include "app/Unit1.h"
 #include "app/Unit2.h"
@@ -99,6 +100,39 @@ private slots:
         QVERIFY(form.isVisible());
         if (kind == "none" || kind == "folders") QVERIFY(!capture.texts.isEmpty());  // the failures were told
         delete splash.data();
+    }
+
+    // dictionary.ini beside the program that cannot be read: reported once,
+    // by its name and why, at once (a FIFO nobody writes to never blocks the
+    // start), and the pages are read with the default password.
+    void anUnreadableSettingsFileIsReportedAndTheProgramStarts_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a FIFO") << "fifo" << "not a regular file";
+        QTest::newRow("a link to /dev/zero") << "zero" << "not a regular file";
+        QTest::newRow("a folder") << "folder" << "a folder, not a file";
+        QTest::newRow("a sparse file of 4 GiB") << "large" << "larger than 1 MiB";
+    }
+    void anUnreadableSettingsFileIsReportedAndTheProgramStarts() {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        DataFolder data;
+        REQUIRE_DATA(data);
+        const std::filesystem::path ini = data.Path(dictionary::kSettingsFileName);
+        if (kind == "fifo") QCOMPARE(::mkfifo(ini.c_str(), 0600), 0);
+        if (kind == "zero") std::filesystem::create_symlink("/dev/zero", ini);
+        if (kind == "folder") std::filesystem::create_directory(ini);
+        if (kind == "large") {
+            test_support::WriteFile(ini, "");
+            std::filesystem::resize_file(ini, std::uint64_t{4} << 30);
+        }
+        MessageCapture capture;
+        TForm1 form(data.Root(), nullptr);
+        QCOMPARE(capture.texts.size(), 1);
+        QVERIFY2(capture.texts[0].contains(QString::fromStdString(ini.string())), qPrintable(capture.texts[0]));
+        QVERIFY2(capture.texts[0].contains(why), qPrintable(capture.texts[0]));
+        QCOMPARE(form.Viewer().CurrentPage(), std::string("010.cd"));
+        QVERIFY2(form.PageView().TextLength() > 100, "the first page shows its text");
     }
 };
 

@@ -10,6 +10,8 @@
 #include <poll.h>
 #include <random>
 #include <sstream>
+#include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -131,8 +133,10 @@ CommandResult Run(const std::vector<std::string>& argv, const std::string& input
     ::close(out_pipe[0]);
     ::close(err_pipe[0]);
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    struct rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.peak_memory_bytes = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;  // Linux counts in KiB
     return result;
 }
 
@@ -141,6 +145,38 @@ std::string Shell(const std::string& command_line, const fs::path& working_dir) 
     if (result.exit_code != 0)
         ADD_FAILURE() << "command failed (" << result.exit_code << "): " << command_line << "\n" << result.err;
     return result.out;
+}
+
+const std::vector<FolderName>& UnusualFolderNames() {
+    static const std::string long_name = [] {
+        std::string name;
+        for (int i = 0; i < 100; ++i) name += "\xd0\xb4";  // д, two bytes each
+        return name;
+    }();
+    static const std::vector<FolderName> names = {
+        {"Cyrillic (a Russian desktop's Downloads)", "\xd0\x97\xd0\xb0\xd0\xb3\xd1\x80\xd1\x83\xd0\xb7\xd0\xba\xd0\xb8",
+         "Загрузки"},
+        {"Greek", "\xce\x9b\xce\xb5\xce\xbe\xce\xb9\xce\xba\xcf\x8c", "Λεξικό"},
+        {"Japanese", "\xe8\xbe\x9e\xe6\x9b\xb8", "辞書"},
+        {"bytes 0xFF 0xFE, not UTF-8", "dict-\xff\xfe-folder", "dict-\\xFF\\xFE-folder"},
+        {"Cyrillic in code page 1251, not UTF-8", "\xc7\xe0\xe3\xf0\xf3\xe7\xea\xe8",
+         "\\xC7\\xE0\\xE3\\xF0\\xF3\\xE7\\xEA\\xE8"},
+        {"spaces", " my  dictionary folder ", " my  dictionary folder "},
+        {"a backslash, an ordinary byte of a name here", "back\\slash", "back\\slash"},
+        {"a name of 200 bytes", long_name, long_name},
+    };
+    return names;
+}
+
+const std::filesystem::path& SampleDataFolder() {
+    static const TempDir dir;
+    static const std::filesystem::path data = [] {
+        const std::filesystem::path folder = dir / "data";
+        const CommandResult made = Run({ToolPath("mkdata").string(), "--sample", "--out", folder.string()});
+        if (made.exit_code != 0) throw std::runtime_error("mkdata --sample failed: " + made.err);
+        return folder;
+    }();
+    return data;
 }
 
 }  // namespace test_support

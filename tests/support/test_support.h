@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,19 @@ std::filesystem::path BinaryDir();
 std::filesystem::path ToolPath(const std::string& name);
 // ../shared/fixtures from the repository root; empty when it is absent.
 std::filesystem::path FixturesDir();
+
+// Folder names a user's files really live under: one row a script or an
+// encoding. The bytes are the system's, handed to it as they stand.
+struct FolderName {
+    const char* description;
+    std::string bytes;
+    std::string shown;  // how a message shows it: UTF-8, other bytes as \xNN
+};
+const std::vector<FolderName>& UnusualFolderNames();
+
+// A complete data folder compiled by mkdata --sample (made once a program,
+// shared read-only by its tests); copy it where a test needs it.
+const std::filesystem::path& SampleDataFolder();
 
 // Skips the running test with a clear message when the shared fixtures are absent.
 #define REQUIRE_FIXTURES()                                                              \
@@ -54,6 +68,7 @@ struct CommandResult {
     int exit_code = -1;  // -1 when the program could not run or was killed
     std::string out;
     std::string err;
+    std::uint64_t peak_memory_bytes = 0;  // the program's largest resident size
 };
 
 // Runs a program with arguments (no shell), optional standard input, in a

@@ -321,23 +321,35 @@ TEST(DrivePrompt, HookAnswersOrCancelWithoutOne) {
 TEST(OpenFileForRead, OpensReadableFilesOnly) {
     test_support::TempDir dir;
     test_support::WriteFile(dir / "page" / "010.cd", "PK\x03\x04 page");
-    // "страница.cd": the file system holds UTF-8, the reader's names are 1251.
-    test_support::WriteFile(dir / "\xd1\x81\xd1\x82\xd1\x80\xd0\xb0\xd0\xbd\xd0\xb8\xd1\x86\xd0\xb0.cd", "abc");
-    const std::string root = unzip::ToBackslashes(dir.Path().string());
+    // A path is the system's bytes, opened as it stands: "страница.cd" in
+    // UTF-8 and the same word in 1251 bytes (not UTF-8) are two files.
+    const std::string utf8_name = "\xd1\x81\xd1\x82\xd1\x80\xd0\xb0\xd0\xbd\xd0\xb8\xd1\x86\xd0\xb0.cd";
+    const std::string cp1251_name = "\xf1\xf2\xf0\xe0\xed\xe8\xf6\xe0.cd";
+    test_support::WriteFile(dir / utf8_name, "abc");
+    test_support::WriteFile(dir / cp1251_name, "abcdefg");
+    const std::string root = dir.Path().string();
 
     platform::ByteFile file;
-    ASSERT_TRUE(unzip::OpenFileForRead(file, root + "\\page\\010.cd"));
+    ASSERT_TRUE(unzip::OpenFileForRead(file, root + "/page/010.cd"));
     char buffer[16];
     ASSERT_EQ(file.Read(buffer, sizeof buffer), 9u);
     EXPECT_EQ(std::string(buffer, 4), "PK\x03\x04");
 
-    ASSERT_TRUE(unzip::OpenFileForRead(file, root + "\\\xf1\xf2\xf0\xe0\xed\xe8\xf6\xe0.cd"));
+    ASSERT_TRUE(unzip::OpenFileForRead(file, root + "/" + utf8_name));
     EXPECT_EQ(file.Size(), 3);
+    ASSERT_TRUE(unzip::OpenFileForRead(file, root + "/" + cp1251_name));
+    EXPECT_EQ(file.Size(), 7);
 
-    EXPECT_FALSE(unzip::OpenFileForRead(file, root + "\\page\\011.cd"));
+    EXPECT_FALSE(unzip::OpenFileForRead(file, root + "/page/011.cd"));
     EXPECT_FALSE(file.IsOpen());
-    EXPECT_FALSE(unzip::OpenFileForRead(file, root + "\\page"));  // a folder
+    EXPECT_FALSE(unzip::OpenFileForRead(file, root + "/page"));  // a folder
     EXPECT_FALSE(unzip::OpenFileForRead(file, ""));
+}
+
+TEST(SystemPath, OnlyTheSeparatorChanges) {
+    EXPECT_EQ(unzip::SystemPath("\\home\\u\\010.cd"), "/home/u/010.cd");
+    // 1251 bytes, UTF-8 bytes and bytes of neither stay as they are.
+    EXPECT_EQ(unzip::SystemPath("\\\xc7\xe0\\\xd0\x97\\\xff\xfe"), "/\xc7\xe0/\xd0\x97/\xff\xfe");
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 
 #include "platform/byte_file.h"
 #include "platform/executable_path.h"
+#include "platform/shown_text.h"
 
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -109,11 +111,13 @@ int main(int argc, char** argv) {
             const int code = command.run(context, command_arguments);
             std::cout.flush();
             return code;
-        } catch (const platform::EInOutError& error) {
-            std::cerr << "dictlookup: " << error.what() << "\n";
+        } catch (const std::bad_alloc&) {
+            // Every input has its bound; this is the machine running short.
+            std::cerr << "dictlookup: not enough memory for this data\n";
             return kExitFailure;
         } catch (const std::exception& error) {
-            std::cerr << "dictlookup: " << error.what() << "\n";
+            // Failures name files: the system's bytes, shown escaped where they are not UTF-8.
+            std::cerr << "dictlookup: " << platform::ShownText(error.what()) << "\n";
             return kExitFailure;
         }
     }

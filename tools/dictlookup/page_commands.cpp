@@ -2,12 +2,14 @@
 
 #include "dictionary/settings.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
 
 #include "platform/byte_file.h"
 #include "platform/memory_stream.h"
+#include "platform/shown_text.h"
 #include "unzip/UnZIP.h"
 #include "unzip/err_msgs.h"
 
@@ -45,7 +47,15 @@ std::string ViewText(const platform::RtfDocument& document) {
 }
 
 std::string ArchivePassword(const std::string& data_folder) {
-    return dictionary::ArchivePasswordBeside(fs::path(data_folder).parent_path());
+    // dictionary.ini lies beside the data folder, where the program that
+    // reads the folder lives ("DIR/" and "DIR" name the same folder).
+    std::string folder = data_folder;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::string problem;
+    std::string password = dictionary::ArchivePasswordBeside(fs::path(folder).parent_path().string(), &problem);
+    // A tool does not go on with a password the user may not have meant.
+    if (!problem.empty()) throw platform::EInOutError(EIO, "cannot read the settings file " + problem);
+    return password;
 }
 
 int RunPage(Context& context, const std::vector<std::string>& arguments) {
@@ -78,7 +88,7 @@ int RunPage(Context& context, const std::vector<std::string>& arguments) {
     } catch (const unzip::E_RAISE&) {
         return kExitFailure;  // OnError has told
     } catch (const std::exception& error) {
-        context.Err() << "dictlookup: page " << code << ": " << error.what() << "\n";
+        context.Err() << "dictlookup: page " << code << ": " << platform::ShownText(error.what()) << "\n";
         return kExitFailure;
     }
     if (stream.Size() == 0 && !reported) {
@@ -102,7 +112,7 @@ int RunArticle(Context& context, const std::vector<std::string>& arguments) {
     try {
         bytes = platform::ReadWholeFile(path);
     } catch (const platform::EInOutError& error) {
-        context.Err() << "dictlookup: article " << number << ": " << error.what() << "\n";
+        context.Err() << "dictlookup: article " << number << ": " << platform::ShownText(error.what()) << "\n";
         return kExitFailure;
     }
     context.Out() << ViewText(platform::ReadRtf(bytes));

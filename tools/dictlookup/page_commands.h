@@ -15,7 +15,9 @@ namespace dictlookup {
 std::string ViewText(const platform::RtfDocument& document);
 
 // The archive password: the setting in the dictionary.ini beside the data
-// folder (the program's own folder), or the default. Never printed.
+// folder (the program's own folder), or the default. Never printed. A
+// settings file that is there but cannot be read (a FIFO, a device, a folder,
+// more than 1 MiB) raises platform::EInOutError naming it.
 std::string ArchivePassword(const std::string& data_folder);
 
 int RunPage(Context& context, const std::vector<std::string>& arguments);

@@ -2,35 +2,34 @@
 #include "tools/mkdata/source.h"
 #include "tools/mkdata/text.h"
 
+#include "platform/byte_file.h"
 #include "platform/codepage.h"
 
 #include <zlib.h>
 
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 
 namespace mkdata {
 namespace fs = std::filesystem;
 
 namespace {
 
-// The whole dictionary is held in memory; a bound keeps a hostile file from
-// growing it without end (the Mueller dictionary is 9 MB).
-constexpr std::size_t kMaxDictionaryBytes = std::size_t{1} << 30;
 constexpr unsigned char kGzipMagic0 = 0x1F;
 constexpr unsigned char kGzipMagic1 = 0x8B;
 constexpr std::string_view kMetadataPrefix = "00-database-";
 constexpr std::string_view kOldMetadataPrefix = "00database";
 
-std::string ReadWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw MkdataError(path.string() + ": cannot open the file");
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) throw MkdataError(path.string() + ": cannot read the file");
-    return bytes.str();
+// A side file read whole under the byte file's rules: a regular file only,
+// opened without waiting (a FIFO, a device such as a link to /dev/zero, a
+// folder are refused before anything is read), at most max_bytes.
+std::string ReadSourceFile(const fs::path& path, const char* what, std::size_t max_bytes) {
+    try {
+        return platform::ReadWholeFile(path.string(), max_bytes);
+    } catch (const platform::EInOutError& error) {
+        throw MkdataError(path.string() + ": cannot read the " + what + " (" +
+                          platform::ReadFailureText(error.ErrorCode(), max_bytes) + ")");
+    }
 }
 
 // Decodes every gzip member of the file (dictzip writes one).
@@ -48,11 +47,15 @@ std::string Gunzip(const std::string& packed, const fs::path& path) {
         stream.next_out = chunk.data();
         stream.avail_out = static_cast<uInt>(chunk.size());
         const int status = inflate(&stream, Z_NO_FLUSH);
-        out.append(reinterpret_cast<const char*>(chunk.data()), chunk.size() - stream.avail_out);
-        if (out.size() > kMaxDictionaryBytes) {
+        const std::size_t produced = chunk.size() - stream.avail_out;
+        // A bomb (a small file that unpacks to gigabytes) stops here, at
+        // the bound, before the text grows past it.
+        if (produced > kMaxDictdBodyBytes - out.size()) {
             inflateEnd(&stream);
-            throw MkdataError(path.string() + ": the dictionary is larger than 1 GiB");
+            throw MkdataError(path.string() + ": the dictionary body unpacks to more than " +
+                              platform::ByteCountText(kMaxDictdBodyBytes));
         }
+        out.append(reinterpret_cast<const char*>(chunk.data()), produced);
         if (status == Z_STREAM_END) {
             if (stream.avail_in == 0) break;
             // Another member follows (or trailing garbage, which gzip -d rejects too).
@@ -101,8 +104,8 @@ bool DecodeDictdNumber(std::string_view digits, std::uint64_t& value) {
 }
 
 Source ReadDictd(const fs::path& index_path, const fs::path& dict_path) {
-    const std::string index = ReadWholeFile(index_path);
-    const std::string packed = ReadWholeFile(dict_path);
+    const std::string index = ReadSourceFile(index_path, "dictd index", kMaxDictdIndexBytes);
+    const std::string packed = ReadSourceFile(dict_path, "dictionary body", kMaxDictdBodyBytes);
     const bool plain = dict_path.extension() == ".dict";
     const std::string dictionary = plain ? packed : Gunzip(packed, dict_path);
 

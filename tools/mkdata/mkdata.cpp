@@ -6,6 +6,7 @@
 // Exit status: 0 when the folder was built, 1 when the source or the target
 // was at fault (nothing is left behind), 2 for a wrong call.
 #include "platform/codepage.h"
+#include "platform/shown_text.h"
 #include "tools/mkdata/data_folder.h"
 #include "tools/mkdata/mkdata_error.h"
 #include "tools/mkdata/settings.h"
@@ -16,6 +17,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +41,11 @@ constexpr const char* kUsage =
     "  --ini FILE    read the archive password from FILE ([archive] password=...);\n"
     "                without it, from dictionary.ini beside DIR (where the program\n"
     "                that reads DIR lives) when that file exists, else the default\n"
-    "  --title TEXT  the title line (UTF-8) instead of the source's own\n";
+    "  --title TEXT  the title line (UTF-8) instead of the source's own\n"
+    "\n"
+    "Every input is a regular file (not a FIFO, a device or a folder) within a\n"
+    "bound: the dictd index at most 64 MiB; the dictionary body at most 128 MiB\n"
+    "as stored and at most 128 MiB unpacked; a settings file at most 1 MiB.\n";
 
 const char* const kMuellerTitle = "Англо-русский словарь В. К. Мюллера";
 const char* const kSampleTitle = "Англо-русский словарь (учебный образец)";
@@ -142,7 +148,7 @@ int main(int argc, char** argv) {
         options.pictures = PicturesFor(sample, source, title_text);
 
         const mkdata::CompileSummary summary = mkdata::CompileDataFolder(source, options);
-        std::cout << "mkdata: " << target.string() << ": " << summary.headwords
+        std::cout << "mkdata: " << platform::ShownText(target.string()) << ": " << summary.headwords
                   << " headwords on " << summary.pages << " pages, " << summary.terms << " terms in "
                   << summary.articles << " articles\n";
         if (summary.terms_dropped > 0)
@@ -150,9 +156,12 @@ int main(int argc, char** argv) {
                       << " terms past the table's 80000 rows were left out\n";
         return 0;
     } catch (const mkdata::MkdataError& error) {
-        std::cerr << "mkdata: " << error.what() << "\n";
+        std::cerr << "mkdata: " << platform::ShownText(error.what()) << "\n";
+    } catch (const std::bad_alloc&) {
+        // Every input has its bound; this is the machine running short.
+        std::cerr << "mkdata: not enough memory to compile this dictionary\n";
     } catch (const std::exception& error) {
-        std::cerr << "mkdata: " << error.what() << "\n";
+        std::cerr << "mkdata: " << platform::ShownText(error.what()) << "\n";
     }
     return kExitFailure;
 }

@@ -29,6 +29,15 @@ struct Source {
 // extra field; it is decoded whole. Entries "00-database-..." are dictd's
 // metadata, not words. An entry's text starts with its headword line when the
 // headword is written with other capitals than the index's key.
+//
+// Both files are read whole, as regular files only (a FIFO, a device or a
+// folder is refused without waiting), within these bounds, stated in
+// mkdata --help: the index at most kMaxDictdIndexBytes; the body at most
+// kMaxDictdBodyBytes as stored and again once unpacked, so that a gzip bomb
+// stops at the bound. (The Mueller dictionary: an index of 0.8 MB, a body of
+// 3 MB packed.)
+inline constexpr std::size_t kMaxDictdIndexBytes = std::size_t{64} << 20;   // 64 MiB
+inline constexpr std::size_t kMaxDictdBodyBytes = std::size_t{128} << 20;   // 128 MiB
 Source ReadDictd(const std::filesystem::path& index_path, const std::filesystem::path& dict_path);
 
 // Decodes dictd's base64 number; false on an empty text, a foreign character

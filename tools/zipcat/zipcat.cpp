@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +22,7 @@
 #include "platform/byte_file.h"
 #include "platform/codepage.h"
 #include "platform/memory_stream.h"
+#include "platform/shown_text.h"
 #include "unzip/AwkGbls.h"
 #include "unzip/UnZIP.h"
 #include "unzip/detect.h"
@@ -70,8 +71,34 @@ int Usage(const std::string& problem) {
     return kExitUsage;
 }
 
-// Reader texts (1251 bytes, "\" separators) for the terminal.
-std::string Shown(const std::string& reader_text) { return unzip::SystemPath(reader_text); }
+// The password list is a side file like any other: a regular file of at
+// most this size (a million passwords of a few bytes), read without waiting.
+constexpr std::size_t kMaxPasswordFileBytes = 4u << 20;  // 4 MiB
+
+// A name of the reader's own (code page 1251, "\" separators: an entry's
+// stored name) for the terminal.
+std::string ShownEntryName(const std::string& reader_text) {
+    return platform::ShownText(platform::Cp1251ToUtf8(unzip::SystemPath(reader_text)));
+}
+
+// The archive's path is the system's bytes, given on the command line: it is
+// shown as those bytes (escaped where they are not UTF-8), never converted
+// from 1251. The reader reports it whole, as its name part, or as the folder
+// in front of an entry's OutputName, in its own form (ToBackslashes, which
+// keeps every length); the rest of an OutputName is the entry's stored path.
+std::string archive_system_path;
+
+std::string Shown(const std::string& reader_name) {
+    const std::string archive = unzip::ToBackslashes(archive_system_path);
+    const std::size_t folder = unzip::PathPart(archive).size();
+    if (!archive.empty() && reader_name == archive) return platform::ShownText(archive_system_path);
+    if (!archive.empty() && reader_name == unzip::NamePart(archive))
+        return platform::ShownText(std::string_view(archive_system_path).substr(folder));
+    if (folder > 0 && reader_name.compare(0, folder, archive, 0, folder) == 0)
+        return platform::ShownText(std::string_view(archive_system_path).substr(0, folder)) +
+               ShownEntryName(reader_name.substr(folder));
+    return ShownEntryName(reader_name);
+}
 
 void PrintError(const std::string& name, const std::string& text, std::int32_t code) {
     std::cerr << "zipcat: " << Shown(name) << ": " << text << " (" << code << ")\n";
@@ -114,16 +141,24 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
         } else if (arg == "--password-file") {
             if (!has_value) return Usage("--password-file needs a file");
             const std::string path = argv[++i];
-            std::ifstream file(path, std::ios::binary);
-            if (!file) {
-                std::cerr << "zipcat: " << path << ": cannot read the password file\n";
+            std::string text;
+            try {
+                text = platform::ReadWholeFile(path, kMaxPasswordFileBytes);
+            } catch (const platform::EInOutError& error) {
+                std::cerr << "zipcat: " << platform::ShownText(path) << ": cannot read the password file ("
+                          << platform::ReadFailureText(error.ErrorCode(), kMaxPasswordFileBytes) << ")\n";
                 return kExitUsage;
             }
-            // One password a line; a line end may be LF or CR LF.
-            std::string line;
-            while (std::getline(file, line)) {
+            // One password a line; a line end may be LF or CR LF; a last line
+            // without its end counts, an end at the very end adds no line.
+            std::size_t start = 0;
+            while (start < text.size()) {
+                std::size_t end = text.find('\n', start);
+                if (end == std::string::npos) end = text.size();
+                std::string line = text.substr(start, end - start);
                 if (!line.empty() && line.back() == '\r') line.pop_back();
-                options.passwords.push_back(line);
+                options.passwords.push_back(std::move(line));
+                start = end + 1;
             }
         } else if (arg == "--events") {
             options.events = true;
@@ -147,21 +182,20 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     } else if (positional.empty() || positional.size() > 2) {
         return Usage("name one archive and at most one entry");
     }
-    // Names reach the reader as code page 1251 bytes, as the dictionary's do,
-    // and as full paths, as the page viewer's (so that OutputName, which the
-    // reader forms from the archive's folder, names a real place).
+    // The archive is a path: the system's bytes, passed on unchanged whatever
+    // the folder names hold, and made full, as the page viewer's are (so that
+    // OutputName, which the reader forms from the archive's folder, names a
+    // real place). The entry is a name stored inside the archive, which the
+    // reader compares as code page 1251 text, as the dictionary's are.
     std::error_code error;
     const std::filesystem::path full = std::filesystem::absolute(positional[0], error);
-    const auto archive = platform::Utf8ToCp1251(error ? positional[0] : full.string());
-    if (!archive) {
-        std::cerr << "zipcat: " << positional[0] << ": the name cannot be written in code page 1251\n";
-        return kExitFailed;
-    }
-    options.archive = *archive;
+    options.archive = error ? positional[0] : full.string();
+    archive_system_path = options.archive;
     if (positional.size() == 2) {
         const auto entry = platform::Utf8ToCp1251(positional[1]);
         if (!entry) {
-            std::cerr << "zipcat: " << positional[1] << ": the name cannot be written in code page 1251\n";
+            std::cerr << "zipcat: " << platform::ShownText(positional[1])
+                      << ": the entry name cannot be written in code page 1251\n";
             return kExitFailed;
         }
         options.entry = *entry;
@@ -179,7 +213,7 @@ bool AssignArchive(unzip::TUnZIP& component, const std::string& archive) {
     } catch (const unzip::E_RAISE&) {
         return false;  // OnError has printed it
     } catch (const std::exception& error) {
-        std::cerr << "zipcat: " << Shown(archive) << ": " << error.what() << "\n";
+        std::cerr << "zipcat: " << platform::ShownText(archive) << ": " << platform::ShownText(error.what()) << "\n";
         return false;
     }
 }
@@ -258,7 +292,8 @@ int Extract(const Options& options) {
     try {
         component.ExtractToStream(options.have_entry ? options.entry : std::string(), &stream);
     } catch (const std::exception& error) {
-        std::cerr << "zipcat: " << Shown(options.archive) << ": " << error.what() << "\n";
+        std::cerr << "zipcat: " << platform::ShownText(options.archive) << ": " << platform::ShownText(error.what())
+                  << "\n";
         return kExitFailed;
     }
     // Whatever the reader delivered, complete or not, as the page viewer would show it.
@@ -272,8 +307,8 @@ int Extract(const Options& options) {
     }
     if (!begun) {
         if (reported) return kExitFailed;
-        std::cerr << "zipcat: " << Shown(options.archive) << ": no entry matches "
-                  << Shown(options.have_entry ? options.entry : std::string("*.*")) << "\n";
+        std::cerr << "zipcat: " << platform::ShownText(options.archive) << ": no entry matches "
+                  << ShownEntryName(options.have_entry ? options.entry : std::string("*.*")) << "\n";
         return kExitFailed;
     }
     return !reported && crc_passed ? kExitDelivered : kExitFailed;
@@ -282,12 +317,16 @@ int Extract(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    if (const auto status = ParseOptions(argc, argv, options)) return *status;
     try {
+        Options options;
+        if (const auto status = ParseOptions(argc, argv, options)) return *status;
         return options.kind ? Kind(options) : Extract(options);
+    } catch (const std::bad_alloc&) {
+        // Every input has its bound; this is the machine running short.
+        std::cerr << "zipcat: not enough memory for this archive\n";
+        return kExitFailed;
     } catch (const std::exception& error) {
-        std::cerr << "zipcat: " << error.what() << "\n";
+        std::cerr << "zipcat: " << platform::ShownText(error.what()) << "\n";
         return kExitFailed;
     }
 }
