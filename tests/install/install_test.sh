@@ -2,8 +2,8 @@
 # install_test.sh BUILD_DIR MODE ARTIFACTS: installs the build with
 # `cmake --install` and checks what it installed (installed_checks.sh).
 #   MODE destdir: DESTDIR=<scratch root> --prefix /usr, as a package build does;
-#   MODE prefix:  --prefix "<scratch>/home folder/.local", as a user
-#                 installing into ~/.local does.
+#   MODE prefix:  --prefix "<scratch>/Домашняя папка/.local", as a user
+#                 installing into ~/.local does (a folder name outside ASCII).
 set -euo pipefail
 build=$1 mode=$2 artifacts=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,7 +24,7 @@ case $mode in
         [ "$(ls "$work/root")" = usr ] || fail "installed outside /usr: $(ls "$work/root")"
         ;;
     prefix)
-        prefix="$work/home folder/.local"
+        prefix="$work/Домашняя папка/.local"
         cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
             fail "cmake --install: $(tail -n 20 "$work/install.log")"
         ;;

@@ -54,7 +54,7 @@ void PrintHelp(std::ostream& out) {
            "\n"
            "options:\n"
            "  -P PASSWORD           try PASSWORD on encrypted entries (may be repeated)\n"
-           "  --password-file FILE  try every line of FILE as a password\n"
+           "  --password-file FILE  try every line of FILE (at most 4 MiB) as a password\n"
            "  --events              print every event the reader fires to standard error\n"
            "  --max-size BYTES      refuse an entry larger than BYTES (default 1 GiB)\n"
            "  --kind ARCHIVE        print the detected kind, its start and the\n"
