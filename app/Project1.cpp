@@ -3,7 +3,11 @@
 // the hidden about window, then the message loop until the main window is
 // closed. Nothing is written anywhere.
 #include <QApplication>
+#include <QIcon>
 #include <QPointer>
+
+#include <cstdio>
+#include <cstring>
 
 #include "app/Unit1.h"
 #include "app/Unit2.h"
@@ -25,10 +29,47 @@ public:
     }
 };
 
+// The answer to --help. The window takes no arguments of its own; Qt's
+// (-platform, -display ...) are accepted as by any Qt program.
+void PrintUsage(std::FILE* out) {
+    std::fputs("usage: dictionary [--help | --version]\n"
+               "\n"
+               "Англо-русский словарь: opens the dictionary's window (640 x 480) on its\n"
+               "first page. Every page, index and picture comes from the data folder beside\n"
+               "the program's real executable; the only setting, the password of the page\n"
+               "archives, is read from an optional dictionary.ini beside it. Nothing is written.\n"
+               "\n"
+               "options:\n"
+               "  --help     this text\n"
+               "  --version  the program's version\n",
+               out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before Qt starts, so that they work without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            PrintUsage(stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("dictionary %s\n", DICT_VERSION);
+            return 0;
+        }
+    }
     DictionaryApplication application(argc, argv);
+    // Qt has taken its own options out of argv; anything left is a wrong call.
+    if (argc > 1) {
+        std::fprintf(stderr, "dictionary: unknown option %s\n\n", argv[1]);
+        PrintUsage(stderr);
+        return 2;
+    }
+    // Ties the window to its launcher, and gives it the launcher's icon where
+    // the icon theme has it (installed; in a build tree there is none).
+    application.setDesktopFileName(QStringLiteral("dictionary"));
+    application.setWindowIcon(QIcon::fromTheme(QStringLiteral("dictionary")));
     application.setQuitOnLastWindowClosed(false);  // the main window's close ends the program
     // The archive reader lets waiting window messages run during an extraction.
     platform::SetMessagePump([] { QCoreApplication::processEvents(); });

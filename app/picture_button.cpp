@@ -3,11 +3,15 @@
 #include <QPainter>
 
 PictureButton::PictureButton(const skin::Faces& faces, QWidget* parent)
-    : QAbstractButton(parent),
-      normal_face_(KeyOut(faces.normal, faces.transparent)),
-      hover_face_(KeyOut(faces.hover, faces.transparent)) {
+    : QAbstractButton(parent), redraw_(faces.redraw), size_(faces.normal.deviceIndependentSize().toSize()) {
     setFocusPolicy(Qt::NoFocus);  // picture buttons take no keyboard focus
-    resize(normal_face_.size());
+    SetFaces(faces);
+    resize(size_);
+}
+
+void PictureButton::SetFaces(const skin::Faces& faces) {
+    normal_face_ = KeyOut(faces.normal, faces.transparent);
+    hover_face_ = KeyOut(faces.hover, faces.transparent);
 }
 
 QPixmap PictureButton::KeyOut(const QImage& face, const QColor& transparent) {
@@ -23,6 +27,9 @@ QPixmap PictureButton::KeyOut(const QImage& face, const QColor& transparent) {
 }
 
 void PictureButton::paintEvent(QPaintEvent*) {
+    // A face drawn for another screen would be scaled, and blurred, by the painter.
+    const qreal ratio = devicePixelRatioF();
+    if (redraw_ && !qFuzzyCompare(normal_face_.devicePixelRatio(), ratio)) SetFaces(redraw_(ratio));
     QPainter painter(this);
     painter.drawPixmap(0, 0, CurrentFace());
 }

@@ -1,6 +1,8 @@
 // A picture button: two face pictures, the normal one and the one shown while
 // the pointer is over the button; one colour of the faces is see-through, so
-// the face blends into whatever lies behind the button.
+// the face blends into whatever lies behind the button. The faces are drawn at
+// the device pixel ratio of the button's screen and drawn again when the
+// button finds itself on a screen of another ratio; its size stays logical.
 #pragma once
 
 #include <QAbstractButton>
@@ -16,9 +18,10 @@ public:
     bool ShowsHoverFace() const { return hover_; }
     // The face as it is drawn now (for tests and screenshots).
     const QPixmap& CurrentFace() const { return hover_ ? hover_face_ : normal_face_; }
-    QSize sizeHint() const override { return normal_face_.size(); }
+    QSize sizeHint() const override { return size_; }
 
-    // Pixels of exactly the transparent colour become see-through.
+    // Pixels of exactly the transparent colour become see-through; the face
+    // keeps its device pixel ratio.
     static QPixmap KeyOut(const QImage& face, const QColor& transparent);
 
 protected:
@@ -27,6 +30,10 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    void SetFaces(const skin::Faces& faces);
+
+    std::function<skin::Faces(qreal)> redraw_;
+    QSize size_;
     QPixmap normal_face_;
     QPixmap hover_face_;
     bool hover_ = false;

@@ -2,6 +2,7 @@
 
 #include <QBitmap>
 #include <QFont>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
@@ -20,11 +21,24 @@ const QColor kIconBlue{52, 94, 160};
 const QColor kIconHover{214, 64, 28};
 const QColor kCaptionText{40, 24, 8};
 
+// A picture of the given logical size made of size x ratio device pixels. A
+// painter opened on it draws in logical coordinates, so every shape and glyph
+// is laid out as at ratio 1 and rasterised at the device's own resolution.
+QImage Canvas(QSize size, qreal ratio) {
+    QImage image(qRound(size.width() * ratio), qRound(size.height() * ratio), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+Faces MakeFaces(QImage normal, QImage hover, const QColor& transparent, std::function<Faces(qreal)> redraw) {
+    return Faces{std::move(normal), std::move(hover), transparent, std::move(redraw)};
+}
+
 // Face pictures are drawn without antialiasing, so that every pixel is either
 // exactly the transparent colour or a colour of the face: a blended edge would
 // show a fringe of the transparent colour over the window's background.
-QImage DrawFace(QSize size, const QColor& transparent, const std::function<void(QPainter&)>& draw) {
-    QImage image(size, QImage::Format_RGB32);
+QImage DrawFace(QSize size, qreal ratio, const QColor& transparent, const std::function<void(QPainter&)>& draw) {
+    QImage image = Canvas(size, ratio);
     image.fill(transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -130,6 +144,10 @@ void DrawWindowButtonBody(QPainter& p, const QRect& rect, const QColor& fill) {
 
 }  // namespace
 
+qreal DeviceRatio() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? qGuiApp->devicePixelRatio() : 1.0;
+}
+
 QFont WindowFont(int pixel_size) {
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
@@ -138,8 +156,8 @@ QFont WindowFont(int pixel_size) {
     return font;
 }
 
-QImage Background() {
-    QImage image(kWindowSize, QImage::Format_RGB32);
+QImage Background(qreal ratio) {
+    QImage image = Canvas(kWindowSize, ratio);
     image.fill(kBlack);  // the 1-pixel lines between the areas stay black
     QPainter p(&image);
     p.fillRect(QRect(QPoint(1, 1), QPoint(638, 33)), kTitleGreen);
@@ -161,16 +179,16 @@ QImage Background() {
     return image;
 }
 
-QImage ModePanel(const QString& caption, QSize size) {
-    QImage image(size, QImage::Format_RGB32);
+QImage ModePanel(const QString& caption, QSize size, qreal ratio) {
+    QImage image = Canvas(size, ratio);
     image.fill(kToolOrange);
     QPainter p(&image);
     DrawCaptionFrame(p, QRect(QPoint(4, 8), QPoint(size.width() - 5, size.height() - 6)), caption, kToolOrange);
     return image;
 }
 
-QImage ArticlePanel() {
-    QImage image(QSize(350, 300), QImage::Format_RGB32);
+QImage ArticlePanel(qreal ratio) {
+    QImage image = Canvas(QSize(350, 300), ratio);
     image.fill(kBlack);
     QPainter p(&image);
     p.fillRect(QRect(QPoint(1, 1), QPoint(348, 32)), kTitleGreen);
@@ -178,41 +196,44 @@ QImage ArticlePanel() {
     return image;
 }
 
-Faces LargeButton(LargeIcon icon, const QString& caption) {
+Faces LargeButton(LargeIcon icon, const QString& caption, qreal ratio) {
     const auto draw = [&](const QColor& icon_fill, const QColor& text, bool bold) {
-        return DrawFace(QSize(78, 66), kFaceGreen, [&](QPainter& p) {
+        return DrawFace(QSize(78, 66), ratio, kFaceGreen, [&](QPainter& p) {
             DrawLargeIcon(p, icon, icon_fill);
             p.setFont(FaceFont(12, bold));
             p.setPen(text);
             p.drawText(QRect(0, 48, 78, 16), Qt::AlignCenter, caption);
         });
     };
-    return {draw(kIconBlue, kBlack, false), draw(kIconHover, kIconHover.darker(130), true), kFaceGreen};
+    return MakeFaces(draw(kIconBlue, kBlack, false), draw(kIconHover, kIconHover.darker(130), true), kFaceGreen,
+                     [icon, caption](qreal r) { return LargeButton(icon, caption, r); });
 }
 
-Faces MinimiseButton() {
-    const auto draw = [](const QColor& body, const QColor& sign) {
-        return DrawFace(QSize(23, 23), kFaceGreen, [&](QPainter& p) {
+Faces MinimiseButton(qreal ratio) {
+    const auto draw = [ratio](const QColor& body, const QColor& sign) {
+        return DrawFace(QSize(23, 23), ratio, kFaceGreen, [&](QPainter& p) {
             DrawWindowButtonBody(p, QRect(1, 1, 20, 20), body);
             p.fillRect(QRect(6, 13, 11, 3), sign);
         });
     };
-    return {draw(QColor(88, 150, 110), kWhite), draw(QColor(180, 230, 195), kIconHover), kFaceGreen};
+    return MakeFaces(draw(QColor(88, 150, 110), kWhite), draw(QColor(180, 230, 195), kIconHover), kFaceGreen,
+                     [](qreal r) { return MinimiseButton(r); });
 }
 
-Faces CloseButton(const QColor& transparent) {
+Faces CloseButton(const QColor& transparent, qreal ratio) {
     const auto draw = [&](const QColor& body, const QColor& sign) {
-        return DrawFace(QSize(29, 29), transparent, [&](QPainter& p) {
+        return DrawFace(QSize(29, 29), ratio, transparent, [&](QPainter& p) {
             DrawWindowButtonBody(p, QRect(2, 2, 24, 24), body);
             DrawCross(p, QRect(9, 9, 10, 10), sign);
         });
     };
-    return {draw(QColor(88, 150, 110), kWhite), draw(QColor(196, 60, 40), kWhite), transparent};
+    return MakeFaces(draw(QColor(88, 150, 110), kWhite), draw(QColor(196, 60, 40), kWhite), transparent,
+                     [transparent](qreal r) { return CloseButton(transparent, r); });
 }
 
-Faces NotepadButton() {
-    const auto draw = [](const QColor& ink) {
-        return DrawFace(QSize(55, 47), kPageGrey, [&](QPainter& p) {
+Faces NotepadButton(qreal ratio) {
+    const auto draw = [ratio](const QColor& ink) {
+        return DrawFace(QSize(55, 47), ratio, kPageGrey, [&](QPainter& p) {
             p.setPen(QPen(kBlack, 1));
             p.setBrush(QColor(255, 250, 205));
             p.drawRect(15, 6, 24, 34);
@@ -222,12 +243,13 @@ Faces NotepadButton() {
             for (int y = 15; y <= 35; y += 5) p.drawLine(19, y, 35, y);
         });
     };
-    return {draw(kIconBlue), draw(kIconHover), kPageGrey};
+    return MakeFaces(draw(kIconBlue), draw(kIconHover), kPageGrey,
+                     [](qreal r) { return NotepadButton(r); });
 }
 
-Faces MagnifierButton() {
-    const auto draw = [](const QColor& ring) {
-        return DrawFace(QSize(55, 47), kPageGrey, [&](QPainter& p) {
+Faces MagnifierButton(qreal ratio) {
+    const auto draw = [ratio](const QColor& ring) {
+        return DrawFace(QSize(55, 47), ratio, kPageGrey, [&](QPainter& p) {
             p.setPen(QPen(ring, 6, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(33, 28, 43, 39);
             p.setPen(QPen(kBlack, 1));
@@ -237,12 +259,13 @@ Faces MagnifierButton() {
             p.drawEllipse(QPoint(25, 20), 9, 9);
         });
     };
-    return {draw(kIconBlue), draw(kIconHover), kPageGrey};
+    return MakeFaces(draw(kIconBlue), draw(kIconHover), kPageGrey,
+                     [](qreal r) { return MagnifierButton(r); });
 }
 
-Faces LetterButton(const QString& letter) {
+Faces LetterButton(const QString& letter, qreal ratio) {
     const auto draw = [&](const QColor& body, const QColor& text) {
-        return DrawFace(QSize(25, 25), kToolOrange, [&](QPainter& p) {
+        return DrawFace(QSize(25, 25), ratio, kToolOrange, [&](QPainter& p) {
             p.setPen(QPen(kBlack, 1));
             p.setBrush(body);
             p.drawEllipse(QRect(1, 1, 22, 22));
@@ -251,12 +274,13 @@ Faces LetterButton(const QString& letter) {
             p.drawText(QRect(1, 1, 23, 23), Qt::AlignCenter, letter);
         });
     };
-    return {draw(QColor(236, 150, 60), kBlack), draw(QColor(255, 222, 100), kIconHover), kToolOrange};
+    return MakeFaces(draw(QColor(236, 150, 60), kBlack), draw(QColor(255, 222, 100), kIconHover), kToolOrange,
+                     [letter](qreal r) { return LetterButton(letter, r); });
 }
 
-Faces CaptionButton(const QString& caption) {
+Faces CaptionButton(const QString& caption, qreal ratio) {
     const auto draw = [&](const QColor& body, const QColor& text) {
-        return DrawFace(QSize(117, 20), kToolOrange, [&](QPainter& p) {
+        return DrawFace(QSize(117, 20), ratio, kToolOrange, [&](QPainter& p) {
             p.setPen(QPen(kBlack, 1));
             p.setBrush(body);
             p.drawRoundedRect(QRect(1, 1, 114, 17), 8, 8);
@@ -265,12 +289,13 @@ Faces CaptionButton(const QString& caption) {
             p.drawText(QRect(1, 1, 115, 18), Qt::AlignCenter, caption);
         });
     };
-    return {draw(QColor(236, 150, 60), kBlack), draw(QColor(255, 222, 100), kIconHover), kToolOrange};
+    return MakeFaces(draw(QColor(236, 150, 60), kBlack), draw(QColor(255, 222, 100), kIconHover), kToolOrange,
+                     [caption](qreal r) { return CaptionButton(caption, r); });
 }
 
-Faces HelpButton() {
-    const auto draw = [](const QColor& body) {
-        return DrawFace(QSize(20, 20), kToolOrange, [&](QPainter& p) {
+Faces HelpButton(qreal ratio) {
+    const auto draw = [ratio](const QColor& body) {
+        return DrawFace(QSize(20, 20), ratio, kToolOrange, [&](QPainter& p) {
             p.setPen(QPen(kBlack, 1));
             p.setBrush(body);
             p.drawEllipse(QRect(1, 1, 17, 17));
@@ -279,7 +304,8 @@ Faces HelpButton() {
             p.drawText(QRect(1, 1, 18, 18), Qt::AlignCenter, QStringLiteral("?"));
         });
     };
-    return {draw(kWhite), draw(QColor(255, 222, 100)), kToolOrange};
+    return MakeFaces(draw(kWhite), draw(QColor(255, 222, 100)), kToolOrange,
+                     [](qreal r) { return HelpButton(r); });
 }
 
 QCursor PointingHand() {

@@ -3,6 +3,12 @@
 // (normal and pointer-over) and the pointing-hand pointer. All of them are
 // drawn here, in code, to the colours, sizes and captions of the window's
 // layout; nothing is loaded from files.
+//
+// Every picture is drawn at a device pixel ratio: a picture of logical size
+// w x h holds w x ratio by h x ratio pixels and carries the ratio, so that a
+// painter shows it at its logical size and a screen scaled to 125 %, 150 % or
+// 200 % gets shapes and captions rasterised at its own resolution, as sharp
+// as the page text, with the window's 640 x 480 layout unchanged.
 #pragma once
 
 #include <QColor>
@@ -10,6 +16,8 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+
+#include <functional>
 
 namespace skin {
 
@@ -22,29 +30,37 @@ inline const QColor kFaceGreen{0, 176, 59};       // transparent colour of the l
 
 inline constexpr QSize kWindowSize{640, 480};
 
+// The ratio the skin is drawn at by default: the highest device pixel ratio
+// of the screens (1 without a running application).
+qreal DeviceRatio();
+
 // A pair of face pictures; every pixel of the transparent colour is see-through.
 struct Faces {
     QImage normal;
     QImage hover;
     QColor transparent;
+    // The same faces drawn at another ratio (for a button moved to a screen
+    // of another scale); empty for faces that cannot be redrawn.
+    std::function<Faces(qreal ratio)> redraw;
 };
 
 // The main window's background, 640 x 480: strips, fields, frames, captions.
-QImage Background();
+QImage Background(qreal ratio = DeviceRatio());
 // The picture of a mode panel (its caption in the frame), size of the panel.
-QImage ModePanel(const QString& caption, QSize size);
+QImage ModePanel(const QString& caption, QSize size, qreal ratio = DeviceRatio());
 // The article panel's picture, 350 x 300, with its green strip along the top.
-QImage ArticlePanel();
+QImage ArticlePanel(qreal ratio = DeviceRatio());
 
 enum class LargeIcon { ArrowLeft, ArrowRight, Binoculars, Book, Crossword, Question };
-Faces LargeButton(LargeIcon icon, const QString& caption);  // 78 x 66
-Faces MinimiseButton();                                     // 23 x 23
-Faces CloseButton(const QColor& transparent);               // 29 x 29
-Faces NotepadButton();                                      // 55 x 47
-Faces MagnifierButton();                                    // 55 x 47
-Faces LetterButton(const QString& letter);                  // 25 x 25
-Faces CaptionButton(const QString& caption);                // 117 x 20
-Faces HelpButton();                                         // 20 x 20
+// Logical sizes of the faces.
+Faces LargeButton(LargeIcon icon, const QString& caption, qreal ratio = DeviceRatio());  // 78 x 66
+Faces MinimiseButton(qreal ratio = DeviceRatio());                                     // 23 x 23
+Faces CloseButton(const QColor& transparent, qreal ratio = DeviceRatio());             // 29 x 29
+Faces NotepadButton(qreal ratio = DeviceRatio());                                      // 55 x 47
+Faces MagnifierButton(qreal ratio = DeviceRatio());                                    // 55 x 47
+Faces LetterButton(const QString& letter, qreal ratio = DeviceRatio());                // 25 x 25
+Faces CaptionButton(const QString& caption, qreal ratio = DeviceRatio());              // 117 x 20
+Faces HelpButton(qreal ratio = DeviceRatio());                                         // 20 x 20
 
 // The 32 x 32 monochrome pointing hand, hot spot at its top-left corner.
 QCursor PointingHand();

@@ -3,8 +3,8 @@
 // The dictionary's look-ups from the terminal, on the same tables and with
 // the same rules as the window. Text arrives and leaves as UTF-8; the data is
 // code page 1251. Without --data the data folder is the one beside the
-// dictionary program of the same build: this program lives in <build>/tools/,
-// that one in <build>/app/, so the folder is <build>/app/data.
+// dictionary program: the installed one, or that of the same build (this
+// program lives in <build>/tools/, that one in <build>/app/).
 #include "tools/dictlookup/lookup_command.h"
 
 #include "platform/byte_file.h"
@@ -37,7 +37,8 @@ void PrintUsage(std::ostream& out) {
     out << "\n"
            "options:\n"
            "  --data DIR        the data folder itself (holding cfg/, page/ and term/);\n"
-           "                    default: the data folder beside the dictionary program of this build\n"
+           "                    default: the data folder beside the installed dictionary program,\n"
+           "                    or beside the one of this build\n"
            "  --help            this text\n"
            "\n"
            "exit status: 0 done, 1 the data could not be read, 2 a wrong call or a query\n"
@@ -51,11 +52,20 @@ int WrongCall(const std::string& why) {
 }
 
 // Found through the real path of this program, so that a link to it from
-// another folder still finds the build's data.
+// another folder still finds the data. Installed, this program is
+// <prefix>/bin/dictlookup and the data folder lies beside the installed
+// dictionary program (DICT_DATA_FROM_BIN, relative to bin/); in a build tree
+// it is <build>/app/data.
 std::string DefaultDataFolder() {
     const std::string self = platform::ExecutablePath();
     if (self.empty()) return "data";
-    return (std::filesystem::path(self).parent_path().parent_path() / "app" / "data").string();
+    const std::filesystem::path folder = std::filesystem::path(self).parent_path();
+#ifdef DICT_DATA_FROM_BIN
+    std::error_code error;
+    const std::filesystem::path installed = folder / DICT_DATA_FROM_BIN;
+    if (std::filesystem::is_directory(installed, error)) return installed.lexically_normal().string();
+#endif
+    return (folder.parent_path() / "app" / "data").string();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace mkdata {
@@ -71,58 +72,79 @@ void Save(const QImage& image, const std::filesystem::path& path) {
 
 }  // namespace
 
+namespace {
+
+// A picture of the given logical size drawn at `scale` device pixels per
+// logical pixel: the painter works in logical coordinates, so the 2x picture
+// is the 1x one rasterised at twice the resolution, not blown up.
+QImage Render(int width, int height, int scale, const std::function<void(QPainter&)>& draw) {
+    QImage image(width * scale, height * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(kOrange);
+    QPainter painter(&image);
+    draw(painter);
+    painter.end();
+    return image;
+}
+
+void DrawSplash(QPainter& painter, const QString& title) {
+    DrawFrame(painter, kSplashClientWidth, kSplashClientHeight, 33);
+    painter.setPen(kBlack);
+    painter.setFont(Font(13, true));
+    painter.drawText(QRect(10, 0, kSplashClientWidth - 20, 33), Qt::AlignVCenter | Qt::AlignLeft,
+                     QStringLiteral("Словарь"));
+    DrawBook(painter, 24, 60);
+    painter.setPen(kBlack);
+    painter.setBrush(Qt::NoBrush);
+    painter.setFont(Font(17, true));
+    painter.drawText(QRect(80, 48, kSplashClientWidth - 90, 90), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
+                     title);
+    painter.setFont(Font(12, false));
+    painter.drawText(QRect(10, 150, kSplashClientWidth - 20, 40), Qt::AlignCenter,
+                     QStringLiteral("Загрузка словаря..."));
+    // The progress bar's place (50, 198, 253 x 20) stays background.
+}
+
+void DrawAbout(QPainter& painter, const QString& title, const std::vector<std::string>& credits) {
+    DrawFrame(painter, kAboutClientWidth, kAboutClientHeight, 33);
+    painter.setPen(kBlack);
+    painter.setFont(Font(13, true));
+    painter.drawText(QRect(10, 0, kAboutClientWidth - 20, 33), Qt::AlignVCenter | Qt::AlignLeft,
+                     QStringLiteral("О словаре"));
+    painter.setFont(Font(14, true));
+    painter.drawText(QRect(10, 38, kAboutClientWidth - 20, 44), Qt::AlignCenter | Qt::TextWordWrap, title);
+    painter.fillRect(10, 84, kAboutClientWidth - 20, 1, kBlack);
+    painter.setFont(Font(11, false));
+    int top = 90;
+    for (const std::string& line : credits) {
+        const QRect box(12, top, kAboutClientWidth - 24, 200);
+        const QRect used = painter.boundingRect(box, Qt::AlignLeft | Qt::TextWordWrap, QString::fromUtf8(line.c_str()));
+        painter.drawText(box, Qt::AlignLeft | Qt::TextWordWrap, QString::fromUtf8(line.c_str()));
+        top += used.height() + 2;
+    }
+    painter.setFont(Font(10, false));
+    painter.drawText(QRect(10, kAboutClientHeight - 20, kAboutClientWidth - 20, 16), Qt::AlignRight,
+                     QStringLiteral("Щёлкните, чтобы закрыть"));
+}
+
+}  // namespace
+
+std::filesystem::path DoubleSizePath(const std::filesystem::path& picture) {
+    std::filesystem::path doubled = picture;
+    doubled.replace_filename(picture.stem().string() + "@2x" + picture.extension().string());
+    return doubled;
+}
+
 void WritePictures(const std::filesystem::path& splash_path, const std::filesystem::path& about_path,
                    const PictureTexts& texts) {
     const auto application = StartQt();
     const QString title = QString::fromUtf8(texts.title.c_str());
-
-    {
-        QImage image(kSplashWidth, kSplashHeight, QImage::Format_RGB32);
-        image.fill(kOrange);
-        QPainter painter(&image);
-        DrawFrame(painter, kSplashClientWidth, kSplashClientHeight, 33);
-        painter.setPen(kBlack);
-        painter.setFont(Font(13, true));
-        painter.drawText(QRect(10, 0, kSplashClientWidth - 20, 33), Qt::AlignVCenter | Qt::AlignLeft,
-                         QStringLiteral("Словарь"));
-        DrawBook(painter, 24, 60);
-        painter.setPen(kBlack);
-        painter.setBrush(Qt::NoBrush);
-        painter.setFont(Font(17, true));
-        painter.drawText(QRect(80, 48, kSplashClientWidth - 90, 90), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
-                         title);
-        painter.setFont(Font(12, false));
-        painter.drawText(QRect(10, 150, kSplashClientWidth - 20, 40), Qt::AlignCenter,
-                         QStringLiteral("Загрузка словаря..."));
-        // The progress bar's place (50, 198, 253 x 20) stays background.
-        painter.end();
-        Save(image, splash_path);
-    }
-    {
-        QImage image(kAboutWidth, kAboutHeight, QImage::Format_RGB32);
-        image.fill(kOrange);
-        QPainter painter(&image);
-        DrawFrame(painter, kAboutClientWidth, kAboutClientHeight, 33);
-        painter.setPen(kBlack);
-        painter.setFont(Font(13, true));
-        painter.drawText(QRect(10, 0, kAboutClientWidth - 20, 33), Qt::AlignVCenter | Qt::AlignLeft,
-                         QStringLiteral("О словаре"));
-        painter.setFont(Font(14, true));
-        painter.drawText(QRect(10, 38, kAboutClientWidth - 20, 44), Qt::AlignCenter | Qt::TextWordWrap, title);
-        painter.fillRect(10, 84, kAboutClientWidth - 20, 1, kBlack);
-        painter.setFont(Font(11, false));
-        int top = 90;
-        for (const std::string& line : texts.credits) {
-            const QRect box(12, top, kAboutClientWidth - 24, 200);
-            const QRect used = painter.boundingRect(box, Qt::AlignLeft | Qt::TextWordWrap, QString::fromUtf8(line.c_str()));
-            painter.drawText(box, Qt::AlignLeft | Qt::TextWordWrap, QString::fromUtf8(line.c_str()));
-            top += used.height() + 2;
-        }
-        painter.setFont(Font(10, false));
-        painter.drawText(QRect(10, kAboutClientHeight - 20, kAboutClientWidth - 20, 16), Qt::AlignRight,
-                         QStringLiteral("Щёлкните, чтобы закрыть"));
-        painter.end();
-        Save(image, about_path);
+    for (const int scale : {1, 2}) {
+        const auto splash = Render(kSplashWidth, kSplashHeight, scale, [&](QPainter& p) { DrawSplash(p, title); });
+        Save(splash, scale == 1 ? splash_path : DoubleSizePath(splash_path));
+        const auto about =
+            Render(kAboutWidth, kAboutHeight, scale, [&](QPainter& p) { DrawAbout(p, title, texts.credits); });
+        Save(about, scale == 1 ? about_path : DoubleSizePath(about_path));
     }
 }
 

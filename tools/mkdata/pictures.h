@@ -25,7 +25,12 @@ struct PictureTexts {
     std::vector<std::string> credits;  // UTF-8 lines of the about picture
 };
 
-// Writes both pictures; errors name the file.
+// The same picture drawn at twice the resolution, for screens scaled to 150 %
+// and more: "splash.bmp" -> "splash@2x.bmp". The program reads it only when
+// the 1x picture loads and the screen wants it, so a folder without it works.
+std::filesystem::path DoubleSizePath(const std::filesystem::path& picture);
+
+// Writes both pictures, each at 1x and at 2x; errors name the file.
 void WritePictures(const std::filesystem::path& splash_path, const std::filesystem::path& about_path,
                    const PictureTexts& texts);
 

@@ -44,6 +44,28 @@ const char* const kUsage =
     "usage: zipcat [-P PASSWORD]... [--password-file FILE] [--events] [--max-size BYTES] ARCHIVE [ENTRY]\n"
     "       zipcat --kind ARCHIVE\n";
 
+// The answer to --help: the calls, every option and the exit status.
+void PrintHelp(std::ostream& out) {
+    out << kUsage
+        << "\n"
+           "Extracts one entry of an archive to standard output with the dictionary's own\n"
+           "archive reader, exactly as the page view does (detection, the ZIP walk, the\n"
+           "passwords, the CRC check). Without ENTRY the first entry matching *.* is taken.\n"
+           "\n"
+           "options:\n"
+           "  -P PASSWORD           try PASSWORD on encrypted entries (may be repeated)\n"
+           "  --password-file FILE  try every line of FILE (at most 4 MiB) as a password\n"
+           "  --events              print every event the reader fires to standard error\n"
+           "  --max-size BYTES      refuse an entry larger than BYTES (default 1 GiB)\n"
+           "  --kind ARCHIVE        print the detected kind, its start and the\n"
+           "                        self-extractor offset, separated by tabs\n"
+           "  --help                this text\n"
+           "\n"
+           "Errors go to standard error as \"zipcat: NAME: TEXT (CODE)\".\n"
+           "exit status: 0 an entry was delivered and passed its CRC check, 1 nothing\n"
+           "matched or a failure was reported, 2 a wrong call\n";
+}
+
 int Usage(const std::string& problem) {
     std::cerr << "zipcat: " << problem << "\n" << kUsage;
     return kExitUsage;
@@ -147,6 +169,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
             options.max_size = *size;
         } else if (arg == "--kind") {
             options.kind = true;
+        } else if (arg == "--help" || arg == "-h") {
+            PrintHelp(std::cout);
+            return kExitDelivered;
         } else {
             return Usage("unknown option " + arg);
         }

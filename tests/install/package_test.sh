@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# package_test.sh SOURCE_DIR ARTIFACTS: builds the Debian package with
+# scripts/build-package (which fails on any lintian error), checks its
+# control fields and contents, unpacks it into a scratch root with dpkg -x and
+# checks the installed program and tools there (installed_checks.sh).
+set -euo pipefail
+source_dir=$1 artifacts=$2
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in dpkg-buildpackage dh lintian; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed (packages dpkg-dev, debhelper, lintian)"
+        exit 77
+    fi
+done
+if ! dpkg-query -W -f='${Status}' mueller7-dict 2>/dev/null | grep -q ' installed$'; then
+    echo "SKIP: mueller7-dict, the package's data source, is not installed"
+    exit 77
+fi
+. "$here/../../scripts/virtual-display.sh"
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$work/program.log" ] && sed 's/^/program: /' "$work/program.log" >&2
+    exit 1
+}
+. "$here/installed_checks.sh"
+
+mkdir -p "$artifacts"
+"$source_dir/scripts/build-package" "$artifacts" >"$work/build-package.log" 2>&1 ||
+    fail "scripts/build-package: $(tail -n 30 "$work/build-package.log")"
+cat "$work/build-package.log"
+deb=$(ls "$artifacts"/dictionary_*.deb)
+lintian "$deb" >"$work/lintian.log" 2>&1 || true
+! grep -q '^E:' "$work/lintian.log" || fail "lintian: $(grep '^E:' "$work/lintian.log")"
+
+# Depends found by dpkg-shlibdeps: the Qt libraries, libarchive, zlib, libc.
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libarchive13 zlib1g libstdc++6; do
+    printf '%s\n' "$depends" | grep -q "\b$library\b" || fail "Depends lacks $library: $depends"
+done
+# Every file under /usr; the copyright file credits the Mueller dictionary and its licence.
+dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '^\./$' | grep -v '^\./usr/' && fail "files outside /usr"
+dpkg-deb -x "$deb" "$work/root"
+copyright=$work/root/usr/share/doc/dictionary/copyright
+grep -q 'Mueller' "$copyright" && grep -q 'Starostin' "$copyright" && grep -q 'GPL-2+' "$copyright" ||
+    fail "the copyright file does not credit the Mueller dictionary and its licence"
+[ "$(wc -l <"$work/root/usr/lib/dictionary/data/cfg/text.cd")" -gt 40000 ] ||
+    fail "the package does not carry the Mueller dictionary"
+
+installed_checks "$work/root/usr" "$artifacts"
+echo "PASS: $deb"
