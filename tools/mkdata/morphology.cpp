@@ -61,6 +61,28 @@ std::optional<std::string> To1251(std::string_view text, Encoding encoding) {
     return platform::Utf8ToCp1251(text);
 }
 
+// Irregular paradigms, which the spelling dictionaries list as words of their
+// own without a link to their dictionary form ("людей" beside "люди/O"). A
+// form is linked only where the dictionary holds it as a word.
+constexpr const char* kIrregularParadigms[][2] = {
+    {"люди", "людей людям людьми людях"},
+    {"дети", "детей детям детьми детях"},
+    {"идти", "иду идёшь идешь идёт идет идём идем идёте идете идут иди идите шёл шел шла шло шли"},
+    {"пойти", "пойду пойдёшь пойдешь пойдёт пойдет пойдём пойдем пойдёте пойдете пойдут пойди пойдите пошёл пошел пошла пошло пошли"},
+    {"прийти", "приду придёшь придешь придёт придет придём придем придёте придете придут приди придите пришёл пришел пришла пришло пришли"},
+    {"хотеть", "хочу хочешь хочет хотим хотите хотят хотел хотела хотело хотели"},
+    {"есть", "ем ешь ест едим едите едят ел ела ело ели ешьте"},
+    {"мать", "матери матерью матерей матерям матерями матерях"},
+    {"дочь", "дочери дочерью дочерей дочерям дочерьми дочерях"},
+    {"время", "времени временем времена времён времен временам временами временах"},
+    {"имя", "имени именем имена имён имен именам именами именах"},
+    {"путь", "пути путём путем путей путям путями путях"},
+    {"хороший", "лучше"},
+    {"плохой", "хуже"},
+    {"большой", "больше"},
+    {"маленький", "меньше"},
+};
+
 }  // namespace
 
 std::string LowerCase1251(std::string_view bytes) {
@@ -189,6 +211,20 @@ Morphology Morphology::Parse(std::string_view aff, std::string_view dic, const s
             for (const std::uint16_t flag : morphology.ParseFlags(line.substr(slash + 1)))
                 if (std::find(flags.begin(), flags.end(), flag) == flags.end()) flags.push_back(flag);
     }
+    for (const auto& [lemma_utf8, forms_utf8] : kIrregularParadigms) {
+        const std::string lemma = platform::Utf8ToCp1251(lemma_utf8).value_or("");
+        if (!morphology.IsLemma(lemma)) continue;
+        const std::string forms = platform::Utf8ToCp1251(forms_utf8).value_or("");
+        for (std::size_t start = 0; start < forms.size();) {
+            std::size_t end = forms.find(' ', start);
+            if (end == std::string::npos) end = forms.size();
+            const std::string form = forms.substr(start, end - start);
+            start = end + 1;
+            if (!morphology.IsLemma(form)) continue;
+            morphology.irregular_forms_[lemma].push_back(form);
+            morphology.irregular_lemmas_[form].push_back(lemma);
+        }
+    }
     return morphology;
 }
 
@@ -215,6 +251,8 @@ std::vector<std::string> Morphology::Forms(std::string_view lemma) const {
     std::vector<std::string> forms;
     const auto stem = stems_.find(std::string(lemma));
     if (stem == stems_.end()) return forms;
+    if (const auto irregular = irregular_forms_.find(std::string(lemma)); irregular != irregular_forms_.end())
+        forms = irregular->second;
     for (const std::uint16_t flag : stem->second) {
         const auto rules = rules_by_flag_.find(flag);
         if (rules == rules_by_flag_.end()) continue;
@@ -237,6 +275,8 @@ std::vector<std::string> Morphology::Lemmas(std::string_view form) const {
     auto add = [&](std::string lemma) {
         if (std::find(lemmas.begin(), lemmas.end(), lemma) == lemmas.end()) lemmas.push_back(std::move(lemma));
     };
+    if (const auto irregular = irregular_lemmas_.find(std::string(form)); irregular != irregular_lemmas_.end())
+        for (const std::string& lemma : irregular->second) add(lemma);
     if (IsLemma(form)) add(std::string(form));
     auto has_flag = [&](const std::string& stem, std::uint16_t flag) {
         const auto it = stems_.find(stem);

@@ -39,7 +39,8 @@ public:
 
     // word: lower-case 1251. True when the word is a stem of the dictionary.
     bool IsLemma(std::string_view word) const { return stems_.count(std::string(word)) > 0; }
-    // The stems whose paradigm holds form (form itself first when it is a stem).
+    // The stems whose paradigm holds form: the dictionary form of an irregular
+    // form first ("людей" -> "люди"), then form itself when it is a stem.
     std::vector<std::string> Lemmas(std::string_view form) const;
     // The forms of a stem made by its affix flags, the stem excluded, without
     // repeats, in the order of the rules.
@@ -65,6 +66,8 @@ private:
     std::unordered_map<std::string, std::vector<std::size_t>> prefix_rules_by_add_;
     std::size_t longest_add_ = 0;
     std::unordered_map<std::string, std::vector<std::uint16_t>> stems_;
+    // Irregular paradigms: dictionary form -> forms, and back.
+    std::unordered_map<std::string, std::vector<std::string>> irregular_forms_, irregular_lemmas_;
 };
 
 // Lower and upper case of the Russian letters in code page 1251 (other bytes

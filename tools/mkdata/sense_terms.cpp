@@ -45,7 +45,8 @@ constexpr const char* kClauseWords[] = {"кто", "что", "который", "�
                                         "когда", "чтобы", "если", "как"};
 
 // Usage labels of words a learner meets rarely.
-constexpr const char* kRareUseLabels[] = {"уст.", "поэт.", "арх.", "диал.", "редк.", "жарг.", "сл.", "книжн.", "церк.", "ист."};
+constexpr const char* kRareUseLabels[] = {"уст.", "поэт.", "арх.", "диал.", "редк.", "жарг.", "сл.", "книжн.",
+                                          "церк.", "ист.", "шотл.", "ирл.", "австрал.", "инд.", "канад.", "южноафр."};
 
 const std::set<std::string>& Set1251(const char* const* words, std::size_t count) {
     auto* set = new std::set<std::string>;
@@ -143,6 +144,7 @@ std::string DictionaryForm(const std::string& lower, const Morphology* morpholog
     if (morphology == nullptr) return lower;
     const auto lemmas = morphology->Lemmas(lower);
     if (lemmas.empty()) return lower;
+    if (morphology->IsLemma(lower)) return lemmas.front();  // itself, or the form of an irregular paradigm
     auto common = [&](const std::string& lemma) {
         std::size_t n = 0;
         while (n < lemma.size() && n < lower.size() && lemma[n] == lower[n]) ++n;
@@ -156,7 +158,10 @@ std::string DictionaryForm(const std::string& lower, const Morphology* morpholog
 // The tail of a phrase cut at a comma repeats the form of the phrase's last
 // word instead of being a dictionary form.
 bool IsTail(const std::string& word, const std::string& previous_last, const Morphology* morphology) {
-    if (morphology != nullptr && !morphology->Lemmas(word).empty()) return !morphology->IsLemma(word);
+    if (morphology != nullptr) {
+        const auto lemmas = morphology->Lemmas(word);
+        if (!lemmas.empty()) return lemmas.front() != word;
+    }
     return word.size() >= 2 && previous_last.size() >= 2 && word.substr(word.size() - 2) == previous_last.substr(previous_last.size() - 2);
 }
 
@@ -172,7 +177,10 @@ std::u32string ContextOf(const std::vector<const Item*>& items) {
         std::u32string text;
         for (const Token& token : item->tokens) {
             if (token.kind == TokenKind::kText) text += token.text;
-            else if (token.kind == TokenKind::kLabel) text += token.text + U' ';
+            // Usage labels (разг., шутл.) say something of the translation; the
+            // part of speech (n., v.) is the headword's.
+            else if (token.kind == TokenKind::kLabel && !token.text.empty() && IsRussianLetter(token.text.front()))
+                text += token.text + U' ';
         }
         // Blanks collapsed.
         std::u32string collapsed;
@@ -272,6 +280,7 @@ std::vector<SenseTerm> SenseTerms(const std::vector<Paragraph>& paragraphs, cons
                 term.rank = TermRank{sense, static_cast<std::uint16_t>(std::min<std::size_t>(item_index, 0xFFFF)), phrase,
                                      static_cast<std::uint16_t>(std::min<std::size_t>(piece_index, 0xFFFF)),
                                      static_cast<std::uint16_t>(std::min<std::size_t>(item_words, 0xFFFF)), rare,
+                                     static_cast<std::uint16_t>(std::min<std::size_t>(paragraphs.size(), 0xFFFF)),
                                      section};
                 term.context = context;
                 terms.push_back(std::move(term));

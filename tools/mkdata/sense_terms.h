@@ -37,7 +37,8 @@ namespace mkdata {
 // homonym, so that the first sense of the noun section of "human" counts as a
 // first sense), the item of the sense, a one-word translation before a word
 // of a phrase, the piece of the item, a short item before a long one (a
-// translation before a description), common use before rare use, the section.
+// translation before a description), common use before rare use, a long
+// entry before a short one, the section.
 struct TermRank {
     std::uint16_t sense = 0;
     std::uint16_t item = 0;
@@ -46,7 +47,10 @@ struct TermRank {
     std::uint16_t phrase = 0;
     std::uint16_t piece = 0;
     std::uint16_t item_words = 0;  // Russian words of the item: "человек" before "человек, погружённый в ..."
-    std::uint16_t rare = 0;        // 1: the item is marked as old, poetic, dialect or slang use (уст., поэт. ...)
+    std::uint16_t rare = 0;        // 1: the item is marked as old, poetic, regional or slang use (уст., шотл. ...)
+    // Paragraphs of the headword's entry: the words a learner needs most have
+    // the longest entries ("child" before "bairn", both "ребёнок" first).
+    std::uint16_t entry_paragraphs = 0;
     std::uint16_t section = 0;
     auto operator<=>(const TermRank&) const = default;
 };

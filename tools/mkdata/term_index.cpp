@@ -57,6 +57,18 @@ bool IsParticipleForm(std::string form) {
            std::any_of(endings.begin(), endings.end(), [&](const std::string& e) { return form.ends_with(e); });
 }
 
+// "книгою", "жёлтою": the bookish instrumental beside "книгой", "жёлтой".
+bool IsLongInstrumental(const std::string& form, const std::vector<std::string>& forms) {
+    static const std::string kOyu = platform::Utf8ToCp1251("ою").value_or("");
+    static const std::string kEyu = platform::Utf8ToCp1251("ею").value_or("");
+    static const std::string kOy = platform::Utf8ToCp1251("ой").value_or("");
+    static const std::string kEy = platform::Utf8ToCp1251("ей").value_or("");
+    const bool o = form.ends_with(kOyu);
+    if (!o && !form.ends_with(kEyu)) return false;
+    const std::string short_form = form.substr(0, form.size() - 2) + (o ? kOy : kEy);
+    return std::find(forms.begin(), forms.end(), short_form) != forms.end();
+}
+
 }  // namespace
 
 bool RussianLess(const std::string& a, const std::string& b) {
@@ -84,13 +96,34 @@ void TermIndex::Add(const std::string& term, const std::string& headword, const 
 TermIndex::Built TermIndex::Build(std::size_t max_rows, const Morphology* morphology) const {
     Built built;
     built.terms.reserve(terms_.size());
+    // A word the dictionary writes now with Ё, now with Е ("чёрный",
+    // "черный") is one term under its Ё spelling, where that spelling is the
+    // more common one; words that differ by Ё alone ("небо", "нёбо") keep the
+    // spelling that most entries use for each.
+    std::map<std::string, std::string> merged_into;  // Е spelling -> Ё term
     for (const auto& [term, pairs] : terms_) {
+        const std::string plain = WithoutYo(term);
+        if (plain == term) continue;
+        const auto other = terms_.find(plain);
+        if (other != terms_.end() && pairs.size() > other->second.size()) merged_into[plain] = term;
+    }
+    for (const auto& [term, pairs] : terms_) {
+        if (merged_into.count(term)) continue;
         Term row{term, {}, {}, 0};
-        for (const auto& [headword, pair] : pairs) row.pairs.push_back(pair);
+        std::map<std::string, Pair> all = pairs;
+        for (const auto& [plain, yo] : merged_into) {
+            if (yo != term) continue;
+            for (const auto& [headword, pair] : terms_.at(plain)) {
+                const auto [it, inserted] = all.try_emplace(headword, pair);
+                if (!inserted && pair.rank < it->second.rank) it->second = pair;
+            }
+        }
+        for (const auto& [headword, pair] : all) row.pairs.push_back(pair);
         std::sort(row.pairs.begin(), row.pairs.end(), [](const Pair& x, const Pair& y) {
             const auto key = [](const Pair& p) {
                 return std::make_tuple(p.rank.sense, p.rank.item, p.rank.phrase, p.rank.piece, p.rank.item_words,
-                                       p.rank.rare, Plainness(p.headword), p.headword.size(), p.rank.section);
+                                       p.rank.rare, -static_cast<int>(p.rank.entry_paragraphs), Plainness(p.headword),
+                                       p.headword.size(), p.rank.section);
             };
             if (key(x) != key(y)) return key(x) < key(y);
             return x.headword < y.headword;
@@ -137,13 +170,19 @@ TermIndex::Built TermIndex::Build(std::size_t max_rows, const Morphology* morpho
     // The forms, the most central terms first: a term counts for every
     // headword it translates by itself, the more the earlier its sense.
     if (morphology != nullptr) {
+        // A word that many phrases use is a common word: "люди" in "группа
+        // людей", "старые люди".
         std::vector<std::pair<double, std::size_t>> priority;
         for (std::size_t i = 0; i < terms.size(); ++i) {
             double score = 0;
-            for (const Pair& pair : terms[i].pairs) score += (pair.rank.phrase == 0 ? 1.0 : 0.1) / (1.0 + pair.rank.sense + pair.rank.item);
+            for (const Pair& pair : terms[i].pairs)
+                score += pair.rank.phrase == 0 ? 1.0 / (1.0 + pair.rank.sense + pair.rank.item) : 0.5;
             priority.emplace_back(-score, i);
         }
         std::sort(priority.begin(), priority.end());
+        // First the forms as most people type them, with Е; then, while rows
+        // are left, the forms of terms with Ё as written.
+        for (const bool with_yo : {false, true})
         for (const auto& [score, i] : priority) {
             if (budget == 0) break;
             Term& term = terms[i];
@@ -154,8 +193,10 @@ TermIndex::Built TermIndex::Build(std::size_t max_rows, const Morphology* morpho
             std::vector<std::string> wanted;
             for (const std::string& form : forms) {
                 if (verb && IsParticipleForm(form)) continue;
-                for (const std::string& spelling : {platform::UpperCase1251(form), platform::UpperCase1251(WithoutYo(form))})
-                    if (std::find(wanted.begin(), wanted.end(), spelling) == wanted.end()) wanted.push_back(spelling);
+                if (IsLongInstrumental(form, forms)) continue;
+                const std::string spelling = platform::UpperCase1251(with_yo ? form : WithoutYo(form));
+                if (with_yo && spelling == platform::UpperCase1251(WithoutYo(form))) continue;
+                if (std::find(wanted.begin(), wanted.end(), spelling) == wanted.end()) wanted.push_back(spelling);
             }
             // What the search finds through another row of the same term needs no row.
             std::vector<std::string> own{term.term};
