@@ -62,7 +62,7 @@ struct SenseTerm {
 };
 
 // Context texts are cut (at a blank) to at most this many bytes, "…" added.
-constexpr std::size_t kMaxContextBytes = 110;
+constexpr std::size_t kMaxContextBytes = 90;
 
 // morphology may be null: phrase words then stay as written.
 std::vector<SenseTerm> SenseTerms(const std::vector<Paragraph>& paragraphs, const Morphology* morphology);
