@@ -100,20 +100,36 @@ public:
             }
         }
         if (hit == rows_.size()) return reached;
+        return ReachRow(hit);
+    }
+
+    // The look-up of row i in its article.
+    Reached ReachRow(std::size_t hit) {
+        Reached reached;
         reached.row = Utf8(rows_[hit]);
-        auto [view, fresh] = views_.try_emplace(articles_[hit]);
-        if (fresh) view->second.LoadFromBytes(ReadFile(data_ / "term" / (articles_[hit] + ".txt")));
-        const int at = dictionary::FindInView(view->second, rows_[hit]);
-        if (at < 0) return reached;
-        // The article's paragraphs, in 1251.
-        std::vector<std::string> paragraphs(1);
-        std::size_t landing = 0;
-        const std::u16string& text = view->second.Text();
-        for (std::size_t k = 0; k < text.size(); ++k) {
-            if (static_cast<int>(k) == at) landing = paragraphs.size() - 1;
-            if (text[k] == u'\n') paragraphs.emplace_back();
-            else paragraphs.back() += static_cast<char>(platform::UnicodeToCp1251(text[k]).value_or('?'));
+        auto [loaded, fresh] = articles_loaded_.try_emplace(articles_[hit]);
+        Article& article = loaded->second;
+        if (fresh) {
+            article.view.LoadFromBytes(ReadFile(data_ / "term" / (articles_[hit] + ".txt")));
+            // The article's paragraphs, in 1251.
+            article.paragraphs.emplace_back();
+            article.starts.push_back(0);
+            const std::u16string& text = article.view.Text();
+            for (std::size_t k = 0; k < text.size(); ++k) {
+                if (text[k] == u'\n') {
+                    article.paragraphs.emplace_back();
+                    article.starts.push_back(k + 1);
+                } else {
+                    article.paragraphs.back() += static_cast<char>(platform::UnicodeToCp1251(text[k]).value_or('?'));
+                }
+            }
         }
+        const int at = dictionary::FindInView(article.view, rows_[hit]);
+        if (at < 0) return reached;
+        const std::vector<std::string>& paragraphs = article.paragraphs;
+        const std::size_t landing = static_cast<std::size_t>(
+            std::upper_bound(article.starts.begin(), article.starts.end(), static_cast<std::size_t>(at)) -
+            article.starts.begin() - 1);
         auto is_heading = [](const std::string& p) {
             return !p.empty() && platform::UpperCase1251(p) == p && static_cast<unsigned char>(p[0]) >= 0xA8;
         };
@@ -145,7 +161,12 @@ public:
 private:
     fs::path data_;
     std::vector<std::string> rows_, articles_;
-    std::map<std::string, dictionary::DocumentView> views_;
+    struct Article {
+        dictionary::DocumentView view;
+        std::vector<std::string> paragraphs;
+        std::vector<std::size_t> starts;
+    };
+    std::map<std::string, Article> articles_loaded_;
 };
 
 std::size_t Position(const std::vector<std::string>& list, const std::string& item) {
@@ -439,6 +460,56 @@ TEST(MkdataTermsMueller, LearnerQueriesReachTheirArticles) {
     }
     // City is found under its phrase's noun ГОРОД.
     EXPECT_LT(Position(folder.Reach("город", true).headwords, "city"), 20u);
+    // Every row, term or other spelling, is selected by the look-up on its
+    // heading or in the list of spellings under it.
+    std::size_t missed = 0;
+    for (std::size_t i = 0; i < folder.rows(); ++i) {
+        const Reached reached = folder.ReachRow(i);
+        if (!reached.on_term && ++missed <= 10) ADD_FAILURE() << reached.row << " lands in the block of " << reached.heading;
+    }
+    EXPECT_EQ(missed, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MkdataTermsErrors, BadMorphologyFilesAreClearErrors) {
+    REQUIRE_COMMAND("gzip");
+    TempDir temp;
+    const auto [index, dict] = MakeDictd(temp.Path(), {{"book", "book\n   [bʊk] _n. книга\n"}});
+    struct Case {
+        const char* description;
+        const char* aff;  // nullptr: the file does not exist
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no such file", nullptr, "cannot read the morphology file"},
+        {"fewer rules than the class says", "SET UTF-8\nSFX A Y 3\nSFX A а у а\n", "ends before its 3 rules"},
+        {"a rule of another class", "SFX A Y 2\nSFX A а у а\nSFX B а ы а\n", "expected a rule of the class A"},
+        {"an encoding we do not read", "SET KOI8-R\n", "is not supported"},
+        {"numeric flags", "FLAG num\n", "only one-character and long flags"},
+        {"an open condition", "SFX A Y 1\nSFX A а у [ая\n", "is not closed"},
+        {"a count that is no number", "SFX A Y x1\n", "not a number"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path dir = temp / std::to_string(n++);
+        fs::create_directories(dir);
+        if (c.aff != nullptr) WriteFile(dir / "ru.aff", c.aff);
+        WriteFile(dir / "ru.dic", "1\nкнига/A\n");
+        const auto result = test_support::Run({ToolPath("mkdata").string(), "--dictd", index.string(), dict.string(),
+                                               "--out", (dir / "data").string(), "--forms", (dir / "ru.aff").string(),
+                                               (dir / "ru.dic").string()});
+        EXPECT_EQ(result.exit_code, 1) << c.description;
+        EXPECT_THAT(result.err, ::testing::HasSubstr(c.message)) << c.description;
+        EXPECT_THAT(result.err, ::testing::HasSubstr((dir / "ru.aff").string())) << c.description;
+        EXPECT_FALSE(fs::exists(dir / "data")) << c.description;
+    }
+    const auto usage = test_support::Run({ToolPath("mkdata").string(), "--sample", "--out", (temp / "x").string(), "--forms",
+                                          (temp / "only-one").string()});
+    EXPECT_EQ(usage.exit_code, 2);
+    EXPECT_THAT(usage.err, ::testing::HasSubstr("--forms needs 2 value(s)"));
 }
 
 }  // namespace
