@@ -88,6 +88,19 @@ public:
         return std::find(rows_.begin(), rows_.end(), Cp1251(utf8)) != rows_.end();
     }
     std::size_t rows() const { return rows_.size(); }
+    // The headings of every article looked at so far, by article number.
+    std::map<int, std::vector<std::string>> Headings() const {
+        std::map<int, std::vector<std::string>> headings;
+        for (const auto& [number, article] : articles_loaded_) {
+            auto& list = headings[std::stoi(number)];
+            for (const std::string& p : article.paragraphs)
+                if (IsHeading(p)) list.push_back(p);
+        }
+        return headings;
+    }
+    static bool IsHeading(const std::string& p) {
+        return !p.empty() && platform::UpperCase1251(p) == p && static_cast<unsigned char>(p[0]) >= 0xA8;
+    }
 
     Reached Reach(const std::string& query_utf8, bool exact = false) {
         Reached reached;
@@ -130,9 +143,7 @@ public:
         const std::size_t landing = static_cast<std::size_t>(
             std::upper_bound(article.starts.begin(), article.starts.end(), static_cast<std::size_t>(at)) -
             article.starts.begin() - 1);
-        auto is_heading = [](const std::string& p) {
-            return !p.empty() && platform::UpperCase1251(p) == p && static_cast<unsigned char>(p[0]) >= 0xA8;
-        };
+        auto is_heading = IsHeading;
         std::size_t heading = landing;
         while (heading > 0 && !is_heading(paragraphs[heading])) --heading;
         reached.heading = Utf8(paragraphs[heading]);
@@ -468,6 +479,20 @@ TEST(MkdataTermsMueller, LearnerQueriesReachTheirArticles) {
         if (!reached.on_term && ++missed <= 10) ADD_FAILURE() << reached.row << " lands in the block of " << reached.heading;
     }
     EXPECT_EQ(missed, 0u);
+    // Articles of 20 to 160 consecutive terms (the last may hold fewer); a
+    // term's heading before every heading that contains it.
+    const auto headings = folder.Headings();
+    ASSERT_FALSE(headings.empty());
+    for (const auto& [number, list] : headings) {
+        if (number != headings.rbegin()->first) EXPECT_GE(list.size(), 20u) << "article " << number;
+        EXPECT_LE(list.size(), 160u) << "article " << number;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            for (std::size_t j = i + 1; j < list.size(); ++j) {
+                if (list[i].find(list[j]) != std::string::npos)
+                    ADD_FAILURE() << Utf8(list[j]) << " comes after " << Utf8(list[i]) << " in article " << number;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -140,9 +140,12 @@ TermIndex::Built TermIndex::Build(std::size_t max_rows, const Morphology* morpho
     // beginning stay together and every article holds at least per_article
     // terms but the last: at most kMaxArticles files.
     auto& terms = built.terms;
+    // An article never grows past kMinTermsPerArticle * kArticleSpread terms,
+    // however many terms there are (at most kMaxRows: well within
+    // kMaxArticles full articles).
+    const std::size_t full = kMinTermsPerArticle * kArticleSpread;
     const std::size_t per_article =
-        std::max(kMinTermsPerArticle, (terms.size() + kMaxArticles - 1) / kMaxArticles);
-    const std::size_t full = per_article * kArticleSpread;
+        std::min(full, std::max(kMinTermsPerArticle, (terms.size() + kMaxArticles - 1) / kMaxArticles));
     std::size_t article = 1, in_article = 0;
     for (std::size_t i = 0; i < terms.size(); ++i) {
         const bool new_beginning = i > 0 && terms[i].term.substr(0, 2) != terms[i - 1].term.substr(0, 2);

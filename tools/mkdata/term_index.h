@@ -27,7 +27,7 @@ namespace mkdata {
 constexpr std::size_t kMaxArticles = 1900;
 constexpr std::size_t kMinTermsPerArticle = 20;
 // An article that keeps the terms of one beginning together grows to at most
-// this many times the least size.
+// this many times the least size (160 terms).
 constexpr std::size_t kArticleSpread = 8;
 
 // Strict weak order of 1251 upper-case words in the Russian alphabet.
