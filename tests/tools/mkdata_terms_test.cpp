@@ -484,7 +484,9 @@ TEST(MkdataTermsMueller, LearnerQueriesReachTheirArticles) {
     const auto headings = folder.Headings();
     ASSERT_FALSE(headings.empty());
     for (const auto& [number, list] : headings) {
-        if (number != headings.rbegin()->first) EXPECT_GE(list.size(), 20u) << "article " << number;
+        if (number != headings.rbegin()->first) {
+            EXPECT_GE(list.size(), 20u) << "article " << number;
+        }
         EXPECT_LE(list.size(), 160u) << "article " << number;
         for (std::size_t i = 0; i < list.size(); ++i) {
             for (std::size_t j = i + 1; j < list.size(); ++j) {
