@@ -66,11 +66,11 @@ const std::set<std::string>& ClauseWords() {
     return set;
 }
 
-bool IsBlank(char32_t c) { return c == U' ' || c == U'\t' || c == U'\r' || c == U'\n'; }
+bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\r' || c == U'\n'; }
 
-std::u32string_view Trim(std::u32string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+std::u32string_view TrimSpaces(std::u32string_view text) {
+    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
     return text;
 }
 
@@ -185,13 +185,13 @@ std::u32string ContextOf(const std::vector<const Item*>& items) {
         // Blanks collapsed.
         std::u32string collapsed;
         for (const char32_t c : text) {
-            if (IsBlank(c)) {
+            if (IsSpace(c)) {
                 if (!collapsed.empty() && collapsed.back() != U' ') collapsed += U' ';
             } else {
                 collapsed += c;
             }
         }
-        const std::u32string_view trimmed = Trim(collapsed);
+        const std::u32string_view trimmed = TrimSpaces(collapsed);
         if (trimmed.empty()) continue;
         if (!context.empty()) context += U"; ";
         context += trimmed;
@@ -258,7 +258,7 @@ std::vector<SenseTerm> SenseTerms(const std::vector<Paragraph>& paragraphs, cons
                 std::size_t end = plain.find(U',', start);
                 if (end == std::u32string::npos) end = plain.size();
                 Piece piece;
-                piece.text = std::u32string(Trim(std::u32string_view(plain).substr(start, end - start)));
+                piece.text = std::u32string(TrimSpaces(std::u32string_view(plain).substr(start, end - start)));
                 start = end + 1;
                 piece.words = WordsOf(piece.text);
                 bool letters_only = piece.text.size() >= 2;
