@@ -9,6 +9,7 @@
 #include "dictionary/document_view.h"
 #include "dictionary/find_in_page.h"
 #include "platform/codepage.h"
+#include "platform/rtf_reader.h"
 #include "tests/support/test_support.h"
 
 #include <gmock/gmock.h>
@@ -88,6 +89,12 @@ public:
         return std::find(rows_.begin(), rows_.end(), Cp1251(utf8)) != rows_.end();
     }
     std::size_t rows() const { return rows_.size(); }
+    // The bytes of the article a row leads to; empty without the row.
+    std::string ArticleRtf(const std::string& utf8) const {
+        const auto row = std::find(rows_.begin(), rows_.end(), Cp1251(utf8));
+        if (row == rows_.end()) return {};
+        return ReadFile(data_ / "term" / (articles_[static_cast<std::size_t>(row - rows_.begin())] + ".txt"));
+    }
     // The headings of every article looked at so far, by article number.
     std::map<int, std::vector<std::string>> Headings() const {
         std::map<int, std::vector<std::string>> headings;
@@ -405,6 +412,47 @@ TEST_F(MkdataTerms, CentralHeadwordsLeadWithTheirTranslation) {
         const Reached town = folder.Reach("город", true);
         ASSERT_EQ(town.heading, "ГОРОД");
         EXPECT_EQ(town.headwords, (std::vector<std::string>{"town", "city"}));
+    }
+}
+
+TEST_F(MkdataTerms, ArticlesShowHeadingsSpellingsAndHeadwords) {
+    const std::string rtf = WithForms().ArticleRtf("ЧЕЛОВЕК");
+    ASSERT_FALSE(rtf.empty());
+    const platform::RtfDocument document = platform::ReadRtf(rtf);
+    auto text_of = [](const platform::RtfParagraph& paragraph) {
+        std::u16string text;
+        for (const auto& run : paragraph.runs) text += run.text;
+        std::string utf8;
+        for (const char16_t c : text) platform::AppendUtf8(utf8, c);
+        return utf8;
+    };
+    std::size_t at = 0;
+    while (at < document.paragraphs.size() && text_of(document.paragraphs[at]) != "ЧЕЛОВЕК") ++at;
+    ASSERT_LT(at + 2, document.paragraphs.size()) << "no block for ЧЕЛОВЕК";
+    // The heading: bold, in the headword colour, not indented.
+    const auto& heading = document.paragraphs[at];
+    ASSERT_EQ(heading.runs.size(), 1u);
+    EXPECT_TRUE(heading.runs[0].format.bold);
+    EXPECT_EQ(heading.runs[0].format.colour, 0x0040A0u);
+    EXPECT_EQ(heading.format.left_indent, 0);
+    // The other spellings: small, indented.
+    const auto& spellings = document.paragraphs[at + 1];
+    EXPECT_THAT(text_of(spellings), ::testing::HasSubstr("человека"));
+    EXPECT_EQ(spellings.format.left_indent, 280);
+    EXPECT_EQ(spellings.runs[0].format.size_half_points, 16);
+    // A headword in bold, its translation beside it, indented like the spellings.
+    const auto& man = document.paragraphs[at + 2];
+    EXPECT_EQ(text_of(man), "man — человек");
+    EXPECT_EQ(man.format.left_indent, 280);
+    ASSERT_EQ(man.runs.size(), 2u);
+    EXPECT_TRUE(man.runs[0].format.bold);
+    EXPECT_FALSE(man.runs[1].format.bold);
+    // The next heading is not indented again.
+    std::size_t next = at + 3;
+    while (next < document.paragraphs.size() && document.paragraphs[next].format.left_indent == 280) ++next;
+    if (next < document.paragraphs.size()) {
+        EXPECT_EQ(document.paragraphs[next].format.left_indent, 0);
+        EXPECT_TRUE(document.paragraphs[next].runs[0].format.bold);
     }
 }
 

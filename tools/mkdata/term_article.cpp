@@ -143,26 +143,30 @@ TermArticle WriteTermArticle(const TermIndex::Built& built, const std::vector<st
         paragraphs = compose();
     }
 
+    // Paragraph properties hold from one \pard to the next, so the indented
+    // lines of a block share the one \pard after its heading.
     RtfWriter rtf;
+    bool indented = false;
     for (const ArticleParagraph& paragraph : paragraphs) {
-        switch (paragraph.kind) {
-            case Kind::kHeading:
-                rtf.Raw("\\pard\\sb120{\\b\\cf1 ");
-                rtf.Bytes(paragraph.text);
-                rtf.Raw("}\\par\n");
-                break;
-            case Kind::kSpellings:
-                rtf.Raw("\\pard\\li280{\\fs16\\cf3 ");
-                rtf.Bytes(paragraph.text);
-                rtf.Raw("}\\par\n");
-                break;
-            case Kind::kPair:
-                rtf.Raw("\\pard\\li280{\\b ");
-                rtf.Bytes(paragraph.headword);
-                rtf.Raw("}");
-                rtf.Bytes(std::string_view(paragraph.text).substr(paragraph.headword.size()));
-                rtf.Raw("\\par\n");
-                break;
+        if (paragraph.kind == Kind::kHeading) {
+            rtf.Raw("\\pard\\sb120{\\b\\cf1 ");
+            rtf.Bytes(paragraph.text);
+            rtf.Raw("}\\par\n");
+            indented = false;
+            continue;
+        }
+        if (!indented) rtf.Raw("\\pard\\li280 ");
+        indented = true;
+        if (paragraph.kind == Kind::kSpellings) {
+            rtf.Raw("{\\fs16\\cf3 ");
+            rtf.Bytes(paragraph.text);
+            rtf.Raw("}\\par\n");
+        } else {
+            rtf.Raw("{\\b ");
+            rtf.Bytes(paragraph.headword);
+            rtf.Raw("}");
+            rtf.Bytes(std::string_view(paragraph.text).substr(paragraph.headword.size()));
+            rtf.Raw("\\par\n");
         }
     }
     article.rtf = rtf.Finish();
