@@ -306,8 +306,11 @@ std::vector<SenseTerm> SenseTerms(const std::vector<Paragraph>& paragraphs, cons
                         continue;
                     }
                     // "человек, производящий фурор": the description of a person, not "person".
-                    if (next != nullptr && !next->single && next->words.size() >= 2 && !HasAdjectiveEnding(word) &&
-                        IsParticiple(next->words[0].lower)) {
+                    // "человек, увиливающий, уклоняющийся", "человек, усиленно предлагающий товар".
+                    const bool described =
+                        next != nullptr && !next->words.empty() &&
+                        (IsParticiple(next->words[0].lower) || (next->words.size() >= 2 && IsParticiple(next->words[1].lower)));
+                    if (described && !HasAdjectiveEnding(word)) {
                         add(word, 1, j);
                         continue;
                     }
