@@ -330,6 +330,10 @@ TEST_F(MkdataTerms, CommaCutTailsAreNoTranslations) {
     const Reached vegetable = folder.Reach("овощ", true);
     ASSERT_EQ(vegetable.heading, "ОВОЩ");
     EXPECT_EQ(vegetable.headwords, (std::vector<std::string>{"vegetable", "coster"}));
+    // Without a morphology a tail has no dictionary form and is no term.
+    Folder plain = Plain();
+    for (const char* tail : {"ВЫГОДУ", "ОВОЩАМИ"}) EXPECT_FALSE(plain.HasRow(tail)) << tail;
+    EXPECT_TRUE(plain.HasRow("ПОЛЬЗУ")) << "a word of the phrase \"извлекать пользу\"";
     // "большой, старинный город": большой describes the city's город.
     const Reached big = folder.Reach("большой", true);
     ASSERT_EQ(big.heading, "БОЛЬШОЙ");

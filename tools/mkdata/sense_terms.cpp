@@ -162,6 +162,18 @@ bool IsTail(const std::string& word, const std::string& previous_last, const Mor
         const auto lemmas = morphology->Lemmas(word);
         if (!lemmas.empty()) return lemmas.front() != word;
     }
+    // Without a morphology: the endings of the oblique cases that no
+    // dictionary form of a noun, adjective or verb has ("овощами", "выгоду",
+    // "землевладельцев", "гармоничным"), or the ending of the phrase's word.
+    static const std::vector<std::string> oblique = [] {
+        std::vector<std::string> list;
+        for (const char* e : {"ами", "ями", "ов", "ев", "ого", "его", "ому", "ему", "ым", "им", "ых", "их", "ам", "ям",
+                              "ах", "ях", "ую", "юю", "у", "ю"})
+            list.push_back(platform::Utf8ToCp1251(e).value_or(""));
+        return list;
+    }();
+    if (word.size() > 3 && std::any_of(oblique.begin(), oblique.end(), [&](const std::string& e) { return word.ends_with(e); }))
+        return true;
     return word.size() >= 2 && previous_last.size() >= 2 && word.substr(word.size() - 2) == previous_last.substr(previous_last.size() - 2);
 }
 
@@ -302,7 +314,9 @@ std::vector<SenseTerm> SenseTerms(const std::vector<Paragraph>& paragraphs, cons
                     }
                     if (previous != nullptr && !previous->single && !previous->words.empty() &&
                         IsTail(word, previous->words.back().lower, morphology)) {
-                        if (IsContentWord(piece.words.front())) add_phrase_word(word, j);
+                        // A word of the phrase in its dictionary form; without a
+                        // morphology there is none, and "выгоду" is no term.
+                        if (morphology != nullptr && IsContentWord(piece.words.front())) add_phrase_word(word, j);
                         continue;
                     }
                     // "человек, производящий фурор": the description of a person, not "person".

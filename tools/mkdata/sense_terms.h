@@ -12,9 +12,11 @@
 //     "человек, чьё ..."), which is a word of that phrase;
 //   - except the tail of a phrase cut at a comma, which repeats the form of
 //     the phrase's last word rather than being a dictionary form ("торговец
-//     фруктами, овощами", "извлекать пользу, выгоду"), the head of a relative
-//     clause ("тот, кто ..."), and an adjective that shares the noun of the
-//     next piece ("большой, старинный город"): these are words of a phrase;
+//     фруктами, овощами", "извлекать пользу, выгоду": a word of the phrase
+//     in its dictionary form where a morphology gives one, else no term),
+//     the head of a relative clause ("тот, кто ..."), and an adjective that
+//     shares the noun of the next piece ("большой, старинный город"): these
+//     are words of a phrase;
 //   - the content words of a phrase (nouns, adjectives, verbs: not
 //     prepositions, conjunctions, particles, pronouns, abbreviations such as
 //     "что-л.") are terms too, in their dictionary form where a morphology is
