@@ -57,8 +57,8 @@ bool IsParticipleForm(std::string form) {
            std::any_of(endings.begin(), endings.end(), [&](const std::string& e) { return form.ends_with(e); });
 }
 
-// "книгою", "жёлтою": the bookish instrumental beside "книгой", "жёлтой".
-bool IsLongInstrumental(const std::string& form, const std::vector<std::string>& forms) {
+// "книгою", "большою": the bookish instrumental beside "книгой", "большой".
+bool IsLongInstrumental(const std::string& form, const std::string& lemma, const std::vector<std::string>& forms) {
     static const std::string kOyu = platform::Utf8ToCp1251("ою").value_or("");
     static const std::string kEyu = platform::Utf8ToCp1251("ею").value_or("");
     static const std::string kOy = platform::Utf8ToCp1251("ой").value_or("");
@@ -66,7 +66,7 @@ bool IsLongInstrumental(const std::string& form, const std::vector<std::string>&
     const bool o = form.ends_with(kOyu);
     if (!o && !form.ends_with(kEyu)) return false;
     const std::string short_form = form.substr(0, form.size() - 2) + (o ? kOy : kEy);
-    return std::find(forms.begin(), forms.end(), short_form) != forms.end();
+    return short_form == lemma || std::find(forms.begin(), forms.end(), short_form) != forms.end();
 }
 
 }  // namespace
@@ -196,7 +196,7 @@ TermIndex::Built TermIndex::Build(std::size_t max_rows, const Morphology* morpho
             std::vector<std::string> wanted;
             for (const std::string& form : forms) {
                 if (verb && IsParticipleForm(form)) continue;
-                if (IsLongInstrumental(form, forms)) continue;
+                if (IsLongInstrumental(form, lower, forms)) continue;
                 const std::string spelling = platform::UpperCase1251(with_yo ? form : WithoutYo(form));
                 if (with_yo && spelling == platform::UpperCase1251(WithoutYo(form))) continue;
                 if (std::find(wanted.begin(), wanted.end(), spelling) == wanted.end()) wanted.push_back(spelling);
