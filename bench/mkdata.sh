@@ -2,6 +2,8 @@
 # bench/mkdata.sh [BUILD_DIR]: how long BUILD_DIR/tools/mkdata takes to compile
 # the full Mueller dictionary (Debian's mueller7-dict) and how large the data
 # folder it writes is. Targets on the project's machine: 20 s and 40 MB.
+# Where Debian's hunspell-ru is installed, the build with the forms of the
+# Russian terms (--forms) runs side by side with the one without.
 #
 # The dictd files are found through dpkg, or named by DICT_MUELLER7_INDEX and
 # DICT_MUELLER7_DICT. Runs hyperfine where it is installed (3 runs after a
@@ -23,24 +25,38 @@ if [ ! -f "$index" ] || [ ! -f "$dict" ]; then
     exit 1
 fi
 
+files=$(dpkg -L hunspell-ru 2>/dev/null || true)
+aff=$(printf '%s\n' "$files" | grep '/ru_RU\.aff$' | head -n 1 || true)
+dic=$(printf '%s\n' "$files" | grep '/ru_RU\.dic$' | head -n 1 || true)
+
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-out=$scratch/data
+names=(terms)
+commands=("'$mkdata' --dictd '$index' '$dict' --out '$scratch/terms'")
+if [ -f "$aff" ] && [ -f "$dic" ]; then
+    names+=(forms)
+    commands+=("'$mkdata' --dictd '$index' '$dict' --out '$scratch/forms' --forms '$aff' '$dic'")
+else
+    echo "bench/mkdata.sh: hunspell-ru is not installed; timing the build without forms only" >&2
+fi
 
 if command -v hyperfine >/dev/null 2>&1; then
-    hyperfine --warmup 1 --runs 3 --export-markdown "$scratch/times.md" \
-        "'$mkdata' --dictd '$index' '$dict' --out '$out'"
+    hyperfine --warmup 1 --runs 3 --export-markdown "$scratch/times.md" "${commands[@]}"
     cat "$scratch/times.md"
 else
-    /usr/bin/env time -f "mkdata: %e s elapsed, %M KiB peak memory" \
-        "$mkdata" --dictd "$index" "$dict" --out "$out" 2>&1 ||
-        { TIMEFORMAT='mkdata: %R s elapsed'; time "$mkdata" --dictd "$index" "$dict" --out "$out"; }
+    for command in "${commands[@]}"; do
+        /usr/bin/env time -f "%e s elapsed, %M KiB peak memory: $command" bash -c "$command" 2>&1
+    done
 fi
-[ -d "$out" ] || "$mkdata" --dictd "$index" "$dict" --out "$out" >/dev/null
 
-bytes=$(du -s --apparent-size -B1 "$out" | cut -f1)
-blocks=$(du -s -B1 "$out" | cut -f1)
-echo "data folder: $(numfmt --to=iec "$bytes") of file contents ($bytes bytes), $(numfmt --to=iec "$blocks") on disk"
-for part in cfg page term; do
-    echo "  $part/: $(du -s --apparent-size -B1 "$out/$part" | cut -f1) bytes in $(find "$out/$part" -type f | wc -l) files"
+for name in "${names[@]}"; do
+    out=$scratch/$name
+    [ -d "$out" ] || { echo "bench/mkdata.sh: $out was not built" >&2; exit 1; }
+    bytes=$(du -s --apparent-size -B1 "$out" | cut -f1)
+    blocks=$(du -s -B1 "$out" | cut -f1)
+    echo "data folder ($name): $(numfmt --to=iec "$bytes") of file contents ($bytes bytes), $(numfmt --to=iec "$blocks") on disk"
+    for part in cfg page term; do
+        echo "  $part/: $(du -s --apparent-size -B1 "$out/$part" | cut -f1) bytes in $(find "$out/$part" -type f | wc -l) files"
+    done
+    echo "  rows of the term index: $(grep -c $'\r' "$out/cfg/lb.bs")"
 done

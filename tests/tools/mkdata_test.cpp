@@ -3,6 +3,8 @@
 // Info-ZIP unzip and with readers written for this test (index files by the
 // loader's line rules, RTF by its group structure, ZIP by its central
 // directory), never with the compiler's own code.
+#include "dictionary/document_view.h"
+#include "dictionary/find_in_page.h"
 #include "platform/codepage.h"
 #include "tests/support/test_support.h"
 
@@ -133,6 +135,36 @@ std::string RtfPlainText(const std::string& rtf, const std::string& what) {
     }
     EXPECT_EQ(depth, 0) << what << ": groups are not balanced";
     return text;
+}
+
+// The paragraph (1251) where the program's automatic look-up of word selects
+// in the view; empty when it selects nothing.
+std::string LandingParagraph(dictionary::RichTextView& view, const std::string& word) {
+    auto& document = static_cast<dictionary::DocumentView&>(view);
+    const int at = dictionary::FindInView(view, word);
+    if (at < 0) return {};
+    const std::u16string& text = document.Text();
+    std::size_t start = text.rfind(u'\n', static_cast<std::size_t>(at));
+    start = start == std::u16string::npos ? 0 : start + 1;
+    std::size_t end = text.find(u'\n', static_cast<std::size_t>(at));
+    if (end == std::u16string::npos) end = text.size();
+    std::string paragraph;
+    for (std::size_t k = start; k < end; ++k) paragraph += static_cast<char>(platform::UnicodeToCp1251(text[k]).value_or('?'));
+    return paragraph;
+}
+
+// A list of other spellings: lower-case words separated by ", ", one of which
+// is the spelling.
+bool ListsSpelling(const std::string& paragraph, const std::string& spelling) {
+    std::size_t start = 0;
+    while (start <= paragraph.size()) {
+        std::size_t end = paragraph.find(", ", start);
+        if (end == std::string::npos) end = paragraph.size();
+        const std::string word = paragraph.substr(start, end - start);
+        if (word != platform::UpperCase1251(word) && platform::UpperCase1251(word) == spelling) return true;
+        start = end + 2;
+    }
+    return false;
 }
 
 void ExpectRtfHeader(const std::string& rtf, const std::string& what) {
@@ -296,8 +328,9 @@ void CheckDataFolder(const fs::path& data, const std::string& password, FolderFa
         if (found != std::string::npos) search_from = found;
     }
 
-    // Terms: unique, upper-cased, in alphabetical order; each term's first
-    // occurrence in its article is its own heading line.
+    // Rows: unique, upper-cased, in alphabetical order; the program's own
+    // look-up of each row in its article lands on the row's heading, or on
+    // the list of other spellings under it that names the row.
     for (std::size_t i = 0; i < facts.terms.size(); ++i) {
         EXPECT_EQ(platform::UpperCase1251(facts.terms[i]), facts.terms[i]);
         if (i > 0) {
@@ -306,6 +339,7 @@ void CheckDataFolder(const fs::path& data, const std::string& password, FolderFa
         }
     }
     std::size_t article_files = 0;
+    std::map<std::string, std::string> article_rtf;
     for (const auto& file : fs::directory_iterator(data / "term")) {
         ++article_files;
         const std::string name = file.path().filename().string();
@@ -313,16 +347,18 @@ void CheckDataFolder(const fs::path& data, const std::string& password, FolderFa
         const std::string rtf = ReadFile(file.path());
         ExpectRtfHeader(rtf, name);
         facts.article_text[name.substr(0, name.size() - 4)] = RtfPlainText(rtf, name);
+        article_rtf[name.substr(0, name.size() - 4)] = rtf;
     }
     EXPECT_LE(article_files, 2000u);
+    std::map<std::string, dictionary::DocumentView> views;
     for (std::size_t i = 0; i < facts.terms.size(); ++i) {
-        const auto article = facts.article_text.find(facts.articles[i]);
-        ASSERT_NE(article, facts.article_text.end()) << "article " << facts.articles[i] << " is missing";
-        const std::string text = platform::UpperCase1251(article->second);
-        const std::size_t at = text.find(facts.terms[i]);
-        ASSERT_NE(at, std::string::npos) << Utf8(facts.terms[i]) << " is not in article " << facts.articles[i];
-        EXPECT_TRUE(at == 0 || text[at - 1] == '\n') << Utf8(facts.terms[i]) << " first occurs inside another text";
-        EXPECT_EQ(text.substr(at, facts.terms[i].size() + 1), facts.terms[i] + "\n") << Utf8(facts.terms[i]);
+        const auto rtf = article_rtf.find(facts.articles[i]);
+        ASSERT_NE(rtf, article_rtf.end()) << "article " << facts.articles[i] << " is missing";
+        auto [view, fresh] = views.try_emplace(facts.articles[i]);
+        if (fresh) view->second.LoadFromBytes(rtf->second);
+        const std::string landing = LandingParagraph(view->second, facts.terms[i]);
+        EXPECT_TRUE(landing == facts.terms[i] || ListsSpelling(landing, facts.terms[i]))
+            << Utf8(facts.terms[i]) << " lands on \"" << Utf8(landing) << "\" in article " << facts.articles[i];
     }
 }
 
@@ -436,20 +472,29 @@ TEST_F(SampleFolder, TermsTranslateTheirHeadwords) {
         {"ЁЛКА", nullptr},   {"ВОЗ", "cart"},      {"ВОДОВОЗ", "water-carrier"},
         {"МЕДВЕДЬ", "bear"}, {"ТЕРПЕТЬ", "bear"},  {"ВАРЕНЬЕ", "jam"},   {"ЗАТОР", "jam"},
         {"ЛЁГКИЙ", "light"}, {"ОТКРЫТЬ", nullptr}, {"КРУГЛОСУТОЧНЫЙ", "24-hour"},
-        {"ПРЕДСЕДАТЕЛЬСТВОВАТЬ", "chair"},         {"ОЧКИ", "glass"},
+        {"ПРЕДСЕДАТЕЛЬСТВОВАТЬ", nullptr},         {"ОЧКИ", "glass"},
     };
     for (const Case& c : present) {
         const std::string text = article_of(c.term);
         if (c.headword == nullptr) {
-            // ЁЛКА comes from the example "fir tree ёлка", ОТКРЫТЬ from "открыть собрание": no terms.
+            // ЁЛКА comes from the example "fir tree ёлка"; ПРЕДСЕДАТЕЛЬСТВОВАТЬ and
+            // ОТКРЫТЬ ("открыть собрание") translate the example "to take the chair": no terms.
             EXPECT_EQ(text, "") << c.term;
             continue;
         }
         ASSERT_NE(text, "") << c.term << " is not a term";
         const std::size_t heading = text.find(std::string(c.term) + "\n");
         ASSERT_NE(heading, std::string::npos) << c.term;
-        const std::size_t list_end = text.find('\n', heading + std::string(c.term).size() + 1);
-        const std::string list = text.substr(heading, list_end - heading);
+        // The term's block: its heading, its other spellings, its headwords, up
+        // to the next heading (a line without lower-case letters).
+        std::size_t list_end = heading + std::string(c.term).size() + 1;
+        while (list_end < text.size()) {
+            const std::size_t line_end = std::min(text.find('\n', list_end), text.size());
+            const std::string line = Cp1251(text.substr(list_end, line_end - list_end));
+            if (!line.empty() && platform::UpperCase1251(line) == line) break;
+            list_end = line_end + 1;
+        }
+        const std::string list = text.substr(heading, std::min(list_end, text.size()) - heading);
         EXPECT_THAT(list, HasSubstr(c.headword)) << c.term;
     }
     // Words of examples, labels and remarks are no terms.
@@ -672,7 +717,10 @@ TEST(MkdataDictd, ReadsTheMarkupOfMuellerEntries) {
     }
     std::vector<std::string> terms;
     for (const std::string& term : ReadIndexFile(temp / "data" / "cfg" / "lb.bs")) terms.push_back(Utf8(term));
-    EXPECT_EQ(terms, (std::vector<std::string>{"БУДКА", "СПЕЦИАЛЬНЫЙ", "ТАКСИ", "ТИРАЖ"}));
+    // Without a morphology the words of phrases ("стадо животных, косяк рыбы")
+    // are terms as written; the example "ad hoc committee ..." gives none.
+    EXPECT_EQ(terms, (std::vector<std::string>{"БУДКА", "ЖИВОТНЫХ", "КОСЯК", "РЫБЫ", "СПЕЦИАЛЬНЫЙ", "СРЕДНИЙ", "СТАДО",
+                                               "ТАКСИ", "ТИП", "ТИРАЖ"}));
 }
 
 TEST(MkdataDictd, PasswordComesFromTheSettingsFile) {

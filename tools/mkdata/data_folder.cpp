@@ -5,6 +5,8 @@
 #include "tools/mkdata/entry_rtf.h"
 #include "tools/mkdata/mkdata_error.h"
 #include "tools/mkdata/page_archive.h"
+#include "tools/mkdata/sense_terms.h"
+#include "tools/mkdata/term_article.h"
 #include "tools/mkdata/term_index.h"
 #include "tools/mkdata/text.h"
 
@@ -110,23 +112,6 @@ void CheckTarget(const fs::path& out) {
         throw MkdataError(out.string() + ": exists and is not a data folder (no cfg/ inside); not replacing it");
 }
 
-std::string ArticleRtf(const std::vector<const TermIndex::Term*>& terms) {
-    std::vector<std::string> names;
-    for (const auto* term : terms) names.push_back(term->term);
-    RtfWriter rtf;
-    for (const std::size_t k : ArticleOrder(names)) {
-        rtf.Raw("\\pard\\sb120{\\b\\cf1 ");
-        rtf.Bytes(terms[k]->term);
-        rtf.Raw("}\\par\n\\pard\\li280 ");
-        for (std::size_t i = 0; i < terms[k]->headwords.size(); ++i) {
-            if (i > 0) rtf.Raw(", ");
-            rtf.Bytes(terms[k]->headwords[i]);
-        }
-        rtf.Raw("\\par\n");
-    }
-    return rtf.Finish();
-}
-
 }  // namespace
 
 std::string PageCodeOf(std::string_view headword_1251) {
@@ -195,9 +180,8 @@ CompileSummary CompileDataFolder(const Source& source, const CompileOptions& opt
             text_lines.push_back(platform::UpperCase1251(cells[i]));
             cross_lines.push_back(CrosswordForm(cells[i]));
             page_lines.push_back(code);
-            for (const Paragraph& paragraph : paragraphs)
-                for (const std::u32string& word : TranslationWords(paragraph))
-                    terms.Add(platform::UpperCase1251(ToCp1251Lossy(word)), cells[i]);
+            for (const SenseTerm& term : SenseTerms(paragraphs, options.morphology))
+                terms.Add(term.term, cells[i], term.rank, term.context);
         }
         if (members.empty()) rtf.Raw("\\par\n");
         WritePageArchive(page_folder / (code + ".cd"), code + ".rtf", rtf.Finish(), options.password);
@@ -206,22 +190,29 @@ CompileSummary CompileDataFolder(const Source& source, const CompileOptions& opt
     WriteLines(cfg / "cross.cd", cross_lines);
     WriteLines(cfg / "page.cd", page_lines);
 
-    const std::vector<TermIndex::Term> term_rows = terms.Build(kMaxRows);
-    std::vector<std::string> term_lines, article_lines;
-    std::vector<const TermIndex::Term*> article;
-    auto flush_article = [&] {
-        if (article.empty()) return;
-        WriteBytes(term_folder / (std::to_string(article.front()->article) + ".txt"), ArticleRtf(article));
-        article.clear();
-    };
-    for (const TermIndex::Term& row : term_rows) {
-        if (!article.empty() && article.front()->article != row.article) flush_article();
-        article.push_back(&row);
-        term_lines.push_back(row.term);
-        article_lines.push_back(std::to_string(row.article));
+    // Articles first: writing one tells which spellings its look-up cannot
+    // reach, and those leave the index before it is written.
+    TermIndex::Built built = terms.Build(kMaxRows, options.morphology);
+    std::vector<std::pair<std::size_t, std::string>> dropped;
+    std::size_t missed_terms = 0;
+    for (std::size_t first = 0; first < built.terms.size();) {
+        std::size_t last = first;
+        while (last < built.terms.size() && built.terms[last].article == built.terms[first].article) ++last;
+        std::vector<std::size_t> members(last - first);
+        for (std::size_t k = 0; k < members.size(); ++k) members[k] = first + k;
+        TermArticle article = WriteTermArticle(built, members);
+        WriteBytes(term_folder / (std::to_string(built.terms[first].article) + ".txt"), article.rtf);
+        dropped.insert(dropped.end(), article.dropped.begin(), article.dropped.end());
+        missed_terms += article.missed_terms;
+        first = last;
     }
-    const std::size_t article_count = term_rows.empty() ? 0 : term_rows.back().article;
-    flush_article();
+    DropSpellings(built, dropped);
+    std::vector<std::string> term_lines, article_lines;
+    for (const TermIndex::Row& row : built.rows) {
+        term_lines.push_back(row.text);
+        article_lines.push_back(std::to_string(built.terms[row.term].article));
+    }
+    const std::size_t article_count = built.terms.empty() ? 0 : built.terms.back().article;
     WriteLines(cfg / "lb.bs", term_lines);
     WriteLines(cfg / "lb_1.bs", article_lines);
 
@@ -249,9 +240,12 @@ CompileSummary CompileDataFolder(const Source& source, const CompileOptions& opt
     CompileSummary summary;
     summary.headwords = text_lines.size();
     summary.pages = pages.size();
-    summary.terms = term_rows.size();
+    summary.terms = built.terms.size();
+    summary.spellings = built.rows.size() - built.terms.size();
     summary.articles = article_count;
-    summary.terms_dropped = terms.size() - term_rows.size();
+    summary.terms_dropped = built.terms_dropped;
+    summary.spellings_unreachable = dropped.size();
+    summary.terms_missed = missed_terms;
     return summary;
 }
 

@@ -2,7 +2,8 @@
 //
 //   cfg/text.cd, cfg/cross.cd, cfg/page.cd   headwords (upper-cased), their
 //                                           crossword forms, their page codes
-//   cfg/lb.bs, cfg/lb_1.bs                   terms and their article numbers
+//   cfg/lb.bs, cfg/lb_1.bs                   terms (and their other spellings and
+//                                           forms) and their article numbers
 //   cfg/main.cfg                             the title line
 //   cfg/splash.bmp, cfg/splash_about.bmp     the splash and about pictures
 //   page/<code>.cd                           one encrypted ZIP per page
@@ -14,6 +15,7 @@
 // at the end, so that a failure leaves nothing half-built.
 #pragma once
 
+#include "tools/mkdata/morphology.h"
 #include "tools/mkdata/pictures.h"
 #include "tools/mkdata/source.h"
 
@@ -38,6 +40,9 @@ struct CompileOptions {
     std::string password;
     std::string title_1251;
     PictureTexts pictures;
+    // Forms of the terms and dictionary forms of the words of phrases; none
+    // without it.
+    const Morphology* morphology = nullptr;
 };
 
 struct CompileSummary {
@@ -45,7 +50,10 @@ struct CompileSummary {
     std::size_t pages = 0;
     std::size_t terms = 0;
     std::size_t articles = 0;
+    std::size_t spellings = 0;  // rows that are other spellings or forms of a term
     std::size_t terms_dropped = 0;  // past the table's 80000 rows
+    std::size_t spellings_unreachable = 0;  // left out: the article's look-up would miss them
+    std::size_t terms_missed = 0;  // terms whose article's look-up would miss their heading
 };
 
 CompileSummary CompileDataFolder(const Source& source, const CompileOptions& options);

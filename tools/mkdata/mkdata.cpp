@@ -1,7 +1,7 @@
 // mkdata: the data compiler.
 //
-//   mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT]
-//   mkdata --sample --out DIR [--ini FILE] [--title TEXT]
+//   mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC]
+//   mkdata --sample --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC]
 //
 // Exit status: 0 when the folder was built, 1 when the source or the target
 // was at fault (nothing is left behind), 2 for a wrong call.
@@ -9,6 +9,7 @@
 #include "platform/shown_text.h"
 #include "tools/mkdata/data_folder.h"
 #include "tools/mkdata/mkdata_error.h"
+#include "tools/mkdata/morphology.h"
 #include "tools/mkdata/settings.h"
 #include "dictionary/settings.h"
 #include "tools/mkdata/source.h"
@@ -30,8 +31,8 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
-    "usage: mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT]\n"
-    "       mkdata --sample --out DIR [--ini FILE] [--title TEXT]\n"
+    "usage: mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC]\n"
+    "       mkdata --sample --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC]\n"
     "\n"
     "Builds the dictionary's data folder DIR (DIR/cfg, DIR/page, DIR/term) from a\n"
     "dictd dictionary (its .index and .dict.dz) or from the sample dictionary\n"
@@ -42,6 +43,11 @@ constexpr const char* kUsage =
     "                without it, from dictionary.ini beside DIR (where the program\n"
     "                that reads DIR lives) when that file exists, else the default\n"
     "  --title TEXT  the title line (UTF-8) instead of the source's own\n"
+    "  --forms AFF DIC\n"
+    "                a Russian Hunspell dictionary (Debian's hunspell-ru: ru_RU.aff,\n"
+    "                ru_RU.dic): the Russian search then also finds the forms of\n"
+    "                a term (книгу, бежал), and words of phrases become terms in\n"
+    "                their dictionary form; without it, terms only\n"
     "\n"
     "Every input is a regular file (not a FIFO, a device or a folder) within a\n"
     "bound: the dictd index at most 64 MiB; the dictionary body at most 128 MiB\n"
@@ -85,6 +91,7 @@ int main(int argc, char** argv) {
     bool sample = false;
     std::optional<std::pair<fs::path, fs::path>> dictd;
     std::optional<fs::path> out, ini;
+    std::optional<std::pair<fs::path, fs::path>> forms;
     std::optional<std::string> title;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -100,6 +107,10 @@ int main(int argc, char** argv) {
             } else if (arg == "--dictd") {
                 value(2);
                 dictd.emplace(args[i + 1], args[i + 2]);
+                i += 2;
+            } else if (arg == "--forms") {
+                value(2);
+                forms.emplace(args[i + 1], args[i + 2]);
                 i += 2;
             } else if (arg == "--out") {
                 value(1);
@@ -147,10 +158,21 @@ int main(int argc, char** argv) {
         options.title_1251 = *title_1251;
         options.pictures = PicturesFor(sample, source, title_text);
 
+        std::optional<mkdata::Morphology> morphology;
+        if (forms) {
+            morphology = mkdata::Morphology::Load(forms->first, forms->second);
+            options.morphology = &*morphology;
+        }
         const mkdata::CompileSummary summary = mkdata::CompileDataFolder(source, options);
         std::cout << "mkdata: " << platform::ShownText(target.string()) << ": " << summary.headwords
                   << " headwords on " << summary.pages << " pages, " << summary.terms << " terms in "
-                  << summary.articles << " articles\n";
+                  << summary.articles << " articles, " << summary.spellings << " other spellings and forms\n";
+        if (summary.spellings_unreachable > 0)
+            std::cout << "mkdata: " << summary.spellings_unreachable
+                      << " forms left out: their article's look-up would not reach them\n";
+        if (summary.terms_missed > 0)
+            std::cerr << "mkdata: warning: the look-up of " << summary.terms_missed
+                      << " terms would not land on their heading\n";
         if (summary.terms_dropped > 0)
             std::cerr << "mkdata: warning: " << summary.terms_dropped
                       << " terms past the table's 80000 rows were left out\n";
