@@ -42,8 +42,10 @@ std::string ExtensionPart(std::string_view path) {
 // The comparison is recursive: at a "*" it tries every rest of the other text
 // against the rest after the star, and each try is the whole routine again,
 // dot rules included, applied to the two remainders. Done naively that is
-// exponential in the number of stars, so the remainders are described
-// without copying and every pair already decided is remembered.
+// exponential in the number of stars. Most pairs of texts leave the dot
+// rules nothing to do below the top (see SuffixTable) and are decided by a
+// table; for the others the remainders are described without copying and
+// every pair already decided is remembered (Matcher).
 //
 // Every text the recursion meets is a piece of one of the two original texts
 // (after ToBackslashes), possibly with final dots removed, possibly followed
