@@ -39,7 +39,11 @@ constexpr const char* kUsage =
     "  --ini FILE    read the archive password from FILE ([archive] password=...);\n"
     "                without it, from dictionary.ini beside DIR (where the program\n"
     "                that reads DIR lives) when that file exists, else the default\n"
-    "  --title TEXT  the title line (UTF-8) instead of the source's own\n";
+    "  --title TEXT  the title line (UTF-8) instead of the source's own\n"
+    "\n"
+    "Limits: at most 80000 entries; an entry at most 64 MiB and all entries\n"
+    "together at most 1024 MiB of text (an entry counts each time the index names\n"
+    "it); a page at most 64 MiB of RTF, what the page view reads.\n";
 
 const char* const kMuellerTitle = "Англо-русский словарь В. К. Мюллера";
 const char* const kSampleTitle = "Англо-русский словарь (учебный образец)";

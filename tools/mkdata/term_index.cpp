@@ -24,17 +24,36 @@ bool RussianLess(const std::string& a, const std::string& b) {
     });
 }
 
+std::uint32_t TermIndex::HeadwordId(const std::string& headword) {
+    const auto [place, added] = headword_ids_.try_emplace(headword, static_cast<std::uint32_t>(headwords_.size()));
+    if (added) headwords_.push_back(headword);
+    return place->second;
+}
+
 void TermIndex::Add(const std::string& term, const std::string& headword) {
-    auto& headwords = terms_[term];
-    if (std::find(headwords.begin(), headwords.end(), headword) == headwords.end()) headwords.push_back(headword);
+    const std::uint32_t id = HeadwordId(headword);
+    auto& ids = terms_[term];
+    // The entry that adds a term adds all its words in a row: its headword is
+    // most often the last one listed.
+    if ((ids.empty() || ids.back() != id) && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
 }
 
 std::vector<TermIndex::Term> TermIndex::Build(std::size_t max_terms) const {
+    // Only the terms kept get their lists written out as texts.
+    using Row = std::map<std::string, std::vector<std::uint32_t>>::const_iterator;
+    std::vector<Row> rows;
+    rows.reserve(terms_.size());
+    for (Row row = terms_.begin(); row != terms_.end(); ++row) rows.push_back(row);
+    std::sort(rows.begin(), rows.end(), [](Row x, Row y) { return RussianLess(x->first, y->first); });
+    if (rows.size() > max_terms) rows.resize(max_terms);
     std::vector<Term> terms;
-    terms.reserve(terms_.size());
-    for (const auto& [term, headwords] : terms_) terms.push_back(Term{term, headwords, 0});
-    std::sort(terms.begin(), terms.end(), [](const Term& x, const Term& y) { return RussianLess(x.term, y.term); });
-    if (terms.size() > max_terms) terms.resize(max_terms);
+    terms.reserve(rows.size());
+    for (const Row row : rows) {
+        Term term{row->first, {}, 0};
+        term.headwords.reserve(row->second.size());
+        for (const std::uint32_t id : row->second) term.headwords.push_back(headwords_[id]);
+        terms.push_back(std::move(term));
+    }
     // An article takes at least per_article terms and then ends where the
     // first two letters change (or when it is full), so that words of one
     // beginning stay together and every article holds at least per_article

@@ -7,8 +7,10 @@
 // data/term stays small (at most kMaxArticles files).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace mkdata {
@@ -39,7 +41,14 @@ public:
     std::size_t size() const { return terms_.size(); }
 
 private:
-    std::map<std::string, std::vector<std::string>> terms_;
+    // A headword is kept once and named by its number in every term that
+    // lists it: a term index is as large as its lists, whatever the headwords
+    // weigh.
+    std::uint32_t HeadwordId(const std::string& headword);
+
+    std::map<std::string, std::vector<std::uint32_t>> terms_;
+    std::vector<std::string> headwords_;
+    std::unordered_map<std::string, std::uint32_t> headword_ids_;
 };
 
 // The order in which an article lists its terms: alphabetical, except that a
