@@ -7,7 +7,8 @@
 // entry at the end), so no tool is needed.
 //
 // Run: build/bench/zip_walk_names_bench
-//      (--benchmark_filter=Match for the comparison alone)
+//      (--benchmark_filter=Match for the comparison alone; the last two
+//      measure names that still take the memoised search)
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -144,8 +145,9 @@ void BM_WalkPlainNames(benchmark::State& state) { Walk(state, TheArchives().plai
 void BM_WalkStarNames(benchmark::State& state) { Walk(state, TheArchives().stars); }
 
 // The comparison alone, one name against the walk's FileSpec.
-void Match(benchmark::State& state, bool stars) {
-    const std::vector<std::string> names = Names(stars);
+void Match(benchmark::State& state, bool stars, const std::string& extra = "") {
+    std::vector<std::string> names = Names(stars);
+    for (std::string& name : names) name += extra;
     std::size_t next = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(unzip::MatchFileSpec(names[next], kLastName));
@@ -156,11 +158,18 @@ void Match(benchmark::State& state, bool stars) {
 
 void BM_MatchPlainName(benchmark::State& state) { Match(state, false); }
 void BM_MatchStarName(benchmark::State& state) { Match(state, true); }
+// Names the table does not decide: a ".*" in the name (the dot rules may then
+// append ".*" to remainders of the pattern) or two final dots (each level of
+// the recursion removes one).
+void BM_MatchStarNameWithDotStar(benchmark::State& state) { Match(state, true, ".*x"); }
+void BM_MatchStarNameWithTwoFinalDots(benchmark::State& state) { Match(state, true, ".."); }
 
 BENCHMARK(BM_WalkPlainNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkStarNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchPlainName);
 BENCHMARK(BM_MatchStarName);
+BENCHMARK(BM_MatchStarNameWithDotStar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatchStarNameWithTwoFinalDots)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
