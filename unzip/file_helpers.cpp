@@ -42,10 +42,10 @@ std::string ExtensionPart(std::string_view path) {
 // The comparison is recursive: at a "*" it tries every rest of the other text
 // against the rest after the star, and each try is the whole routine again,
 // dot rules included, applied to the two remainders. Done naively that is
-// exponential in the number of stars. Most pairs of texts leave the dot
-// rules nothing to do below the top (see SuffixTable) and are decided by a
-// table; for the others the remainders are described without copying and
-// every pair already decided is remembered (Matcher).
+// exponential in the number of stars. Pairs of texts without ".*" leave the
+// dot rules nothing to do but remove final dots, and are decided by a table
+// (SuffixTable, LevelTable); for the others the remainders are described
+// without copying and every pair already decided is remembered (Matcher).
 //
 // Every text the recursion meets is a piece of one of the two original texts
 // (after ToBackslashes), possibly with final dots removed, possibly followed
@@ -468,6 +468,137 @@ private:
     std::vector<std::uint8_t> b_stars_, l_next_, l_, sa_next_, sa_, sb_next_, sb_;
 };
 
+// The same table for texts that end in two or more dots (still without
+// ".*"). Each try one level deeper removes one more final dot of either text
+// while it has some, so a level d sees a[0, ea(d)) and b[0, eb(d)) with
+// ea(d) = n - min(d + 1, dots of a), and likewise eb(d). From level S on
+// (S + 1 = the larger number of final dots) nothing changes any more: that
+// level is the table above, deciding its own tries. Every level above it is
+// one more pass over the rows, reading the tries it makes from the level
+// below (a remainder the removed dot leaves empty is decided as the routine's
+// empty-text rule says). The cost is S + 1 passes of n rows, in words for
+// patterns of up to 63 characters.
+class LevelTable {
+public:
+    bool Run(std::string_view a, std::string_view b, std::size_t a_dots, std::size_t b_dots) {
+        a_ = a;
+        b_ = b;
+        a_dots_ = a_dots;
+        b_dots_ = b_dots;
+        const std::size_t m = b.size();
+        q_ = star_ = 0;
+        for (std::size_t j = 0; j < m; ++j) {
+            if (b[j] == '?') q_ |= Bit(j);
+            if (b[j] == '*') star_ |= Bit(j);
+        }
+        const std::size_t top = std::max(a_dots, b_dots) - 1;  // the level from which nothing changes
+        rows_.resize(a.size() + 1);
+        level_sa_.resize(a.size() + 1);
+        level_sb_.resize(a.size() + 1);
+        for (std::size_t level = top + 1; level-- > 0;) {
+            Level(level, level == top);
+            if (level > 0) TriesFor(level);
+        }
+        // The whole texts: the top level's rule has removed one final dot.
+        // Row 0, column 0 is the loop with its final check, and for an empty
+        // text the empty-text rule, except that an empty name does not match
+        // an empty pattern.
+        if (EndA(0) == 0 && EndB(0) == 0) return false;
+        return (rows_[0] & 1) != 0;
+    }
+
+private:
+    static std::uint64_t Bit(std::size_t j) { return std::uint64_t{1} << j; }
+    static std::uint64_t Below(std::size_t j) { return Bit(j) - 1; }
+    static std::uint64_t Smear(std::uint64_t bits) {  // bit j: some bit k >= j
+        if (bits == 0) return 0;
+        const int high = 63 - std::countl_zero(bits);
+        return high == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << high) - 1;
+    }
+    std::size_t EndA(std::size_t level) const { return a_.size() - std::min(level + 1, a_dots_); }
+    std::size_t EndB(std::size_t level) const { return b_.size() - std::min(level + 1, b_dots_); }
+
+    // rows_[i] := L(i, .) of the level, i = 0 .. ea, bits 0 .. eb. The tries
+    // of a star read level_sa_/level_sb_ (the level below, made by TriesFor),
+    // or, at the last level, the level's own rows as they are made.
+    void Level(std::size_t level, bool own_tries) {
+        const std::size_t ea = EndA(level);
+        const std::size_t eb = EndB(level);
+        const std::uint64_t below = Below(eb);
+        const std::uint64_t used_up = Bit(eb);
+        const std::uint64_t last = eb > 0 ? Bit(eb - 1) : 0;
+        const std::uint64_t q = q_ & below, star = star_ & below;
+        std::uint64_t b_stars = used_up;  // bit j: b[j, eb) holds stars only
+        for (std::size_t j = eb; j-- > 0 && (star & Bit(j));) b_stars |= Bit(j);
+        rows_[ea] = b_stars;
+        std::uint64_t sa_next = 0, sb_next = 0;  // own tries, rows below
+        bool a_stars = true;
+        for (std::size_t i = ea; i-- > 0;) {
+            const char ca = a_[i];
+            a_stars = a_stars && ca == '*';
+            const std::uint64_t diagonal = rows_[i + 1] >> 1;
+            std::uint64_t l;
+            if (ca == '?') {
+                l = diagonal & below;
+            } else if (ca == '*') {
+                const std::uint64_t tries = i + 1 == ea ? below : (own_tries ? sa_next : level_sa_[i + 1]);
+                l = (q & diagonal) | (~q & below & tries);
+            } else {
+                const unsigned char folded = FoldCase(static_cast<unsigned char>(ca));
+                std::uint64_t equal = 0;
+                for (std::size_t j = 0; j < eb; ++j)
+                    if (FoldCase(static_cast<unsigned char>(b_[j])) == folded) equal |= Bit(j);
+                const std::uint64_t plain = ((q | equal) & diagonal) & ~star & below;
+                std::uint64_t sb;
+                if (own_tries) {
+                    sb = (plain | sb_next | (star & last)) & below;
+                    for (;;) {
+                        const std::uint64_t spread = sb | (star & (sb >> 1));
+                        if (spread == sb) break;
+                        sb = spread;
+                    }
+                } else {
+                    sb = level_sb_[i];
+                }
+                l = plain | (star & ((sb >> 1) | last));
+            }
+            l &= below;
+            if (own_tries) {
+                sa_next = Smear(l);
+                sb_next = (l | sb_next) & below;
+            }
+            rows_[i] = l | (a_stars ? used_up : 0);
+        }
+    }
+
+    // The tries the level above makes into this level: its remainders end at
+    // its own ends, one further than this level's while a dot is removed.
+    // level_sa_[x] bit j: some rest b[k..], j <= k, matches a[x..] here;
+    // level_sb_[x] bit j: some rest a[k..], x <= k, matches b[j..] here.
+    void TriesFor(std::size_t level) {
+        const std::size_t ea = EndA(level);
+        const std::size_t eb = EndB(level);
+        const std::size_t above_ea = EndA(level - 1);
+        const std::size_t above_eb = EndB(level - 1);
+        const std::uint64_t above_below = Below(above_eb);
+        // A remainder of a that lost its last character to the dot rule is
+        // empty: it matches a rest of b that is stars only (and not empty).
+        const std::uint64_t empty_row = rows_[ea] & ~Bit(eb);
+        std::uint64_t sb = 0;
+        for (std::size_t x = above_ea; x-- > 0;) {
+            const std::uint64_t e = (x < ea ? rows_[x] : empty_row) & above_below;
+            level_sa_[x] = Smear(e);
+            sb |= e;
+            level_sb_[x] = sb;
+        }
+    }
+
+    std::string_view a_, b_;
+    std::size_t a_dots_ = 0, b_dots_ = 0;
+    std::uint64_t q_ = 0, star_ = 0;
+    std::vector<std::uint64_t> rows_, level_sa_, level_sb_;
+};
+
 // The loop of the routine up to the first star: most names are decided there
 // (a plain name against a plain pattern never meets a star). Returns true
 // with the answer when no star was met.
@@ -508,6 +639,15 @@ bool MatchFileSpec(std::string_view name, std::string_view pattern) {
         if (DecidedBeforeAStar(a, b, result)) return result;
         thread_local SuffixTable table;
         return table.Run(a, b);
+    }
+    if (a.find(".*") == std::string::npos && b.find(".*") == std::string::npos && b.size() < 64) {
+        const std::size_t a_dots = TrailingDots(a), b_dots = TrailingDots(b);
+        bool result = false;
+        if (DecidedBeforeAStar(std::string_view(a).substr(0, a.size() - std::min<std::size_t>(a_dots, 1)),
+                               std::string_view(b).substr(0, b.size() - std::min<std::size_t>(b_dots, 1)), result))
+            return result;
+        thread_local LevelTable table;
+        return table.Run(a, b, a_dots, b_dots);
     }
     const BaseText base_a(std::move(a));
     const BaseText base_b(std::move(b));

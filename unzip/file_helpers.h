@@ -34,11 +34,11 @@ std::string ExtensionPart(std::string_view path);
 // Wildcard comparison of a stored name with a file pattern; "?" and "*"
 // work on either side, "a" to "z" are folded to upper case, every other byte
 // must be equal, and the whole name, directories included, is compared.
-// When neither text holds ".*" nor ends in two or more dots (names and
-// patterns as they come) a table over the two texts decides it in time
-// proportional to name length x pattern length, in machine words for
-// patterns of up to 63 characters; otherwise every pair of remainders is
-// decided once, which stays polynomial but costs more per pair.
+// When neither text holds ".*" a table over the two texts decides it in time
+// proportional to name length x pattern length (times the number of final
+// dots past the first, each of which the rule removes one level deeper), in
+// machine words for patterns of up to 63 characters; otherwise every pair of
+// remainders is decided once, which stays polynomial but costs more per pair.
 bool MatchFileSpec(std::string_view name, std::string_view pattern);
 
 // What DriveReady asks of the platform. The default services are those of

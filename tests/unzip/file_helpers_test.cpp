@@ -236,6 +236,41 @@ TEST(MatchFileSpec, AgreesWithThePlainRuleOnLongTexts) {
     EXPECT_GT(matches, 100);  // both answers well represented
 }
 
+TEST(MatchFileSpec, AgreesWithThePlainRuleOnTextsEndingInDots) {
+    // Each try one level deeper removes one more final dot: texts with
+    // several final dots (and no ".*", which takes another way), short ones
+    // with many stars and long ones with few.
+    std::mt19937 random(2026);
+    std::uniform_int_distribution<int> percent(0, 99);
+    auto text = [&](std::size_t length, const std::string& alphabet, int stars) {
+        std::string s;
+        while (s.size() < length) {
+            char c = alphabet[static_cast<std::size_t>(percent(random)) % alphabet.size()];
+            if (c == '*' && stars-- <= 0) c = 'a';
+            if (c == '*' && !s.empty() && s.back() == '.') c = '?';
+            s += c;
+        }
+        s += std::string(static_cast<std::size_t>(percent(random) % 5), '.');
+        return s;
+    };
+    int disagreements = 0, matches = 0;
+    for (int n = 0; n < 60000 && disagreements < 10; ++n) {
+        const bool long_texts = n % 10 == 0;
+        const std::size_t length = long_texts ? 40 + static_cast<std::size_t>(percent(random) % 20)
+                                              : static_cast<std::size_t>(percent(random) % 8);
+        const int stars = long_texts ? 2 : 8;
+        const std::string name = text(length, long_texts ? "aab?*" : "ab.*?", stars);
+        const std::string pattern = percent(random) < 50 ? text(length, "ab.*?", stars) : name;
+        const bool expected = PlainMatch(name, pattern);
+        matches += expected;
+        if (MatchFileSpec(name, pattern) != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
+        }
+    }
+    EXPECT_GT(matches, 1000);
+}
+
 TEST(MatchFileSpec, ManyStarsOnBothSidesStillFinish) {
     // Tried naively this pair takes on the order of 2^100 steps. The x at the
     // end of the name has nothing in the pattern to meet but stars,
