@@ -197,7 +197,9 @@ TEST(Bombs, DictlookupPagePrintsWithinAFewTimesItsLimit) {
         EXPECT_LE(m.out_bytes, row.limit + 1);  // the last paragraph's end
         EXPECT_GE(m.out_bytes, row.limit - 32768);
         const long limit_kb = static_cast<long>(row.limit / 1024);
-        EXPECT_LE(m.max_rss_kb, limit_kb * (reliability::kSanitized ? 10 : 5) + 64 * 1024);
+        // Sanitized, freed blocks wait in the allocator's quarantine (256 MiB).
+        const long quarantine_kb = reliability::kSanitized ? 256 * 1024 : 0;
+        EXPECT_LE(m.max_rss_kb, limit_kb * (reliability::kSanitized ? 10 : 5) + 64 * 1024 + quarantine_kb);
         RecordProperty("peak_kb_" + std::to_string(row.limit), std::to_string(m.max_rss_kb));
     }
 }

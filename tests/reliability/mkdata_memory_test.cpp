@@ -86,7 +86,9 @@ TEST(MkdataMemory, OverlappingEntriesStayNearTheBody) {
             EXPECT_TRUE(fs::is_directory(dir / "out" / "data" / "page")) << m.err;
         }
         const long body_kb = static_cast<long>(body.size() / 1024);
-        const long baseline_kb = 64 * 1024;  // the program with Qt's libraries loaded
+        // The program with Qt's libraries loaded; sanitized, also the
+        // allocator's quarantine of freed blocks (256 MiB).
+        const long baseline_kb = 64 * 1024 + (reliability::kSanitized ? 256 * 1024 : 0);
         // An entry is worked on as text of four bytes a character, cut into
         // paragraphs and tokens: about 20 times its bytes while it is compiled.
         // The string of a page doubles as it grows: twice the limit at most.
@@ -113,7 +115,9 @@ TEST(MkdataMemory, AnEntryLargerThanAPageIsRefusedUndecoded) {
               std::string::npos)
         << m.err;
     // The dictionary itself and the process, no decoded copy of four bytes a character.
-    EXPECT_LE(m.max_rss_kb, 2 * 65 * 1024 * (reliability::kSanitized ? 3 : 1) + 64 * 1024) << m.max_rss_kb / 1024;
+    EXPECT_LE(m.max_rss_kb, 2 * 65 * 1024 * (reliability::kSanitized ? 3 : 1) + 64 * 1024 +
+                                (reliability::kSanitized ? 256 * 1024 : 0))
+        << m.max_rss_kb / 1024;
     EXPECT_FALSE(fs::exists(dir / "data"));
 }
 
