@@ -12,13 +12,18 @@ void ResultListModel::SetRows(int count, ItemText item_text) {
     endResetModel();
 }
 
+QString ResultListModel::ShownText(std::string_view cell) {
+    if (cell.size() <= kShownBytes) return QString::fromStdString(platform::Cp1251ToUtf8(cell));
+    return QString::fromStdString(platform::Cp1251ToUtf8(cell.substr(0, kShownBytes))) + QChar(0x2026);
+}
+
 int ResultListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count_; }
 
 QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() < 0 || index.row() >= count_ || !item_text_) return {};
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(platform::Cp1251ToUtf8(item_text_(index.row())));
+        return ShownText(item_text_(index.row()));
     case Qt::SizeHintRole:
         return QSize(0, kRowHeight);
     default:

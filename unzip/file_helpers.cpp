@@ -1,6 +1,7 @@
 #include "unzip/file_helpers.h"
 
 #include <array>
+#include <bit>
 #include <exception>
 #include <unordered_map>
 #include <vector>
@@ -41,8 +42,10 @@ std::string ExtensionPart(std::string_view path) {
 // The comparison is recursive: at a "*" it tries every rest of the other text
 // against the rest after the star, and each try is the whole routine again,
 // dot rules included, applied to the two remainders. Done naively that is
-// exponential in the number of stars, so the remainders are described
-// without copying and every pair already decided is remembered.
+// exponential in the number of stars. Pairs of texts without ".*" leave the
+// dot rules nothing to do but remove final dots, and are decided by a table
+// (SuffixTable, LevelTable); for the others the remainders are described
+// without copying and every pair already decided is remembered (Matcher).
 //
 // Every text the recursion meets is a piece of one of the two original texts
 // (after ToBackslashes), possibly with final dots removed, possibly followed
@@ -332,14 +335,325 @@ private:
     std::unordered_map<PairKey, bool, PairKeyHash> any_name_;  // some later rest of the name
 };
 
+// The common case in a table: neither text holds the pair ".*" and neither
+// ends in more than one ".". Then the dot rules act only on the whole texts
+// (each loses its final "."): no remainder ever has ".*" to see on the
+// other side, so nothing is appended, and after the first removal no
+// remainder ends in "." again. Every try is then the routine's loop on a
+// pair of suffixes, which a table over (i, j) decides in one pass from the
+// ends backwards, each cell in constant time:
+//
+//   L(i, j)  the loop from a[i], b[j] with the final check; with a used up,
+//            only stars may remain in b, and the other way round
+//   SA(i, j) some rest b[k..], j <= k < m, matches a[i..]   (a star of a)
+//   SB(i, j) some rest a[k..], i <= k < n, matches b[j..]   (a star of b)
+//
+// The loop gives "?" on either side precedence over a star, so a star meeting
+// a "?" takes one character, as the routine does. Two rows are kept, so the
+// memory is proportional to the pattern and the time to n x m.
+class SuffixTable {
+public:
+    bool Run(std::string_view a, std::string_view b) {
+        const std::size_t n = a.size();
+        const std::size_t m = b.size();
+        if (n == 0) return m > 0 && AllStars(b);
+        if (m == 0) return AllStars(a);
+        return m < 64 ? RunInWords(a, b) : RunInBytes(a, b);
+    }
+
+private:
+    static bool AllStars(std::string_view text) { return text.find_first_not_of('*') == std::string_view::npos; }
+
+    // Rows as bit masks over j, for patterns of up to 63 characters (bit m
+    // holds the column where b is used up). A row then costs a few word
+    // operations, whatever a[i] is, which keeps a name of hundreds of stars
+    // near the cost of reading it.
+    static bool RunInWords(std::string_view a, std::string_view b) {
+        const std::size_t n = a.size();
+        const std::size_t m = b.size();
+        const std::uint64_t below_m = (std::uint64_t{1} << m) - 1;
+        const std::uint64_t bit_m = std::uint64_t{1} << m;
+        const std::uint64_t last = std::uint64_t{1} << (m - 1);
+        std::uint64_t q = 0, star = 0, b_stars = bit_m;  // b_stars: b[j..] holds stars only
+        for (std::size_t j = m; j-- > 0;) {
+            if (b[j] == '?') q |= std::uint64_t{1} << j;
+            if (b[j] == '*') {
+                star |= std::uint64_t{1} << j;
+                if (b_stars & (std::uint64_t{1} << (j + 1))) b_stars |= std::uint64_t{1} << j;
+            }
+        }
+        std::uint64_t l_next = b_stars, sa_next = 0, sb_next = 0;
+        bool a_stars = true;  // a[i..] holds stars only
+        for (std::size_t i = n; i-- > 0;) {
+            const char ca = a[i];
+            a_stars = a_stars && ca == '*';
+            const std::uint64_t diagonal = l_next >> 1;  // bit j: L(i+1, j+1)
+            std::uint64_t l;
+            if (ca == '?') {
+                l = diagonal & below_m;
+            } else if (ca == '*') {
+                // "?" in b takes the star as one character; otherwise the
+                // star tries every rest of b (or ends a, taking b with it).
+                l = (q & diagonal) | (~q & below_m & (i + 1 == n ? below_m : sa_next));
+            } else {
+                const unsigned char folded = FoldCase(static_cast<unsigned char>(ca));
+                std::uint64_t equal = 0;
+                for (std::size_t j = 0; j < m; ++j)
+                    if (FoldCase(static_cast<unsigned char>(b[j])) == folded) equal |= std::uint64_t{1} << j;
+                const std::uint64_t plain = ((q | equal) & diagonal) & ~star & below_m;
+                // At a star of b, L(i, j) = SB(i, j+1), and SB(i, j) =
+                // L(i, j) | SB(i+1, j): along a run of stars the row feeds
+                // itself from the right, so spread until nothing changes
+                // (as many rounds as the longest run of stars).
+                std::uint64_t sb = (plain | sb_next | (star & last)) & below_m;
+                for (;;) {
+                    const std::uint64_t spread = sb | (star & (sb >> 1));
+                    if (spread == sb) break;
+                    sb = spread;
+                }
+                l = plain | (star & ((sb >> 1) | last));
+            }
+            l &= below_m;
+            std::uint64_t sa = 0;  // bit j: some L(i, k), j <= k < m
+            if (l != 0) {
+                const int high = 63 - std::countl_zero(l);
+                sa = high == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << high) - 1;
+            }
+            sb_next = (l | sb_next) & below_m;
+            sa_next = sa;
+            l_next = l | (a_stars ? bit_m : 0);
+        }
+        return (l_next & 1) != 0;
+    }
+
+    // The same table a byte a cell, for longer patterns.
+    bool RunInBytes(std::string_view a, std::string_view b) {
+        const std::size_t n = a.size();
+        const std::size_t m = b.size();
+        b_stars_.assign(m + 1, 1);
+        for (std::size_t j = m; j-- > 0;) b_stars_[j] = b[j] == '*' && b_stars_[j + 1];
+        for (auto* row : {&l_next_, &l_, &sa_next_, &sa_, &sb_next_, &sb_}) row->assign(m + 1, 0);
+        // Row n: a used up.
+        for (std::size_t j = 0; j <= m; ++j) l_next_[j] = b_stars_[j];
+        bool a_stars_from_i = true;  // a[i..] holds stars only
+        for (std::size_t i = n; i-- > 0;) {
+            const char ca = a[i];
+            a_stars_from_i = a_stars_from_i && ca == '*';
+            l_[m] = a_stars_from_i;  // b used up
+            sa_[m] = 0;
+            sb_[m] = 0;
+            for (std::size_t j = m; j-- > 0;) {
+                const char cb = b[j];
+                bool cell;
+                if (ca == '?' || cb == '?')
+                    cell = l_next_[j + 1];
+                else if (ca == '*')
+                    cell = i + 1 == n || sa_next_[j];
+                else if (cb == '*')
+                    cell = j + 1 == m || sb_[j + 1];
+                else
+                    cell = FoldCase(static_cast<unsigned char>(ca)) == FoldCase(static_cast<unsigned char>(cb)) &&
+                           l_next_[j + 1];
+                l_[j] = cell;
+                sa_[j] = cell || sa_[j + 1];
+                sb_[j] = cell || sb_next_[j];
+            }
+            l_.swap(l_next_);
+            sa_.swap(sa_next_);
+            sb_.swap(sb_next_);
+        }
+        return l_next_[0];
+    }
+
+    std::vector<std::uint8_t> b_stars_, l_next_, l_, sa_next_, sa_, sb_next_, sb_;
+};
+
+// The same table for texts that end in two or more dots (still without
+// ".*"). Each try one level deeper removes one more final dot of either text
+// while it has some, so a level d sees a[0, ea(d)) and b[0, eb(d)) with
+// ea(d) = n - min(d + 1, dots of a), and likewise eb(d). From level S on
+// (S + 1 = the larger number of final dots) nothing changes any more: that
+// level is the table above, deciding its own tries. Every level above it is
+// one more pass over the rows, reading the tries it makes from the level
+// below (a remainder the removed dot leaves empty is decided as the routine's
+// empty-text rule says). The cost is S + 1 passes of n rows, in words for
+// patterns of up to 63 characters.
+class LevelTable {
+public:
+    bool Run(std::string_view a, std::string_view b, std::size_t a_dots, std::size_t b_dots) {
+        a_ = a;
+        b_ = b;
+        a_dots_ = a_dots;
+        b_dots_ = b_dots;
+        const std::size_t m = b.size();
+        q_ = star_ = 0;
+        for (std::size_t j = 0; j < m; ++j) {
+            if (b[j] == '?') q_ |= Bit(j);
+            if (b[j] == '*') star_ |= Bit(j);
+        }
+        const std::size_t top = std::max(a_dots, b_dots) - 1;  // the level from which nothing changes
+        rows_.resize(a.size() + 1);
+        level_sa_.resize(a.size() + 1);
+        level_sb_.resize(a.size() + 1);
+        for (std::size_t level = top + 1; level-- > 0;) {
+            Level(level, level == top);
+            if (level > 0) TriesFor(level);
+        }
+        // The whole texts: the top level's rule has removed one final dot.
+        // Row 0, column 0 is the loop with its final check, and for an empty
+        // text the empty-text rule, except that an empty name does not match
+        // an empty pattern.
+        if (EndA(0) == 0 && EndB(0) == 0) return false;
+        return (rows_[0] & 1) != 0;
+    }
+
+private:
+    static std::uint64_t Bit(std::size_t j) { return std::uint64_t{1} << j; }
+    static std::uint64_t Below(std::size_t j) { return Bit(j) - 1; }
+    static std::uint64_t Smear(std::uint64_t bits) {  // bit j: some bit k >= j
+        if (bits == 0) return 0;
+        const int high = 63 - std::countl_zero(bits);
+        return high == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << high) - 1;
+    }
+    std::size_t EndA(std::size_t level) const { return a_.size() - std::min(level + 1, a_dots_); }
+    std::size_t EndB(std::size_t level) const { return b_.size() - std::min(level + 1, b_dots_); }
+
+    // rows_[i] := L(i, .) of the level, i = 0 .. ea, bits 0 .. eb. The tries
+    // of a star read level_sa_/level_sb_ (the level below, made by TriesFor),
+    // or, at the last level, the level's own rows as they are made.
+    void Level(std::size_t level, bool own_tries) {
+        const std::size_t ea = EndA(level);
+        const std::size_t eb = EndB(level);
+        const std::uint64_t below = Below(eb);
+        const std::uint64_t used_up = Bit(eb);
+        const std::uint64_t last = eb > 0 ? Bit(eb - 1) : 0;
+        const std::uint64_t q = q_ & below, star = star_ & below;
+        std::uint64_t b_stars = used_up;  // bit j: b[j, eb) holds stars only
+        for (std::size_t j = eb; j-- > 0 && (star & Bit(j));) b_stars |= Bit(j);
+        rows_[ea] = b_stars;
+        std::uint64_t sa_next = 0, sb_next = 0;  // own tries, rows below
+        bool a_stars = true;
+        for (std::size_t i = ea; i-- > 0;) {
+            const char ca = a_[i];
+            a_stars = a_stars && ca == '*';
+            const std::uint64_t diagonal = rows_[i + 1] >> 1;
+            std::uint64_t l;
+            if (ca == '?') {
+                l = diagonal & below;
+            } else if (ca == '*') {
+                const std::uint64_t tries = i + 1 == ea ? below : (own_tries ? sa_next : level_sa_[i + 1]);
+                l = (q & diagonal) | (~q & below & tries);
+            } else {
+                const unsigned char folded = FoldCase(static_cast<unsigned char>(ca));
+                std::uint64_t equal = 0;
+                for (std::size_t j = 0; j < eb; ++j)
+                    if (FoldCase(static_cast<unsigned char>(b_[j])) == folded) equal |= Bit(j);
+                const std::uint64_t plain = ((q | equal) & diagonal) & ~star & below;
+                std::uint64_t sb;
+                if (own_tries) {
+                    sb = (plain | sb_next | (star & last)) & below;
+                    for (;;) {
+                        const std::uint64_t spread = sb | (star & (sb >> 1));
+                        if (spread == sb) break;
+                        sb = spread;
+                    }
+                } else {
+                    sb = level_sb_[i];
+                }
+                l = plain | (star & ((sb >> 1) | last));
+            }
+            l &= below;
+            if (own_tries) {
+                sa_next = Smear(l);
+                sb_next = (l | sb_next) & below;
+            }
+            rows_[i] = l | (a_stars ? used_up : 0);
+        }
+    }
+
+    // The tries the level above makes into this level: its remainders end at
+    // its own ends, one further than this level's while a dot is removed.
+    // level_sa_[x] bit j: some rest b[k..], j <= k, matches a[x..] here;
+    // level_sb_[x] bit j: some rest a[k..], x <= k, matches b[j..] here.
+    void TriesFor(std::size_t level) {
+        const std::size_t ea = EndA(level);
+        const std::size_t eb = EndB(level);
+        const std::size_t above_ea = EndA(level - 1);
+        const std::size_t above_eb = EndB(level - 1);
+        const std::uint64_t above_below = Below(above_eb);
+        // A remainder of a that lost its last character to the dot rule is
+        // empty: it matches a rest of b that is stars only (and not empty).
+        const std::uint64_t empty_row = rows_[ea] & ~Bit(eb);
+        std::uint64_t sb = 0;
+        for (std::size_t x = above_ea; x-- > 0;) {
+            const std::uint64_t e = (x < ea ? rows_[x] : empty_row) & above_below;
+            level_sa_[x] = Smear(e);
+            sb |= e;
+            level_sb_[x] = sb;
+        }
+    }
+
+    std::string_view a_, b_;
+    std::size_t a_dots_ = 0, b_dots_ = 0;
+    std::uint64_t q_ = 0, star_ = 0;
+    std::vector<std::uint64_t> rows_, level_sa_, level_sb_;
+};
+
+// The loop of the routine up to the first star: most names are decided there
+// (a plain name against a plain pattern never meets a star). Returns true
+// with the answer when no star was met.
+bool DecidedBeforeAStar(std::string_view a, std::string_view b, bool& result) {
+    if (a.empty() || b.empty()) return false;
+    std::size_t i = 0;
+    for (; i < a.size() && i < b.size(); ++i) {
+        const char ca = a[i];
+        const char cb = b[i];
+        if (ca == '?' || cb == '?') continue;
+        if (ca == '*' || cb == '*') return false;
+        if (FoldCase(static_cast<unsigned char>(ca)) != FoldCase(static_cast<unsigned char>(cb))) {
+            result = false;
+            return true;
+        }
+    }
+    // One text used up: the rest of the other must be stars only.
+    const std::string_view rest = i < a.size() ? a.substr(i) : b.substr(i);
+    result = rest.find_first_not_of('*') == std::string_view::npos;
+    return true;
+}
+
+std::size_t TrailingDots(std::string_view text) {
+    const std::size_t last = text.find_last_not_of('.');
+    return last == std::string_view::npos ? text.size() : text.size() - 1 - last;
+}
+
 }  // namespace
 
 bool MatchFileSpec(std::string_view name, std::string_view pattern) {
-    const BaseText a(ToBackslashes(name));
-    const BaseText b(ToBackslashes(pattern));
+    std::string a = ToBackslashes(name);
+    std::string b = ToBackslashes(pattern);
+    if (a.find(".*") == std::string::npos && b.find(".*") == std::string::npos && TrailingDots(a) <= 1 &&
+        TrailingDots(b) <= 1) {
+        if (!a.empty() && a.back() == '.') a.pop_back();
+        if (!b.empty() && b.back() == '.') b.pop_back();
+        bool result = false;
+        if (DecidedBeforeAStar(a, b, result)) return result;
+        thread_local SuffixTable table;
+        return table.Run(a, b);
+    }
+    if (a.find(".*") == std::string::npos && b.find(".*") == std::string::npos && b.size() < 64) {
+        const std::size_t a_dots = TrailingDots(a), b_dots = TrailingDots(b);
+        bool result = false;
+        if (DecidedBeforeAStar(std::string_view(a).substr(0, a.size() - std::min<std::size_t>(a_dots, 1)),
+                               std::string_view(b).substr(0, b.size() - std::min<std::size_t>(b_dots, 1)), result))
+            return result;
+        thread_local LevelTable table;
+        return table.Run(a, b, a_dots, b_dots);
+    }
+    const BaseText base_a(std::move(a));
+    const BaseText base_b(std::move(b));
     Matcher matcher;
-    return matcher.Run(Piece{&a, 0, static_cast<std::uint32_t>(a.text.size()), 0},
-                       Piece{&b, 0, static_cast<std::uint32_t>(b.text.size()), 0});
+    return matcher.Run(Piece{&base_a, 0, static_cast<std::uint32_t>(base_a.text.size()), 0},
+                       Piece{&base_b, 0, static_cast<std::uint32_t>(base_b.text.size()), 0});
 }
 
 // ---------------------------------------------------------------------------

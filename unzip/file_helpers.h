@@ -35,9 +35,11 @@ std::string ExtensionPart(std::string_view path);
 // Wildcard comparison of a stored name with a file pattern; "?" and "*"
 // work on either side, "a" to "z" are folded to upper case, every other byte
 // must be equal, and the whole name, directories included, is compared.
-// Every pair of remainders is decided once, so the cost stays polynomial:
-// milliseconds for names of a few hundred bytes against patterns of a
-// few dozen, about a second for the worst 65535-byte name full of wildcards.
+// When neither text holds ".*" a table over the two texts decides it in time
+// proportional to name length x pattern length (times the number of final
+// dots past the first, each of which the rule removes one level deeper), in
+// machine words for patterns of up to 63 characters; otherwise every pair of
+// remainders is decided once, which stays polynomial but costs more per pair.
 bool MatchFileSpec(std::string_view name, std::string_view pattern);
 
 // What DriveReady asks of the platform. The default services are those of

@@ -99,7 +99,7 @@ private:
     void ReadNextCentral();
     void ExtractEntry(const std::string& name);
     bool FindPassword(bool& try_again);
-    void EndOfEntry(const std::string& name, bool password_ok);
+    void EndOfEntry(const std::string& name, bool password_ok, bool decoded);
 
     TUnZIP& c_;
     std::int32_t base_ = 0;  // offset base B: SfxBaseOffset for an archive inside an executable
@@ -230,12 +230,19 @@ void Walk::ExtractEntry(const std::string& name) {
         --c_.EntryCount;
         return;
     }
+    // Whether this entry's bytes went through the decoder in this walk. The
+    // CRC register is reader-wide and keeps the value of whatever entry was
+    // decoded last, so without this an entry refused for its password would
+    // be judged by an earlier entry's CRC.
+    bool decoded = false;
     try {
         const std::int64_t data = c_.ArchiveHandle.Position() + c_.LocalRecord.NameLength + c_.LocalRecord.ExtraLength;
         c_.ArchiveHandle.Seek(data);
         const bool encrypted = (c_.LocalRecord.Flags & kFlagEncrypted) != 0;
         if (encrypted) password_ok = FindPassword(extract);
         if (password_ok) {
+            decoded = true;
+            AwkGlobals.RunningCrc = 0xFFFFFFFF;  // the register covers this entry's bytes only
             try {
                 DecodeEntry(c_, encrypted);
             } catch (...) {
@@ -245,10 +252,10 @@ void Walk::ExtractEntry(const std::string& name) {
             ReportError(c_, c_.OutputName, kMsgPasswordFailed);
         }
     } catch (...) {
-        EndOfEntry(name, password_ok);
+        EndOfEntry(name, password_ok, decoded);
         throw;
     }
-    EndOfEntry(name, password_ok);
+    EndOfEntry(name, password_ok, decoded);
 }
 
 bool Walk::FindPassword(bool& try_again) {
@@ -262,10 +269,11 @@ bool Walk::FindPassword(bool& try_again) {
     const std::uint32_t crc = c_.LocalRecord.Crc32;
     const std::uint16_t time = c_.LocalRecord.Time();
 
-    // The list's length is counted in 8 bits.
-    const std::uint8_t count = static_cast<std::uint8_t>(c_.FPasswords.size());
-    for (std::uint8_t i = 0; i < count; ++i) {
-        password_ = c_.FPasswords[i];
+    // Every entry of the list is tried, however long it is: the loop is
+    // bounded by the list itself, never by a count of a narrower width (one
+    // held in 8 bits would try nothing of a list of 256 and 44 of one of 300).
+    for (const std::string& candidate : c_.FPasswords) {
+        password_ = candidate;
         if (CheckEncryptionHeader(work, n, flags, crc, time, password_)) return true;
     }
     if (!c_.OnGetPassword()) return false;
@@ -283,11 +291,14 @@ bool Walk::FindPassword(bool& try_again) {
     return false;
 }
 
-void Walk::EndOfEntry(const std::string& name, bool password_ok) {
-    const bool crc_pass = ~AwkGlobals.RunningCrc == c_.CentralRecord.Crc32;
+// CRC_PASS is true only for an entry decoded in this walk whose bytes written
+// have the central directory's CRC-32; an entry refused for its password
+// never passes, whatever an earlier extraction left in the register.
+void Walk::EndOfEntry(const std::string& name, bool password_ok, bool decoded) {
+    const bool crc_pass = decoded && ~AwkGlobals.RunningCrc == c_.CentralRecord.Crc32;
     if (c_.OnEnd())
         c_.OnEnd()(c_, name, crc_pass);
-    else if (password_ok && !crc_pass)
+    else if (password_ok && decoded && !crc_pass)
         ReportError(c_, c_.OutputName, kMsgCrcFailed);
 }
 

@@ -12,6 +12,7 @@
 #include "tools/mkdata/entry_rtf.cpp"
 #include "tools/mkdata/rtf_writer.cpp"
 #include "tools/mkdata/sample_source.cpp"
+#include "tools/mkdata/source.cpp"
 #include "tools/mkdata/text.cpp"
 
 #include <cstdlib>
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     mkdata::RtfWriter rtf;
     for (const mkdata::SourceEntry& entry : source.entries) {
-        const auto paragraphs = mkdata::SplitParagraphs(entry.body);
+        const auto paragraphs = mkdata::SplitParagraphs(source.Body(entry));
         mkdata::WriteEntryRtf(rtf, mkdata::ToCp1251Lossy(entry.headword), paragraphs);
         for (const auto& paragraph : paragraphs)
             for (const std::u32string& word : mkdata::TranslationWords(paragraph))

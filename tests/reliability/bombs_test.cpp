@@ -154,6 +154,56 @@ TEST(Bombs, ZipcatStopsAtItsOneGibibyteLimit) {
     EXPECT_LE(m.max_rss_kb, limit_kb * (reliability::kSanitized ? 3 : 2) + 256 * 1024);
 }
 
+// dictlookup page on a page that expands past its limit: by default the page
+// view's 64 MiB, or the one --max-size names. It prints what was delivered
+// and says why it stopped; its peak memory is the stream, the document read
+// from it and one block of output text, never copies of the whole page (the
+// factor of 5 leaves room for the document model of 100-character lines,
+// about 3.5 times their bytes, beside the stream itself).
+TEST(Bombs, DictlookupPagePrintsWithinAFewTimesItsLimit) {
+    if (!test_support::HaveCommand("zip")) GTEST_SKIP() << "the program zip is not installed";
+    test_support::TempDir dir;
+    fs::create_directories(dir / "data" / "page");
+    // 100 MiB of 100-byte lines, made outside this process: a child's peak
+    // as wait4 reports it includes the peak of the process that spawned it.
+    fs::create_directories(dir / "work");
+    test_support::Shell("yes " + std::string(99, 'w') + " | head -c " + std::to_string(std::size_t{100} << 20) +
+                            " > 010.rtf",
+                        dir / "work");
+    test_support::Shell("zip -q -9 -P 73064918250462839157 '" + (dir / "data" / "page" / "010.cd").string() + "' 010.rtf",
+                        dir / "work");
+    fs::remove(dir / "work" / "010.rtf");
+    struct Row {
+        std::vector<std::string> options;
+        std::size_t limit;
+    };
+    const Row rows[] = {
+        {{}, reliability::kPageLimit},
+        {{"--max-size", std::to_string(std::size_t{16} << 20)}, std::size_t{16} << 20},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.limit);
+        std::vector<std::string> argv = {test_support::ToolPath("dictlookup").string(), "--data",
+                                         (dir / "data").string()};
+        argv.insert(argv.end(), row.options.begin(), row.options.end());
+        argv.push_back("page");
+        argv.push_back("010");
+        const auto m = reliability::RunMeasured(argv, 300);
+        ASSERT_TRUE(m.ran);
+        EXPECT_FALSE(m.timed_out);
+        EXPECT_EQ(m.signal, 0) << m.err.substr(0, 4000);
+        EXPECT_EQ(m.exit_code, 1) << m.err.substr(0, 4000);
+        EXPECT_NE(m.err.find("(25136)"), std::string::npos) << m.err.substr(0, 4000);
+        EXPECT_LE(m.out_bytes, row.limit + 1);  // the last paragraph's end
+        EXPECT_GE(m.out_bytes, row.limit - 32768);
+        const long limit_kb = static_cast<long>(row.limit / 1024);
+        // Sanitized, freed blocks wait in the allocator's quarantine (256 MiB).
+        const long quarantine_kb = reliability::kSanitized ? 256 * 1024 : 0;
+        EXPECT_LE(m.max_rss_kb, limit_kb * (reliability::kSanitized ? 10 : 5) + 64 * 1024 + quarantine_kb);
+        RecordProperty("peak_kb_" + std::to_string(row.limit), std::to_string(m.max_rss_kb));
+    }
+}
+
 // Entries whose declared sizes lie. The central directory is the authority
 // for the compressed size; the uncompressed size bounds the legacy decoders;
 // neither may make the reader deliver past the limit, read without end or

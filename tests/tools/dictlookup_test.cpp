@@ -143,6 +143,9 @@ TEST(Dictlookup, WrongCallsAndFailures) {
         {{"--data", sample, "prefix"}, 2, "prefix takes QUERY"},
         {{"--data", sample, "prefix", "a", "b"}, 2, "usage: dictlookup"},
         {{"--frobnicate", "prefix", "a"}, 2, "unknown option --frobnicate"},
+        {{"--data", sample, "--max-size"}, 2, "--max-size needs a number of bytes"},
+        {{"--max-size", "64M", "page", "010"}, 2, "--max-size needs a number of bytes"},
+        {{"--max-size=", "page", "010"}, 2, "--max-size needs a number of bytes"},
         {{"--data", sample, "prefix", "日本"}, 2, "code page 1251 cannot hold"},
         {{"--data", sample, "term", "\xff\xfe"}, 2, "code page 1251 cannot hold"},
         {{"--data", sample, "cross", "€"}, 0, ""},  // the euro sign is in code page 1251
@@ -162,7 +165,7 @@ TEST(Dictlookup, WrongCallsAndFailures) {
     }
     const test_support::CommandResult help = test_support::Run({test_support::ToolPath("dictlookup").string(), "--help"});
     EXPECT_EQ(help.exit_code, 0);
-    for (const char* command : {"prefix QUERY", "cross QUERY", "term QUERY", "--data DIR"})
+    for (const char* command : {"prefix QUERY", "cross QUERY", "term QUERY", "--data DIR", "--max-size BYTES"})
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
 }
 

@@ -57,6 +57,55 @@ TEST_F(PageCommands, PageTextAsTheViewShowsIt) {
     EXPECT_EQ(stored.out, "stored page\n");
 }
 
+TEST_F(PageCommands, ThePageLimitIsTheViewsUnlessToldOtherwise) {
+    REQUIRE_COMMAND("zip");
+    // Plain-text paragraphs: 64 MiB plus one line, and a page of 300 bytes.
+    const std::string line(99, 'w');
+    std::string big;
+    while (big.size() <= (std::size_t{64} << 20)) big += line + "\n";
+    test_support::WriteFile(dir_ / "work" / "030.rtf", big);
+    Zip("-9", "030.cd", "030.rtf");
+    std::string small;
+    for (int i = 0; i < 3; ++i) small += line + "\n";
+    test_support::WriteFile(dir_ / "work" / "040.rtf", small);
+    Zip("-0", "040.cd", "040.rtf");
+    struct Row {
+        std::vector<std::string> options;
+        std::string code;
+        int exit_code;
+        bool write_error;             // 25136: the stream refused the rest
+        std::size_t most_page_bytes;  // what the stream may deliver at most
+    };
+    const std::size_t view_limit = std::size_t{64} << 20;
+    const Row rows[] = {
+        {{}, "030", 1, true, view_limit},
+        {{"--max-size", std::to_string(big.size())}, "030", 0, false, big.size()},
+        {{"--max-size=1000"}, "030", 1, true, 1000},
+        {{"--max-size", "300"}, "040", 0, false, 300},
+        {{"--max-size", "299"}, "040", 1, true, 299},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.options) + " " + row.code);
+        std::vector<std::string> argv = {test_support::ToolPath("dictlookup").string(), "--data", data_.string()};
+        argv.insert(argv.end(), row.options.begin(), row.options.end());
+        argv.push_back("page");
+        argv.push_back(row.code);
+        const auto r = test_support::Run(argv);
+        EXPECT_EQ(r.exit_code, row.exit_code) << r.err.substr(0, 2000);
+        EXPECT_EQ(r.err.find("(25136)") != std::string::npos, row.write_error) << r.err.substr(0, 2000);
+        // What was delivered is printed, a line a paragraph; the bytes after
+        // the last line end make one more, empty paragraph.
+        EXPECT_LE(r.out.size(), row.most_page_bytes + 1);
+        // (A write the stream refuses delivers nothing of its block.)
+        if (!r.out.empty()) {
+            EXPECT_EQ(r.out.compare(0, line.size(), line), 0);
+        }
+        if (!row.write_error) {
+            EXPECT_TRUE(r.out == (row.code == "030" ? big : small) + "\n");
+        }
+    }
+}
+
 TEST_F(PageCommands, ArticlesAsRtfAndAsPlainText) {
     const auto rtf = Lookup(data_, {"article", "7"});
     EXPECT_EQ(rtf.exit_code, 0) << rtf.err;

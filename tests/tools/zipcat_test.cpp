@@ -71,6 +71,38 @@ TEST_F(Zipcat, DeliversStoredEntries) {
     }
 }
 
+TEST_F(Zipcat, PasswordFilesOfAnyLengthAreTriedToTheirLastLine) {
+    const std::string bytes = test_support::ReadFile(dir_ / "enc.zip");
+    // Wrong lines that fail the header check of both entries.
+    std::vector<std::string> wrong;
+    for (int i = 0; wrong.size() < 300; ++i) {
+        const std::string candidate = "line" + std::to_string(i);
+        bool fails = true;
+        for (std::size_t at = bytes.find(zip_test::kLocalSig); at != std::string::npos;
+             at = bytes.find(zip_test::kLocalSig, at + 4))
+            fails = fails && !zip_test::HeaderCheckPasses(bytes, at, candidate);
+        if (fails) wrong.push_back(candidate);
+    }
+    for (const std::size_t length : {255u, 256u, 257u, 300u}) {
+        for (const bool right_last : {true, false}) {
+            std::string file;
+            for (std::size_t i = 0; i + (right_last ? 1 : 0) < length; ++i) file += wrong[i] + "\n";
+            if (right_last) file += "secretword\n";
+            WriteFile(dir_ / "list.txt", file);
+            const auto r = Zip({"--password-file", "list.txt", "enc.zip", "b.txt"});
+            if (right_last) {
+                EXPECT_EQ(r.exit_code, 0) << length << "\n" << r.err;
+                EXPECT_EQ(r.out, "second entry\n") << length;
+                EXPECT_EQ(r.err, "") << length;
+            } else {
+                EXPECT_EQ(r.exit_code, 1) << length;
+                EXPECT_EQ(r.out, "") << length;
+                EXPECT_EQ(r.err, "zipcat: b.txt: Password failed (26522)\n") << length;
+            }
+        }
+    }
+}
+
 TEST_F(Zipcat, FailuresExitOneWithTheReadersText) {
     std::string bad_crc = test_support::ReadFile(dir_ / "plain.zip");
     zip_test::Patch(bad_crc, zip_test::Find(bad_crc, zip_test::kCentralSig) + 16, 0xDEADBEEF, 4);

@@ -195,6 +195,82 @@ TEST(MatchFileSpec, AgreesWithThePlainRuleOnRandomTexts) {
     }
 }
 
+TEST(MatchFileSpec, AgreesWithThePlainRuleOnLongTexts) {
+    // Texts of 50 to 90 characters, on both sides of the 64-character width
+    // at which the table changes its form, the pattern made from the name
+    // (so that matches are common) with a few "?" and at most two stars.
+    std::mt19937 random(16);
+    std::uniform_int_distribution<std::size_t> length(50, 90);
+    std::uniform_int_distribution<int> percent(0, 99);
+    const std::string alphabet = "aAbB.";
+    int disagreements = 0, matches = 0;
+    for (int n = 0; n < 3000 && disagreements < 10; ++n) {
+        std::string name(length(random), ' ');
+        for (char& c : name) c = alphabet[static_cast<std::size_t>(percent(random)) % alphabet.size()];
+        std::string pattern;
+        int stars = 0;
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            const int roll = percent(random);
+            if (roll < 8) {
+                pattern += '?';
+            } else if (roll < 11 && stars < 2) {
+                pattern += '*';
+                ++stars;
+                i += static_cast<std::size_t>(percent(random) % 12);  // the run the star stands for
+            } else if (roll < 13) {
+                pattern += 'b';  // a likely mismatch
+            } else {
+                pattern += name[i];
+            }
+        }
+        if (percent(random) < 30) pattern += '.';
+        if (percent(random) < 10) name += '.';
+        if (percent(random) < 50) std::swap(name, pattern);
+        const bool expected = PlainMatch(name, pattern);
+        matches += expected;
+        if (MatchFileSpec(name, pattern) != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
+        }
+    }
+    EXPECT_GT(matches, 100);  // both answers well represented
+}
+
+TEST(MatchFileSpec, AgreesWithThePlainRuleOnTextsEndingInDots) {
+    // Each try one level deeper removes one more final dot: texts with
+    // several final dots (and no ".*", which takes another way), short ones
+    // with many stars and long ones with few.
+    std::mt19937 random(2026);
+    std::uniform_int_distribution<int> percent(0, 99);
+    auto text = [&](std::size_t length, const std::string& alphabet, int stars) {
+        std::string s;
+        while (s.size() < length) {
+            char c = alphabet[static_cast<std::size_t>(percent(random)) % alphabet.size()];
+            if (c == '*' && stars-- <= 0) c = 'a';
+            if (c == '*' && !s.empty() && s.back() == '.') c = '?';
+            s += c;
+        }
+        s += std::string(static_cast<std::size_t>(percent(random) % 5), '.');
+        return s;
+    };
+    int disagreements = 0, matches = 0;
+    for (int n = 0; n < 60000 && disagreements < 10; ++n) {
+        const bool long_texts = n % 10 == 0;
+        const std::size_t length = long_texts ? 40 + static_cast<std::size_t>(percent(random) % 20)
+                                              : static_cast<std::size_t>(percent(random) % 8);
+        const int stars = long_texts ? 2 : 8;
+        const std::string name = text(length, long_texts ? "aab?*" : "ab.*?", stars);
+        const std::string pattern = percent(random) < 50 ? text(length, "ab.*?", stars) : name;
+        const bool expected = PlainMatch(name, pattern);
+        matches += expected;
+        if (MatchFileSpec(name, pattern) != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
+        }
+    }
+    EXPECT_GT(matches, 1000);
+}
+
 TEST(MatchFileSpec, ManyStarsOnBothSidesStillFinish) {
     // Tried naively this pair takes on the order of 2^100 steps. The x at the
     // end of the name has nothing in the pattern to meet but stars,

@@ -533,9 +533,6 @@ TEST_F(PasswordRounds, Table) {
                 else
                     password = answer;
             });
-        // RunningCrc from an earlier decode would colour OnEnd's verdict for an
-        // entry that was never decoded; start from the register's reset state.
-        unzip::AwkGlobals.RunningCrc = 0xFFFFFFFF;
         EXPECT_EQ(Extract(c, dir_ / "010.cd", "010.rtf"), row.expected_out) << row.description;
         EXPECT_EQ(log.events, row.expected_events) << row.description;
         EXPECT_EQ(c.Passwords(), row.list_after) << row.description;
@@ -569,6 +566,119 @@ TEST_F(PasswordRounds, PasswordLongerThan255CharactersWorks) {
     unzip::TUnZIP c;
     c.SetPasswords({folded_mod_256, password});
     EXPECT_EQ(Extract(c, dir_ / "long.zip", "010.rtf"), "{\\rtf1 page}");
+}
+
+// Wrong passwords that fail the one-byte header check of the archive's
+// entry, so that only the right one can open it.
+std::vector<std::string> FailingPasswords(const fs::path& archive, std::size_t count) {
+    const std::string bytes = test_support::ReadFile(archive);
+    std::vector<std::string> wrong;
+    for (int i = 0; wrong.size() < count; ++i) {
+        std::string candidate = "wrong-" + std::to_string(i);
+        if (!zip_test::HeaderCheckPasses(bytes, 0, candidate)) wrong.push_back(std::move(candidate));
+    }
+    return wrong;
+}
+
+TEST_F(PasswordRounds, EveryEntryOfALongListIsTried) {
+    // Lengths around the 8-bit boundary: a count that wraps would try 255,
+    // none, 1 and 44 of them.
+    for (const std::size_t length : {255u, 256u, 257u, 300u, 512u}) {
+        std::vector<std::string> list = FailingPasswords(dir_ / "010.cd", length - 1);
+        list.push_back("right");
+        unzip::TUnZIP c;
+        c.SetPasswords(list);
+        EventLog log;
+        log.Attach(c, true);
+        EXPECT_EQ(Extract(c, dir_ / "010.cd", "010.rtf"), "{\\rtf1 page}") << length;
+        EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "OnEnd 010.rtf pass"), 1) << length;
+        EXPECT_TRUE(log.errors.empty()) << length;
+        EXPECT_EQ(c.Passwords(), list) << length;  // the list gains nothing
+    }
+}
+
+TEST_F(PasswordRounds, ALongListWithoutTheRightOneReachesTheHandlerWithItsLastEntry) {
+    for (const std::size_t length : {255u, 256u, 257u, 300u}) {
+        const std::vector<std::string> list = FailingPasswords(dir_ / "010.cd", length);
+        for (const bool handler : {false, true}) {
+            unzip::TUnZIP c;
+            c.SetPasswords(list);
+            EventLog log;
+            log.Attach(c, true);
+            std::vector<std::string> offered;
+            if (handler)
+                c.SetOnGetPassword([&](unzip::TZipCommon&, const std::string&, std::string& password, bool& again) {
+                    offered.push_back(password);
+                    again = false;
+                });
+            EXPECT_EQ(Extract(c, dir_ / "010.cd", "010.rtf"), "") << length;
+            std::vector<std::string> expected_events = {"OnActivate", "OnBegin 010.rtf 1"};
+            if (handler) expected_events.push_back("OnError 010.rtf 26522");
+            for (const char* e : {"OnEnd 010.rtf fail", "OnElapsedTime", "OnDeactivate"}) expected_events.push_back(e);
+            EXPECT_EQ(log.events, expected_events) << length << " handler " << handler;
+            if (handler) {
+                // The password last tried is the list's last entry: the loop
+                // went through the whole list.
+                EXPECT_EQ(offered, std::vector<std::string>{list.back()}) << length;
+            }
+        }
+    }
+}
+
+TEST_F(PasswordRounds, OnEndNeverPassesAnEntryThatWasNotDecoded) {
+    // The same bytes stored without encryption: a good extraction leaves the
+    // reader-wide CRC register holding exactly the CRC-32 of the encrypted
+    // entry that follows.
+    Shell("zip -q -0 plain.zip 010.rtf", dir_.Path());
+    struct Row {
+        const char* description;
+        std::vector<std::string> list;
+        bool handler;
+        std::string spec;
+        std::vector<std::string> expected_events;
+    };
+    const Row rows[] = {
+        {"password fails, no handler", {"wrong"}, false, "010.rtf",
+         {"OnActivate", "OnBegin 010.rtf 1", "OnEnd 010.rtf fail", "OnElapsedTime", "OnDeactivate"}},
+        {"no password at all", {}, false, "010.rtf",
+         {"OnActivate", "OnBegin 010.rtf 1", "OnEnd 010.rtf fail", "OnElapsedTime", "OnDeactivate"}},
+        {"password fails, handler declines", {"wrong"}, true, "010.rtf",
+         {"OnActivate", "OnBegin 010.rtf 1", "OnError 010.rtf 26522", "OnEnd 010.rtf fail", "OnElapsedTime",
+          "OnDeactivate"}},
+        // No entry reached: no verdict at all, least of all a passing one.
+        {"no entry matches", {"right"}, false, "other.rtf", {"OnActivate", "OnElapsedTime", "OnDeactivate"}},
+    };
+    for (const Row& row : rows) {
+        unzip::TUnZIP good;
+        EventLog good_log;
+        good_log.Attach(good, true);
+        ASSERT_EQ(Extract(good, dir_ / "plain.zip", "010.rtf"), "{\\rtf1 page}");
+        ASSERT_EQ(std::count(good_log.events.begin(), good_log.events.end(), "OnEnd 010.rtf pass"), 1);
+
+        unzip::TUnZIP c;
+        c.SetPasswords(row.list);
+        EventLog log;
+        log.Attach(c, true);
+        if (row.handler)
+            c.SetOnGetPassword(
+                [](unzip::TZipCommon&, const std::string&, std::string&, bool& again) { again = false; });
+        EXPECT_EQ(Extract(c, dir_ / "010.cd", row.spec), "") << row.description;
+        EXPECT_EQ(log.events, row.expected_events) << row.description;
+    }
+}
+
+TEST_F(PasswordRounds, WithoutOnEndAnUndecodedEntryIsNoCrcFailure) {
+    // Refused for its password, the entry was never decoded: no CRC report,
+    // and nothing else, as for any list that does not fit.
+    Shell("zip -q -0 plain.zip 010.rtf", dir_.Path());
+    unzip::TUnZIP good;
+    ASSERT_EQ(Extract(good, dir_ / "plain.zip", "010.rtf"), "{\\rtf1 page}");
+    unzip::TUnZIP c;
+    c.SetPasswords({"wrong"});
+    EventLog log;
+    log.Attach(c);
+    EXPECT_EQ(Extract(c, dir_ / "010.cd", "010.rtf"), "");
+    EXPECT_TRUE(log.errors.empty());
 }
 
 TEST(ZipWalkBadInput, EveryPrefixOfAnEncryptedArchive) {

@@ -3,6 +3,7 @@
 #include "tools/dictlookup/page_commands.h"
 
 #include "dictionary/index_loader.h"
+#include "dictionary/page_viewer.h"
 #include "platform/codepage.h"
 
 #include <ostream>
@@ -27,7 +28,7 @@ const Command kCommands[] = {
 std::span<const Command> Commands() { return kCommands; }
 
 Context::Context(std::string data_folder, std::ostream& out, std::ostream& err)
-    : data_folder_(std::move(data_folder)), out_(out), err_(err) {}
+    : data_folder_(std::move(data_folder)), max_page_bytes_(dictionary::kPageStreamLimit), out_(out), err_(err) {}
 
 Context::~Context() = default;
 

@@ -28,6 +28,10 @@ public:
 
     // The data folder itself (the one holding cfg/, page/ and term/).
     const std::string& DataFolder() const { return data_folder_; }
+    // The most bytes a page may take once extracted (--max-size); the page
+    // view's own limit unless the call names another.
+    std::size_t MaxPageBytes() const { return max_page_bytes_; }
+    void SetMaxPageBytes(std::size_t bytes) { max_page_bytes_ = bytes; }
     std::ostream& Out() { return out_; }
     std::ostream& Err() { return err_; }
 
@@ -41,6 +45,7 @@ private:
     void LoadTables();
 
     std::string data_folder_;
+    std::size_t max_page_bytes_;
     std::ostream& out_;
     std::ostream& err_;
     std::unique_ptr<dictionary::TermTable> terms_;

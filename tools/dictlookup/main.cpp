@@ -1,4 +1,4 @@
-// dictlookup [--data DIR] COMMAND ARGUMENT...
+// dictlookup [--data DIR] [--max-size BYTES] COMMAND ARGUMENT...
 //
 // The dictionary's look-ups from the terminal, on the same tables and with
 // the same rules as the window. Text arrives and leaves as UTF-8; the data is
@@ -7,6 +7,7 @@
 // program lives in <build>/tools/, that one in <build>/app/).
 #include "tools/dictlookup/lookup_command.h"
 
+#include "dictionary/page_viewer.h"
 #include "platform/byte_file.h"
 #include "platform/executable_path.h"
 #include "platform/shown_text.h"
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,7 @@ namespace {
 using namespace dictlookup;
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: dictlookup [--data DIR] COMMAND ARGUMENT...\n"
+    out << "usage: dictlookup [--data DIR] [--max-size BYTES] COMMAND ARGUMENT...\n"
            "\n"
            "Looks words up in the dictionary's data folder. Queries and results are UTF-8;\n"
            "a backslash, TAB, LF, CR or NUL inside a cell is written as \\\\, \\t, \\n, \\r, \\0.\n"
@@ -39,10 +41,23 @@ void PrintUsage(std::ostream& out) {
            "  --data DIR        the data folder itself (holding cfg/, page/ and term/);\n"
            "                    default: the data folder beside the installed dictionary program,\n"
            "                    or beside the one of this build\n"
+           "  --max-size BYTES  the most bytes a page may take once extracted (page);\n"
+           "                    default: the page view's own limit, " << dictionary::kPageStreamLimit << "\n"
            "  --help            this text\n"
            "\n"
            "exit status: 0 done, 1 the data could not be read, 2 a wrong call or a query\n"
            "that code page 1251 cannot hold\n";
+}
+
+// A decimal number of bytes.
+std::optional<std::size_t> ParseSize(const std::string& text) {
+    if (text.empty() || text.size() > 19) return std::nullopt;
+    std::size_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return value;
 }
 
 int WrongCall(const std::string& why) {
@@ -74,6 +89,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::string data_folder;
     bool data_given = false;
+    std::size_t max_page_bytes = dictionary::kPageStreamLimit;
     std::size_t next = 0;
     while (next < arguments.size() && arguments[next].starts_with("--")) {
         const std::string& option = arguments[next];
@@ -90,6 +106,13 @@ int main(int argc, char** argv) {
             data_folder = option.substr(7);
             data_given = true;
             next += 1;
+        } else if (option == "--max-size" || option.starts_with("--max-size=")) {
+            const bool joined = option != "--max-size";
+            if (!joined && next + 1 >= arguments.size()) return WrongCall("--max-size needs a number of bytes");
+            const auto size = ParseSize(joined ? option.substr(11) : arguments[next + 1]);
+            if (!size) return WrongCall("--max-size needs a number of bytes");
+            max_page_bytes = *size;
+            next += joined ? 1 : 2;
         } else if (option == "--") {
             next += 1;
             break;
@@ -107,6 +130,7 @@ int main(int argc, char** argv) {
         if (command_arguments.size() != command.argument_count)
             return WrongCall(std::string(command.name) + " takes " + std::string(command.arguments));
         Context context(data_given ? data_folder : DefaultDataFolder(), std::cout, std::cerr);
+        context.SetMaxPageBytes(max_page_bytes);
         try {
             const int code = command.run(context, command_arguments);
             std::cout.flush();

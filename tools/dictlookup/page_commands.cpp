@@ -3,6 +3,7 @@
 #include "dictionary/settings.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
@@ -18,9 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A page is at most this large once extracted; a hostile archive cannot make
-// the tool take more memory than this.
-constexpr std::size_t kMaxPageBytes = 256u << 20;
+// UTF-16 units converted and written at a time.
+constexpr std::size_t kWriteBlock = 1 << 16;
 
 // A page code or an article number names a file in its folder; a path
 // separator or a leading dot would name another one.
@@ -31,19 +31,33 @@ bool IsPlainName(const std::string& name) {
 
 }  // namespace
 
-std::string ViewText(const platform::RtfDocument& document) {
-    std::string out;
-    if (document.TextLength() == 0) return out;
+void WriteViewText(std::ostream& out, const platform::RtfDocument& document) {
+    if (document.TextLength() == 0) return;
+    std::u16string block;
+    block.reserve(kWriteBlock);
     for (const auto& paragraph : document.paragraphs) {
         for (const auto& run : paragraph.runs) {
-            std::u16string text = run.text;
-            for (char16_t& unit : text)
-                if (unit == 0x2028) unit = u'\n';
-            out += platform::Utf16ToUtf8(text);
+            const std::u16string_view text = run.text;
+            for (std::size_t at = 0; at < text.size();) {
+                std::size_t count = std::min(kWriteBlock, text.size() - at);
+                // Never part a surrogate pair (the model holds no lone one).
+                if (at + count < text.size() && text[at + count - 1] >= 0xD800 && text[at + count - 1] <= 0xDBFF)
+                    --count;
+                block.assign(text.substr(at, count));
+                for (char16_t& unit : block)
+                    if (unit == 0x2028) unit = u'\n';
+                out << platform::Utf16ToUtf8(block);
+                at += count;
+            }
         }
-        out += '\n';
+        out << '\n';
     }
-    return out;
+}
+
+std::string ViewText(const platform::RtfDocument& document) {
+    std::ostringstream out;
+    WriteViewText(out, document);
+    return std::move(out).str();
 }
 
 std::string ArchivePassword(const std::string& data_folder) {
@@ -81,23 +95,29 @@ int RunPage(Context& context, const std::vector<std::string>& arguments) {
         context.Err() << "dictlookup: page " << code << ": " << unzip::MessageText(code_of_error) << " ("
                       << code_of_error << ")\n";
     });
-    platform::MemoryStream stream(kMaxPageBytes);
-    try {
-        component.SetArchiveFile(archive);
-        component.ExtractToStream(entry, &stream);
-    } catch (const unzip::E_RAISE&) {
-        return kExitFailure;  // OnError has told
-    } catch (const std::exception& error) {
-        context.Err() << "dictlookup: page " << code << ": " << platform::ShownText(error.what()) << "\n";
-        return kExitFailure;
-    }
-    if (stream.Size() == 0 && !reported) {
-        context.Err() << "dictlookup: page " << code << ": nothing extracted (no entry " << code
-                      << ".rtf, or the archive password does not open it)\n";
-        return kExitFailure;
+    // The page's bytes live only until the document is read from them: the
+    // printing then holds the document and one block of its text.
+    platform::RtfDocument document;
+    {
+        platform::MemoryStream stream(context.MaxPageBytes());
+        try {
+            component.SetArchiveFile(archive);
+            component.ExtractToStream(entry, &stream);
+        } catch (const unzip::E_RAISE&) {
+            return kExitFailure;  // OnError has told
+        } catch (const std::exception& error) {
+            context.Err() << "dictlookup: page " << code << ": " << platform::ShownText(error.what()) << "\n";
+            return kExitFailure;
+        }
+        if (stream.Size() == 0 && !reported) {
+            context.Err() << "dictlookup: page " << code << ": nothing extracted (no entry " << code
+                          << ".rtf, or the archive password does not open it)\n";
+            return kExitFailure;
+        }
+        document = platform::ReadRtf(stream.View());
     }
     // What was delivered is what the view would show, even after a failure.
-    context.Out() << ViewText(platform::ReadRtf(stream.View()));
+    WriteViewText(context.Out(), document);
     return reported ? kExitFailure : kExitOk;
 }
 

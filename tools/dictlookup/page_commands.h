@@ -2,6 +2,7 @@
 // the article view (RichEdit2) would show, as UTF-8.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ namespace dictlookup {
 // The text of a document as a view shows it, in UTF-8: every paragraph
 // followed by '\n', a line break inside one as '\n', tabs as tabs.
 std::string ViewText(const platform::RtfDocument& document);
+// The same text written to out as it is converted, a block at a time, so
+// that printing a page costs no copy of it.
+void WriteViewText(std::ostream& out, const platform::RtfDocument& document);
 
 // The archive password: the setting in the dictionary.ini beside the data
 // folder (the program's own folder), or the default. Never printed. A

@@ -1,5 +1,6 @@
 #include "tools/mkdata/data_folder.h"
 
+#include "dictionary/page_viewer.h"
 #include "platform/codepage.h"
 #include "tools/mkdata/entry_markup.h"
 #include "tools/mkdata/entry_rtf.h"
@@ -174,9 +175,15 @@ CompileSummary CompileDataFolder(const Source& source, const CompileOptions& opt
         RtfWriter rtf;
         if (members.empty()) rtf.Raw("\\pard ");
         for (const std::size_t i : members) {
+            // One entry decoded at a time: the source holds its bytes once.
             const SourceEntry& entry = source.entries[i];
-            const std::vector<Paragraph> paragraphs = SplitParagraphs(entry.body);
+            const std::vector<Paragraph> paragraphs = SplitParagraphs(source.Body(entry));
             WriteEntryRtf(rtf, cells[i], paragraphs, headwords);
+            // A page the page view cannot read whole would show as empty.
+            if (rtf.Size() > dictionary::kPageStreamLimit)
+                throw MkdataError(entry.origin + ": page " + code + " grows past " +
+                                  std::to_string(dictionary::kPageStreamLimit >> 20) +
+                                  " MiB of RTF with this entry, more than the page view reads");
             text_lines.push_back(platform::UpperCase1251(cells[i]));
             cross_lines.push_back(CrosswordForm(cells[i]));
             page_lines.push_back(code);

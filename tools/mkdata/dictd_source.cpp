@@ -1,14 +1,21 @@
+#include "tools/mkdata/data_folder.h"
 #include "tools/mkdata/mkdata_error.h"
 #include "tools/mkdata/source.h"
 #include "tools/mkdata/text.h"
 
 #include "platform/byte_file.h"
+#include "dictionary/page_viewer.h"
 #include "platform/codepage.h"
 
 #include <zlib.h>
 
 #include <array>
 #include <cstdint>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <utility>
 
 namespace mkdata {
 namespace fs = std::filesystem;
@@ -76,6 +83,43 @@ std::string Gunzip(const std::string& packed, const fs::path& path) {
     return out;
 }
 
+// Whether the bytes are UTF-8 as platform::DecodeUtf8 takes it (shortest
+// forms, no surrogates, nothing past U+10FFFF), without decoding them.
+bool IsUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length;
+        char32_t scalar;
+        if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            scalar = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            scalar = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            scalar = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > bytes.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            scalar = (scalar << 6) | (next & 0x3F);
+        }
+        static constexpr char32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (scalar < kShortest[length] || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
+}
+
 bool AsciiEqualIgnoringCase(std::u32string_view a, std::u32string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -105,14 +149,21 @@ bool DecodeDictdNumber(std::string_view digits, std::uint64_t& value) {
 
 Source ReadDictd(const fs::path& index_path, const fs::path& dict_path) {
     const std::string index = ReadSourceFile(index_path, "dictd index", kMaxDictdIndexBytes);
-    const std::string packed = ReadSourceFile(dict_path, "dictionary body", kMaxDictdBodyBytes);
-    const bool plain = dict_path.extension() == ".dict";
-    const std::string dictionary = plain ? packed : Gunzip(packed, dict_path);
-
     Source source;
+    {
+        std::string packed = ReadSourceFile(dict_path, "dictionary body", kMaxDictdBodyBytes);
+        const bool plain = dict_path.extension() == ".dict";
+        source.text = plain ? std::move(packed) : Gunzip(packed, dict_path);
+    }
+    const std::string& dictionary = source.text;
+
     const std::string index_name = index_path.string();
     std::size_t line_start = 0;
     std::size_t line_number = 0;
+    std::size_t entries_text = 0;  // bytes of all entries, each counted as often as it is named
+    std::size_t entries_past_the_table = 0;
+    // Ranges already found to be UTF-8: an index may name one range many times.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> checked;
     while (line_start < index.size()) {
         std::size_t line_end = index.find('\n', line_start);
         if (line_end == std::string::npos) line_end = index.size();
@@ -139,13 +190,30 @@ Source ReadDictd(const fs::path& index_path, const fs::path& dict_path) {
             throw MkdataError(where + ": the entry (offset " + std::to_string(offset) + ", length " +
                               std::to_string(length) + ") lies past the end of " + dict_path.string() + " (" +
                               std::to_string(dictionary.size()) + " bytes)");
+        const bool metadata = word.starts_with(kMetadataPrefix) || word.starts_with(kOldMetadataPrefix);
+        if (!metadata && source.entries.size() == kMaxRows) {
+            // The table is full: the rest is only counted, for the message.
+            ++entries_past_the_table;
+            continue;
+        }
+        if (!metadata && length > dictionary::kPageStreamLimit)
+            throw MkdataError(where + ": the entry holds " + std::to_string(length) + " bytes, more than a page (" +
+                              std::to_string(dictionary::kPageStreamLimit >> 20) + " MiB) can show");
+        if (!metadata) {
+            entries_text += static_cast<std::size_t>(length);
+            if (entries_text > kMaxEntriesTextBytes)
+                throw MkdataError(where + ": the entries up to here hold more than " +
+                                  std::to_string(kMaxEntriesTextBytes >> 20) +
+                                  " MiB of text together (an entry counts each time the index names it), "
+                                  "more than mkdata compiles");
+        }
         const std::string_view raw(dictionary.data() + offset, length);
-        const auto text = platform::DecodeUtf8(raw);
         const auto headword = platform::DecodeUtf8(word);
-        if (!text || !headword)
+        if (!headword || (checked.find({offset, length}) == checked.end() && !IsUtf8(raw)))
             throw MkdataError(where + ": the headword or its entry in " + dict_path.string() + " is not valid UTF-8");
+        checked.insert({offset, length});
 
-        if (word.starts_with(kMetadataPrefix) || word.starts_with(kOldMetadataPrefix)) {
+        if (metadata) {
             if (word == "00-database-short") {
                 // "00-database-short\n     Mueller English-Russian Dictionary\n"
                 std::string_view value = raw;
@@ -157,20 +225,30 @@ Source ReadDictd(const fs::path& index_path, const fs::path& dict_path) {
             continue;
         }
 
+        // The entry's first line is its headword when it spells the index's
+        // key with other capitals. A line of more than 4 bytes a character
+        // of the key cannot be that (UTF-8 takes at most 4), so a long first
+        // line is never decoded for the comparison.
         SourceEntry entry;
         entry.origin = where;
-        const std::size_t newline = text->find(U'\n');
-        const std::u32string_view first_line =
-            std::u32string_view(*text).substr(0, newline == std::u32string::npos ? text->size() : newline);
-        if (AsciiEqualIgnoringCase(first_line, *headword)) {
-            entry.headword = std::u32string(first_line);
-            entry.body = newline == std::u32string::npos ? std::u32string() : text->substr(newline + 1);
+        const std::size_t newline = raw.find('\n');
+        const std::string_view first_line = raw.substr(0, newline);
+        std::optional<std::u32string> first_decoded;
+        if (first_line.size() <= 4 * headword->size()) first_decoded = platform::DecodeUtf8(first_line);
+        if (first_decoded && AsciiEqualIgnoringCase(*first_decoded, *headword)) {
+            entry.headword = std::move(*first_decoded);
+            entry.body_offset = static_cast<std::size_t>(offset) + (newline == std::string_view::npos ? raw.size() : newline + 1);
+            entry.body_length = static_cast<std::size_t>(offset + length) - entry.body_offset;
         } else {
             entry.headword = *headword;
-            entry.body = *text;
+            entry.body_offset = static_cast<std::size_t>(offset);
+            entry.body_length = static_cast<std::size_t>(length);
         }
         source.entries.push_back(std::move(entry));
     }
+    if (entries_past_the_table > 0)
+        throw MkdataError("the source has " + std::to_string(source.entries.size() + entries_past_the_table) +
+                          " entries; the index holds at most " + std::to_string(kMaxRows));
     if (source.entries.empty()) throw MkdataError(index_name + ": the index lists no entries");
     return source;
 }

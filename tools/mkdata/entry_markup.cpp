@@ -210,9 +210,9 @@ std::vector<Token> Tokenize(std::u32string_view text) {
     return tokens;
 }
 
-std::vector<Item> SplitItems(const std::vector<Token>& tokens) {
+std::vector<Item> SplitItems(std::vector<Token> tokens) {
     std::vector<Item> items(1);
-    for (const Token& token : tokens) {
+    for (Token& token : tokens) {
         if (token.kind == TokenKind::kSeparator) {
             items.emplace_back();
             continue;
@@ -221,7 +221,7 @@ std::vector<Item> SplitItems(const std::vector<Token>& tokens) {
             for (const char32_t c : token.text)
                 if (IsLatinLetter(c)) items.back().example = true;
         }
-        items.back().tokens.push_back(token);
+        items.back().tokens.push_back(std::move(token));  // moved: an entry's text is held once
     }
     return items;
 }

@@ -76,7 +76,7 @@ struct Item {
     bool example = false;
 };
 
-std::vector<Item> SplitItems(const std::vector<Token>& tokens);
+std::vector<Item> SplitItems(std::vector<Token> tokens);
 
 // The single Russian words among the comma-separated translations of a
 // paragraph: "кот; кошка; tom cat кот" gives кот and кошка, "бег, пробег"

@@ -51,7 +51,11 @@ constexpr const char* kUsage =
     "\n"
     "Every input is a regular file (not a FIFO, a device or a folder) within a\n"
     "bound: the dictd index at most 64 MiB; the dictionary body at most 128 MiB\n"
-    "as stored and at most 128 MiB unpacked; a settings file at most 1 MiB.\n";
+    "as stored and at most 128 MiB unpacked; a settings file at most 1 MiB.\n"
+    "\n"
+    "Limits: at most 80000 entries; an entry at most 64 MiB and all entries\n"
+    "together at most 1024 MiB of text (an entry counts each time the index names\n"
+    "it); a page at most 64 MiB of RTF, what the page view reads.\n";
 
 const char* const kMuellerTitle = "Англо-русский словарь В. К. Мюллера";
 const char* const kSampleTitle = "Англо-русский словарь (учебный образец)";

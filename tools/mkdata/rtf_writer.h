@@ -24,6 +24,8 @@ public:
     void Text(std::u32string_view text);
     // Text already in code page 1251.
     void Bytes(std::string_view bytes);
+    // Bytes written so far.
+    std::size_t Size() const { return out_.size(); }
     // Ends the document; the writer must not be used afterwards.
     std::string Finish();
 

@@ -32,11 +32,16 @@ Source ParseSample(std::string_view text, const std::string& name) {
         if (entry == nullptr) {
             if (line.front() == ' ' || line.front() == '\t')
                 throw MkdataError(where + ": an entry must start with its headword, not indented");
-            source.entries.push_back(SourceEntry{*decoded, {}, where});
+            SourceEntry added;
+            added.headword = *decoded;
+            added.body_offset = source.text.size();
+            added.origin = where;
+            source.entries.push_back(std::move(added));
             entry = &source.entries.back();
         } else {
-            entry->body += *decoded;
-            entry->body += U'\n';
+            source.text += line;
+            source.text += '\n';
+            entry->body_length = source.text.size() - entry->body_offset;
         }
     }
     if (source.entries.empty()) throw MkdataError(name + ": no entries");

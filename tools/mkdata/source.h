@@ -11,15 +11,34 @@
 
 namespace mkdata {
 
+// The most text the entries may hold together, an entry counted each time an
+// index line names it (lines may name overlapping or equal ranges of the
+// dictionary), so that a small index cannot make the compiler decode and
+// write gigabytes. One entry may hold at most what a page holds (the page
+// view's 64 MiB), and a page at most that much RTF.
+constexpr std::size_t kMaxEntriesTextBytes = std::size_t{1} << 30;
+
 struct SourceEntry {
-    std::u32string headword;  // as the dictionary writes it
-    std::u32string body;      // the entry's text after its headword line
-    std::string origin;       // "FILE:LINE", for error messages
+    std::u32string headword;      // as the dictionary writes it
+    std::size_t body_offset = 0;  // the entry's text after its headword line:
+    std::size_t body_length = 0;  // UTF-8 bytes of Source::text
+    std::string origin;           // "FILE:LINE", for error messages
 };
 
+// Entries refer into one text instead of each holding a copy: an entry's body
+// is decoded when it is compiled, one entry at a time, and entries that name
+// the same bytes share them.
 struct Source {
     std::vector<SourceEntry> entries;  // in the source's order
     std::string short_name;            // dictd's 00-database-short, UTF-8; may be empty
+    std::string text;                  // the bodies' UTF-8 bytes (a dictd dictionary whole)
+
+    std::string_view BodyBytes(const SourceEntry& entry) const {
+        return std::string_view(text).substr(entry.body_offset, entry.body_length);
+    }
+    // The body decoded; raises MkdataError when it is not UTF-8 (the readers
+    // check every body, so this does not happen to a source they made).
+    std::u32string Body(const SourceEntry& entry) const;
 };
 
 // dictd format. The index holds one line per headword: the headword, a TAB,

@@ -1,0 +1,176 @@
+// The archive walk over a central directory of 80,000 stored names, side by
+// side: names of 250 "*" and a few letters against plain names of the same
+// length, each walk reaching the last entry, the only one that matches.
+// Every name is compared with FileSpec by the wildcard rule, whose stars
+// work on both sides; the star names must cost at most twice the plain ones.
+// The archive is written here byte by byte (stored, empty entries, one real
+// entry at the end), so no tool is needed.
+//
+// Run: build/bench/zip_walk_names_bench
+//      (--benchmark_filter=Match for the comparison alone; the last two
+//      measure names that still take the memoised search)
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/memory_stream.h"
+#include "unzip/UnZIP.h"
+#include "unzip/file_helpers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kNames = 80000;
+constexpr std::size_t kStars = 250;
+const std::string kLastName = "last.rtf";
+const std::string kLastBody = "{\\rtf1 the last page}";
+
+void Put16(std::string& out, std::uint32_t v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+void Put32(std::string& out, std::uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+std::uint32_t Crc32(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (const char ch : bytes) {
+        crc ^= static_cast<std::uint8_t>(ch);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A stored ZIP: every name an empty entry, then kLastName with kLastBody.
+std::string MakeArchive(const std::vector<std::string>& names) {
+    std::string local, central;
+    auto add = [&](const std::string& name, const std::string& body) {
+        const std::uint32_t offset = static_cast<std::uint32_t>(local.size());
+        const std::uint32_t crc = Crc32(body);
+        Put32(local, 0x04034B50);
+        Put16(local, 10);
+        Put16(local, 0);  // flags
+        Put16(local, 0);  // stored
+        Put32(local, 0);  // time and date
+        Put32(local, crc);
+        Put32(local, static_cast<std::uint32_t>(body.size()));
+        Put32(local, static_cast<std::uint32_t>(body.size()));
+        Put16(local, static_cast<std::uint32_t>(name.size()));
+        Put16(local, 0);
+        local += name;
+        local += body;
+        Put32(central, 0x02014B50);
+        Put16(central, 20);
+        Put16(central, 10);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put32(central, 0);
+        Put32(central, crc);
+        Put32(central, static_cast<std::uint32_t>(body.size()));
+        Put32(central, static_cast<std::uint32_t>(body.size()));
+        Put16(central, static_cast<std::uint32_t>(name.size()));
+        Put16(central, 0);  // extra
+        Put16(central, 0);  // comment
+        Put16(central, 0);  // disk
+        Put16(central, 0);  // internal attributes
+        Put32(central, 0);  // external attributes
+        Put32(central, offset);
+        central += name;
+    };
+    for (const std::string& name : names) add(name, "");
+    add(kLastName, kLastBody);
+    std::string archive = local + central;
+    Put32(archive, 0x06054B50);
+    Put16(archive, 0);
+    Put16(archive, 0);
+    Put16(archive, 0xFFFF);  // the walk reads no entry count
+    Put16(archive, 0xFFFF);
+    Put32(archive, static_cast<std::uint32_t>(central.size()));
+    Put32(archive, static_cast<std::uint32_t>(local.size()));
+    Put16(archive, 0);
+    return archive;
+}
+
+// kStars stars (or as many plain letters) and a few letters of its own.
+std::vector<std::string> Names(bool stars) {
+    std::vector<std::string> names;
+    std::mt19937 random(16);
+    for (int i = 0; i < kNames; ++i) {
+        std::string name(kStars, stars ? '*' : 'p');
+        for (int k = 0; k < 4; ++k) name.push_back(static_cast<char>('a' + random() % 26));
+        names.push_back(name);
+    }
+    return names;
+}
+
+struct Archives {
+    fs::path dir;
+    fs::path plain, stars;
+};
+
+const Archives& TheArchives() {
+    static const Archives archives = [] {
+        Archives a;
+        a.dir = fs::temp_directory_path() / ("zip-walk-names-bench-" + std::to_string(std::random_device{}()));
+        fs::create_directories(a.dir);
+        a.plain = a.dir / "plain.zip";
+        a.stars = a.dir / "stars.zip";
+        std::ofstream(a.plain, std::ios::binary) << MakeArchive(Names(false));
+        std::ofstream(a.stars, std::ios::binary) << MakeArchive(Names(true));
+        return a;
+    }();
+    return archives;
+}
+
+void Walk(benchmark::State& state, const fs::path& archive) {
+    unzip::TUnZIP component;
+    for (auto _ : state) {
+        component.SetArchiveFile(archive.string());
+        platform::MemoryStream stream;
+        component.ExtractToStream(kLastName, &stream);
+        if (stream.View() != kLastBody) state.SkipWithError("the last entry did not come out");
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * (kNames + 1));
+}
+
+void BM_WalkPlainNames(benchmark::State& state) { Walk(state, TheArchives().plain); }
+void BM_WalkStarNames(benchmark::State& state) { Walk(state, TheArchives().stars); }
+
+// The comparison alone, one name against the walk's FileSpec.
+void Match(benchmark::State& state, bool stars, const std::string& extra = "") {
+    std::vector<std::string> names = Names(stars);
+    for (std::string& name : names) name += extra;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(unzip::MatchFileSpec(names[next], kLastName));
+        if (++next == names.size()) next = 0;
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+void BM_MatchPlainName(benchmark::State& state) { Match(state, false); }
+void BM_MatchStarName(benchmark::State& state) { Match(state, true); }
+// Names the table does not decide: a ".*" in the name (the dot rules may then
+// append ".*" to remainders of the pattern) or two final dots (each level of
+// the recursion removes one).
+void BM_MatchStarNameWithDotStar(benchmark::State& state) { Match(state, true, ".*x"); }
+void BM_MatchStarNameWithTwoFinalDots(benchmark::State& state) { Match(state, true, ".."); }
+
+BENCHMARK(BM_WalkPlainNames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkStarNames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchPlainName);
+BENCHMARK(BM_MatchStarName);
+BENCHMARK(BM_MatchStarNameWithDotStar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatchStarNameWithTwoFinalDots)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
