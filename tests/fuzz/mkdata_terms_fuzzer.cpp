@@ -13,6 +13,7 @@
 #include "tools/mkdata/rtf_writer.cpp"
 #include "tools/mkdata/sample_source.cpp"
 #include "tools/mkdata/sense_terms.cpp"
+#include "tools/mkdata/source.cpp"
 #include "tools/mkdata/term_article.cpp"
 #include "tools/mkdata/term_index.cpp"
 #include "tools/mkdata/text.cpp"
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const mkdata::Morphology* forms : {static_cast<const mkdata::Morphology*>(nullptr), &morphology}) {
         mkdata::TermIndex index;
         for (const mkdata::SourceEntry& entry : source.entries) {
-            const auto paragraphs = mkdata::SplitParagraphs(entry.body);
+            const auto paragraphs = mkdata::SplitParagraphs(source.Body(entry));
             for (const mkdata::SenseTerm& term : mkdata::SenseTerms(paragraphs, forms)) {
                 CheckWord(term.term);
                 if (term.context.size() > mkdata::kMaxContextBytes + 1) std::abort();
