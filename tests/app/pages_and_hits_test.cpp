@@ -21,13 +21,9 @@ namespace {
 
 PageTextView* View(QWidget* widget) { return static_cast<PageTextView*>(widget); }
 QString PageText(TForm1& form) { return View(form.RichEdit1)->toPlainText(); }
-QString Selected(QWidget* view) { return View(view)->textCursor().selectedText(); }
-
-void AppendMarker(QWidget* view) {
-    QTextCursor cursor = View(view)->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(QStringLiteral("MARKER"));
-}
+QString Selected(QWidget* view) { return View(view)->SelectedText(); }
+// How many documents the view has been given: a reload counts one more.
+std::uint64_t Loads(QWidget* view) { return View(view)->Loads(); }
 
 // Page 030 of our own: "cat" occurs inside earlier entries before its own.
 const QStringList kCatPage = {
@@ -99,10 +95,10 @@ void PagesAndHitsTest::letterButtonForThePageShownReloadsIt() {
     MessageCapture capture;
     TForm1 form(data.Root(), nullptr);
     form.show();
-    AppendMarker(form.RichEdit1);
+    const std::uint64_t loads = Loads(form.RichEdit1);
     form.PageView().SetSelStart(form.PageView().TextLength());
     QTest::mouseClick(form.LetterButton(1), Qt::LeftButton);
-    QVERIFY(!PageText(form).contains(QStringLiteral("MARKER")));
+    QCOMPARE(Loads(form.RichEdit1), loads + 1);
     QCOMPARE(form.PageView().SelStart(), 0);
     QCOMPARE(View(form.RichEdit1)->verticalScrollBar()->value(), 0);
 }
@@ -168,10 +164,10 @@ void PagesAndHitsTest::hitOnThePageShownDoesNotReloadIt() {
     TForm1 form(data.Root(), nullptr);
     form.show();
     QTest::keyClicks(form.EditSearch, QStringLiteral("apple"));
-    AppendMarker(form.RichEdit1);  // typed into page 010, lost only by a reload
+    const std::uint64_t loads = Loads(form.RichEdit1);
     DoubleClickRow(form.ListBoxEnd, 0);
     QCOMPARE(form.CurrentPage(), std::string("010.cd"));
-    QVERIFY(PageText(form).contains(QStringLiteral("MARKER")));
+    QCOMPARE(Loads(form.RichEdit1), loads);  // page 010 is not reloaded
     QCOMPARE(Selected(form.RichEdit1).toUpper(), QStringLiteral("APPLE"));
 }
 
@@ -351,9 +347,9 @@ void PagesAndHitsTest::termHitsLoadTheArticleOnce() {
     QCOMPARE(form.CurrentArticle(), std::string("1"));
     QCOMPARE(Selected(form.RichEdit2).toUpper(), QStringLiteral("АДРЕС"));
 
-    AppendMarker(form.RichEdit2);
+    const std::uint64_t loads = Loads(form.RichEdit2);
     DoubleClickRow(form.ListBoxEndB, 1);
-    QVERIFY(View(form.RichEdit2)->toPlainText().contains(QStringLiteral("MARKER")));  // not reloaded
+    QCOMPARE(Loads(form.RichEdit2), loads);  // not reloaded
     QCOMPARE(Selected(form.RichEdit2).toUpper(), QStringLiteral("АДРЕСОВАТЬ"));
 
     QTest::mouseClick(form.Button(13), Qt::LeftButton);
