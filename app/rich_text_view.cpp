@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -83,13 +84,17 @@ constexpr int kCutSearch = RichTextViewWidget::kLongestPiece / 4;
 // Layouts kept for drawing, counted in characters (each costs some tens of
 // bytes a character): a few screens' worth, never the page.
 constexpr std::size_t kCachedLayoutChars = 256 * 1024;
-// The display line index of an offset counts every line above it. Pieces not
-// laid out yet are laid out for the count while this many characters allow,
-// and always until the count passes kAlwaysExactLines, so a comparison with a
-// small line number (the look-up's) is always exact; beyond that, pieces
-// never laid out count their estimated lines.
+// The display line index of an offset counts every line above it. When the
+// text above the offset's piece is at most this long, every piece above is
+// laid out for the count, which is then exact. Otherwise pieces are laid out
+// from the top only until the count passes kAlwaysExactLines, so that a
+// comparison with a small line number (the look-up's) is always exact, and
+// the pieces beyond that never laid out count their estimated lines.
 constexpr long long kExactLineBudgetChars = 16 * 1024;
-constexpr int kAlwaysExactLines = 4 * dictionary::kLookUpScrollThresholdLine;
+constexpr int kAlwaysExactLines = 2 * dictionary::kLookUpScrollThresholdLine;
+// A run's text longer than this is freed as soon as it is copied, so that a
+// page is held about once while it is taken over; shorter ones go with the model.
+constexpr std::size_t kFreedRunChars = 1024;
 
 QTextCharFormat CharFormat(const platform::RtfCharFormat& f, const platform::RtfDocument& model) {
     QTextCharFormat format;
@@ -170,7 +175,14 @@ void RichTextViewWidget::ShowDocument(const platform::RtfDocument& model) {
     TakeModel(copy, true);
 }
 
-void RichTextViewWidget::ShowDocument(platform::RtfDocument&& model) { TakeModel(model, true); }
+void RichTextViewWidget::ShowDocument(platform::RtfDocument&& model) {
+    TakeModel(model, true);
+    // What is left of the model (its lists of paragraphs and runs) is freed
+    // once the page is on the screen, not before it is drawn.
+    const bool scheduled = retired_ != nullptr;
+    retired_ = std::make_unique<platform::RtfDocument>(std::move(model));
+    if (!scheduled) QTimer::singleShot(0, this, [this] { retired_.reset(); });
+}
 
 void RichTextViewWidget::Clear() {
     // The layouts point into the text: they go first.
@@ -260,7 +272,7 @@ void RichTextViewWidget::TakeModel(platform::RtfDocument& model, bool may_take) 
             }
             if (!single || !may_take) {
                 text_.append(run.text);
-                if (may_take) std::u16string().swap(run.text);
+                if (may_take && run.text.capacity() > kFreedRunChars) std::u16string().swap(run.text);
             }
             offset += static_cast<int>(run_length);
         }
@@ -309,30 +321,33 @@ double RichTextViewWidget::PieceTopMargin(std::size_t piece) const {
                    : 0.0;
 }
 
-double RichTextViewWidget::EstimateHeight(std::size_t piece) const {
-    const Piece& p = pieces_[piece];
-    const platform::RtfParagraphFormat& format = paragraph_formats_[static_cast<std::size_t>(p.paragraph_format)];
-    const auto run = std::upper_bound(runs_.begin(), runs_.end(), p.start,
-                                      [](int offset, const Run& r) { return offset < r.start; });
-    const Metrics& metrics = char_metrics_[static_cast<std::size_t>(std::prev(run)->format)];
-    const double width = std::max(1.0, TextWidth() - (std::max(0, format.left_indent) + std::max(0, format.right_indent)) / kTwipsPerPixel);
-    const int lines = std::max(1, static_cast<int>(std::ceil(p.length * metrics.average_width / width)));
-    line_counts_[piece] = lines;
-    double height = lines * metrics.line_height + PieceTopMargin(piece);
-    if (p.last) height += std::max(0, format.space_after) / kTwipsPerPixel;
-    return height;
-}
-
 void RichTextViewWidget::Reestimate() {
     cache_.clear();
     cached_chars_ = 0;
     layout_width_ = TextWidth();
     const std::size_t n = pieces_.size();
-    heights_.assign(n, 0);
-    line_counts_.assign(n, 1);
+    heights_.resize(n);
+    line_counts_.resize(n);
     exact_.assign(n, 0);
     std::vector<double> heights(n);
-    for (std::size_t k = 0; k < n; ++k) heights[k] = heights_[k] = static_cast<float>(EstimateHeight(k));
+    // Pieces and runs both ascend: one pass over the two.
+    std::size_t run = 0;
+    const double width = TextWidth();
+    for (std::size_t k = 0; k < n; ++k) {
+        const Piece& p = pieces_[k];
+        while (run + 1 < runs_.size() && runs_[run + 1].start <= p.start) ++run;
+        const Metrics& metrics = char_metrics_[static_cast<std::size_t>(runs_[run].format)];
+        const platform::RtfParagraphFormat& format = paragraph_formats_[static_cast<std::size_t>(p.paragraph_format)];
+        const double indents = (std::max(0, format.left_indent) + std::max(0, format.right_indent)) / kTwipsPerPixel;
+        const double line_width = std::max(1.0, width - indents);
+        const int lines = std::max(1, static_cast<int>(std::ceil(p.length * metrics.average_width / line_width)));
+        double height = lines * metrics.line_height;
+        if (p.first) height += std::max(0, format.space_before) / kTwipsPerPixel;
+        if (p.last) height += std::max(0, format.space_after) / kTwipsPerPixel;
+        line_counts_[k] = lines;
+        heights_[k] = static_cast<float>(height);
+        heights[k] = heights_[k];
+    }
     height_sums_.Assign(heights);
     line_sums_.Assign(line_counts_);
 }
@@ -461,14 +476,10 @@ int RichTextViewWidget::PieceOf(int offset) const {
 }
 
 int RichTextViewWidget::LinesBefore(std::size_t piece) const {
-    long long spent = 0;
+    const bool all = pieces_[std::min(piece, pieces_.size() - 1)].start <= kExactLineBudgetChars;
     long long counted = 0;
-    for (std::size_t k = 0; k < piece; ++k) {
-        if (!exact_[k]) {
-            if (spent >= kExactLineBudgetChars && counted > kAlwaysExactLines) break;
-            Measure(k);
-            spent += pieces_[k].length;
-        }
+    for (std::size_t k = 0; k < piece && (all || counted <= kAlwaysExactLines); ++k) {
+        Measure(k);
         counted += line_counts_[k];
     }
     return line_sums_.Before(piece);
@@ -841,18 +852,23 @@ bool RichTextViewWidget::IsParagraphStart(int offset) const {
 
 int RichTextViewWidget::FindAtParagraphStart(std::string_view text, int start, int length) const {
     if (text.empty() || length <= 0) return -1;
-    const std::u16string pattern = PatternOf(text);
+    std::u16string pattern = PatternOf(text);
+    for (char16_t& unit : pattern) unit = platform::FoldCase(unit);
+    const auto m = static_cast<long long>(pattern.size());
     const long long first = std::max(start, 0);
     const long long end = std::min<long long>(static_cast<long long>(start) + length, TextLength());
-    const platform::TextSearchOptions whole_word{.whole_word = true, .match_case = false};
     for (auto it = std::lower_bound(paragraph_starts_.begin(), paragraph_starts_.end(), first);
          it != paragraph_starts_.end(); ++it) {
         const long long p = *it;
-        if (p + static_cast<long long>(pattern.size()) > end) break;
-        // A hit that starts exactly at the paragraph's start, with the search's
-        // own case folding and word rule.
-        if (platform::FindInText(text_, pattern, p, static_cast<long long>(pattern.size()), whole_word) == p)
-            return static_cast<int>(p);
+        if (p + m > end) break;
+        // A hit that starts exactly at the paragraph's start, with the find's
+        // own case folding and word rule (see platform::FindInText).
+        long long i = 0;
+        while (i < m && platform::FoldCase(text_[static_cast<std::size_t>(p + i)]) == pattern[static_cast<std::size_t>(i)]) ++i;
+        if (i != m) continue;
+        if (p > 0 && platform::IsLetterOrDigit(text_[static_cast<std::size_t>(p - 1)])) continue;
+        if (p + m < TextLength() && platform::IsLetterOrDigit(text_[static_cast<std::size_t>(p + m)])) continue;
+        return static_cast<int>(p);
     }
     return -1;
 }

@@ -164,7 +164,6 @@ private:
     void TakeModel(platform::RtfDocument& model, bool may_take);
     void Clear();
     void Reestimate();
-    double EstimateHeight(std::size_t piece) const;
     double TextWidth() const;
     int PieceOf(int offset) const;
     // The piece's layout, laid out at the present width and kept; its height
@@ -222,6 +221,7 @@ private:
     mutable bool syncing_ = false;
 
     std::uint64_t loads_ = 0;
+    std::unique_ptr<platform::RtfDocument> retired_;  // freed after the next paint
     int selection_anchor_ = 0;
     int caret_ = 0;
     bool dragging_ = false;
