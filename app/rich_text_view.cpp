@@ -16,6 +16,10 @@
 #include <cmath>
 #include <functional>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "dictionary/find_in_page.h"
 #include "dictionary/page_viewer.h"
 #include "platform/byte_file.h"
@@ -95,6 +99,10 @@ constexpr int kAlwaysExactLines = 2 * dictionary::kLookUpScrollThresholdLine;
 // A run's text longer than this is freed as soon as it is copied, so that a
 // page is held about once while it is taken over; shorter ones go with the model.
 constexpr std::size_t kFreedRunChars = 1024;
+constexpr std::size_t kThriftyChars = 4u << 20;
+// The number of paragraphs from which freeing a model is followed by handing
+// the freed memory back to the system.
+constexpr std::size_t kTrimAfterParagraphs = 100000;
 
 QTextCharFormat CharFormat(const platform::RtfCharFormat& f, const platform::RtfDocument& model) {
     QTextCharFormat format;
@@ -181,7 +189,20 @@ void RichTextViewWidget::ShowDocument(platform::RtfDocument&& model) {
     // once the page is on the screen, not before it is drawn.
     const bool scheduled = retired_ != nullptr;
     retired_ = std::make_unique<platform::RtfDocument>(std::move(model));
-    if (!scheduled) QTimer::singleShot(0, this, [this] { retired_.reset(); });
+    if (!scheduled) QTimer::singleShot(0, this, [this] { FreeRetiredModel(); });
+}
+
+void RichTextViewWidget::FreeRetiredModel() {
+    if (!retired_) return;
+    const std::size_t paragraphs = retired_->paragraphs.size();
+    retired_.reset();
+#if defined(__GLIBC__)
+    // A page of a great many paragraphs leaves as many small blocks freed;
+    // the allocator gives them back to the system instead of keeping them.
+    if (paragraphs > kTrimAfterParagraphs) malloc_trim(0);
+#else
+    (void)paragraphs;
+#endif
 }
 
 void RichTextViewWidget::Clear() {
@@ -207,6 +228,10 @@ void RichTextViewWidget::TakeModel(platform::RtfDocument& model, bool may_take) 
     // one) hands its text over whole; any other is joined run by run, each
     // run's text freed once copied, so the page is held about once.
     const bool single = model.paragraphs.size() == 1 && model.paragraphs[0].runs.size() == 1;
+    // A huge page frees every run and paragraph of the model as it is taken
+    // over, so the two are never held in full at once; an ordinary page
+    // leaves that to the model's own end (one free each, after it is drawn).
+    const bool thrifty = total > kThriftyChars;
     if (single && may_take) {
         text_ = std::move(model.paragraphs[0].runs[0].text);
     } else {
@@ -272,10 +297,11 @@ void RichTextViewWidget::TakeModel(platform::RtfDocument& model, bool may_take) 
             }
             if (!single || !may_take) {
                 text_.append(run.text);
-                if (may_take && run.text.capacity() > kFreedRunChars) std::u16string().swap(run.text);
+                if (may_take && (thrifty || run.text.capacity() > kFreedRunChars)) std::u16string().swap(run.text);
             }
             offset += static_cast<int>(run_length);
         }
+        if (may_take && thrifty) std::vector<platform::RtfRun>().swap(paragraph.runs);
         // Cut a long paragraph into pieces, each after white space near the
         // limit where there is some, never inside a surrogate pair.
         int from = start;

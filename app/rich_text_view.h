@@ -162,6 +162,7 @@ private:
     };
 
     void TakeModel(platform::RtfDocument& model, bool may_take);
+    void FreeRetiredModel();
     void Clear();
     void Reestimate();
     double TextWidth() const;
