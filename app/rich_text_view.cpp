@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -1106,4 +1107,28 @@ void RichTextViewWidget::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
+}
+
+void RichTextViewWidget::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();  // the selection's colours follow the focus
+}
+
+void RichTextViewWidget::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void RichTextViewWidget::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    QAction* copy = menu.addAction(QStringLiteral("Копировать"), this, [this] { CopyToClipboard(); });
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(SelLength() > 0);
+    QAction* all = menu.addAction(QStringLiteral("Выделить всё"), this, [this] {
+        selection_anchor_ = 0;
+        caret_ = TextLength();
+        viewport()->update();
+    });
+    all->setShortcut(QKeySequence::SelectAll);
+    menu.exec(event->globalPos());
 }
