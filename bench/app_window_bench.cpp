@@ -19,15 +19,20 @@
 //     QT_QPA_PLATFORM=offscreen build/bench/app_window_bench [--data=FOLDER]
 //     build/bench/app_window_bench --peak-memory=ours|baseline [--data=FOLDER]
 //
+//     build/bench/app_window_bench --hostile-page=one|ordinary
+//
 // FOLDER is the one holding data/ (default: build/app, beside the program).
-// The second form shows every page of the folder once in the view (each
+// The third form loads a 64 MB page made to hurt (see HostilePage). The second form shows every page of the folder once in the view (each
 // extracted, loaded and drawn) and prints the process's peak resident memory;
 // run it once for each view.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QListView>
+#include <QScrollBar>
 
 #include <cstdlib>
 #include <cstring>
@@ -348,13 +353,81 @@ int PeakMemory(const std::string& which) {
     return 2;
 }
 
+// --- hostile pages ---------------------------------------------------------------------------
+
+std::size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * 4096;
+}
+
+// A page at the stream's limit, 64 MB: one paragraph of one letter ("one"), or
+// ordinary short paragraphs ("ordinary"), loaded into the page view, drawn,
+// scrolled to its end, to its middle and down 50 pages; prints the times and
+// the memory the view kept, in bytes and as a multiple of the page's bytes.
+int HostilePage(const std::string& kind) {
+    const std::size_t limit = dictionary::kPageStreamLimit;
+    std::string page = "{\\rtf1 ";
+    if (kind == "one") {
+        page.append(limit - page.size() - 1, 'a');
+    } else if (kind == "ordinary") {
+        while (page.size() + 80 < limit - 1) page += "word [w\\'e0:d] some ordinary dictionary text of a line\\par ";
+    } else {
+        std::fprintf(stderr, "--hostile-page=one or --hostile-page=ordinary\n");
+        return 2;
+    }
+    page += '}';
+    PageTextView view;
+    view.resize(kPageViewSize);
+    view.show();
+    QCoreApplication::processEvents();
+    const std::size_t before = ResidentBytes();
+    QElapsedTimer clock;
+    clock.start();
+    auto lap = [&clock] {
+        const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        clock.restart();
+        return ms;
+    };
+    view.LoadFromBytes(page);
+    const double load = lap();
+    view.viewport()->repaint();
+    const double first = lap();
+    QCoreApplication::processEvents();
+    lap();
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&view, &end);
+    view.viewport()->repaint();
+    const double to_end = lap();
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
+    view.viewport()->repaint();
+    const double to_middle = lap();
+    for (int i = 0; i < 50; ++i) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &down);
+        view.viewport()->repaint();
+    }
+    const double page_down = lap() / 50;
+    const std::size_t grown = ResidentBytes() - before;
+    std::printf("%s: %zu bytes, %d characters in %d paragraphs, %d pieces\n", kind.c_str(), page.size(), view.TextLength(),
+                view.ParagraphCount(), view.PieceCount());
+    std::printf("  load (parse and view) %.0f ms, first screen %.1f ms, to the end %.1f ms, to the middle %.1f ms, "
+                "page down %.2f ms\n", load, first, to_end, to_middle, page_down);
+    std::printf("  resident memory grown %.1f MB = %.2f x the page; %s\n", grown / 1048576.0,
+                static_cast<double>(grown) / static_cast<double>(page.size()), StatusLine("VmHWM").c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::string data;
     std::string peak;
+    std::string hostile;
     for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--hostile-page=", 15) == 0) hostile = argv[i] + 15;
         if (std::strncmp(argv[i], "--data=", 7) == 0) data = argv[i] + 7;
         if (std::strncmp(argv[i], "--peak-memory=", 14) == 0) peak = argv[i] + 14;
     }
@@ -363,6 +436,7 @@ int main(int argc, char** argv) {
     g_root = data + "/";
     app::SetMessageBoxHook([](const QString& text) { fprintf(stderr, "message: %s\n", qPrintable(text)); });
     if (!peak.empty()) return PeakMemory(peak);
+    if (!hostile.empty()) return HostilePage(hostile);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
