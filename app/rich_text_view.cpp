@@ -1021,10 +1021,30 @@ void RichTextViewWidget::mousePressEvent(QMouseEvent* event) {
 
 void RichTextViewWidget::mouseMoveEvent(QMouseEvent* event) {
     if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
-    QPointF point = event->position();
-    // Dragging past an edge scrolls that way.
-    if (point.y() < 0) ScrollPixels(point.y());
-    if (point.y() > viewport()->height()) ScrollPixels(point.y() - viewport()->height());
+    drag_point_ = event->position();
+    // Held past an edge, the drag keeps scrolling that way, faster the further out.
+    const bool outside = drag_point_.y() < 0 || drag_point_.y() > viewport()->height();
+    if (outside && !drag_scroll_.isActive()) drag_scroll_.start(40, this);
+    if (!outside) drag_scroll_.stop();
+    ExtendDrag();
+}
+
+void RichTextViewWidget::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != drag_scroll_.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    if (!dragging_) {
+        drag_scroll_.stop();
+        return;
+    }
+    if (drag_point_.y() < 0) ScrollPixels(std::max(-200.0, drag_point_.y()));
+    if (drag_point_.y() > viewport()->height()) ScrollPixels(std::min(200.0, drag_point_.y() - viewport()->height()));
+    ExtendDrag();
+}
+
+void RichTextViewWidget::ExtendDrag() {
+    QPointF point = drag_point_;
     point.setY(std::clamp<double>(point.y(), 0, viewport()->height() - 1));
     const int at = OffsetAt(point);
     if (word_drag_) {
@@ -1045,6 +1065,7 @@ void RichTextViewWidget::mouseMoveEvent(QMouseEvent* event) {
 void RichTextViewWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     dragging_ = false;
+    drag_scroll_.stop();
     QClipboard* clipboard = QApplication::clipboard();
     if (SelLength() > 0 && clipboard->supportsSelection()) clipboard->setText(SelectedText(), QClipboard::Selection);
 }

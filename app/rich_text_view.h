@@ -19,6 +19,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
 #include <QTextCharFormat>
 #include <QTextOption>
 
@@ -140,6 +141,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     // A stretch of one paragraph laid out on its own: the whole paragraph, or
@@ -198,6 +200,7 @@ private:
     int WordStart(int offset) const;
     int WordEnd(int offset) const;
     void StartSelectionFromMouse(QPointF point, bool extend);
+    void ExtendDrag();  // the selection's end follows drag_point_
     QString TextBetween(int from, int to) const;
 
     std::u16string text_;  // the page: paragraphs joined by '\n'
@@ -229,6 +232,8 @@ private:
     int selection_anchor_ = 0;
     int caret_ = 0;
     bool dragging_ = false;
+    QPointF drag_point_;
+    QBasicTimer drag_scroll_;
     bool word_drag_ = false;
     int word_drag_start_ = 0;
     int word_drag_end_ = 0;

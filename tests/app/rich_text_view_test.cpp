@@ -480,6 +480,27 @@ private slots:
         QCOMPARE(view_->toPlainText(), text);
     }
 
+    // A drag held below the view keeps scrolling and selecting.
+    void dragPastTheEdgeScrolls() {
+        view_->LoadFromBytes(LongPage(200));
+        QWidget* area = view_->viewport();
+        const QPoint start = view_->PointOf(2).toPoint();
+        QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, start);
+        QMouseEvent move(QEvent::MouseMove, QPointF(60, area->height() + 40), area->mapToGlobal(QPointF(60, area->height() + 40)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &move);
+        QTest::qWait(400);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(60, area->height() + 40),
+                            area->mapToGlobal(QPointF(60, area->height() + 40)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &release);
+        const int scrolled = view_->verticalScrollBar()->value();
+        QVERIFY(scrolled > area->height());
+        QTest::qWait(200);
+        QCOMPARE(view_->verticalScrollBar()->value(), scrolled);  // stopped with the release
+        QCOMPARE(view_->SelStart(), 2);
+        QVERIFY(view_->LineFromChar(view_->SelStart() + view_->SelLength()) > 20);
+    }
+
     void copyLeavesTheClipboardAloneWithoutSelection() {
         view_->LoadFromBytes("{\\rtf1 hello world}");
         QClipboard* clipboard = QApplication::clipboard();
