@@ -691,7 +691,7 @@ void RichTextViewWidget::ScrollLines(int lines) {
         ++k;
         layout = LayoutOf(k);
         i = 0;
-        above += layout->lineAt(0).y();
+        if (layout->lineCount() > 0) above += layout->lineAt(0).y();
     } else {
         above = layout->lineAt(i).y() - anchor_dy_;
     }
@@ -815,6 +815,7 @@ QRectF RichTextViewWidget::LineRect(int offset) const {
     const int at = std::clamp(offset, 0, TextLength());
     const std::size_t k = static_cast<std::size_t>(PieceOf(at));
     const QTextLayout* layout = LayoutOf(k);
+    if (layout->lineCount() == 0) return {};
     QTextLine line = layout->lineForTextPosition(at - pieces_[k].start);
     if (!line.isValid()) line = layout->lineAt(layout->lineCount() - 1);
     const double top = PieceTop(k) - ViewTop();
@@ -826,6 +827,7 @@ QPointF RichTextViewWidget::PointOf(int offset) const {
     const int at = std::clamp(offset, 0, TextLength());
     const std::size_t k = static_cast<std::size_t>(PieceOf(at));
     const QTextLayout* layout = LayoutOf(k);
+    if (layout->lineCount() == 0) return box.topLeft();
     QTextLine line = layout->lineForTextPosition(at - pieces_[k].start);
     if (!line.isValid()) line = layout->lineAt(layout->lineCount() - 1);
     return QPointF(line.cursorToX(at - pieces_[k].start), box.center().y());

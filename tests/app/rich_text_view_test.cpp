@@ -156,6 +156,9 @@ private slots:
             view_->LoadFromBytes(bytes);
             QCOMPARE(view_->LineFromChar(0), 0);
             QCOMPARE(view_->FirstVisibleLine(), 0);
+            // An empty paragraph is one display line like any other.
+            QVERIFY(view_->LineRect(0).height() > 0);
+            QCOMPARE(view_->OffsetAt(view_->PointOf(0)), 0);
             view_->ScrollLines(5);
             view_->ScrollLines(-5);
             view_->SetSelStart(10);
