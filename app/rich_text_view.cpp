@@ -678,22 +678,18 @@ void RichTextViewWidget::ScrollLines(int lines) {
     if (lines == 0) return;
     Settle();
     const std::size_t n = pieces_.size();
-    // From the first line wholly in view (piece k, line i), keeping how far
-    // the view's top lies above it: the text moves by exactly the lines crossed.
+    // From the first display line wholly in view (piece k, line i), the given
+    // number of lines on; that line becomes the top line of the view, whole.
+    // So the index of the first line wholly in view grows by exactly the
+    // number given, and every line shown moves up by as many rows.
     std::size_t k = anchor_piece_;
     const QTextLayout* layout = LayoutOf(k);
     int i = 0;
     while (i < layout->lineCount() && layout->lineAt(i).y() < anchor_dy_ - 0.5) ++i;
-    double above = 0;  // how far the top of the view lies above line (k, i)
     if (i >= layout->lineCount()) {
         if (k + 1 >= n) return;  // at the very end already
-        above = heights_[k] - anchor_dy_;
         ++k;
-        layout = LayoutOf(k);
         i = 0;
-        if (layout->lineCount() > 0) above += layout->lineAt(0).y();
-    } else {
-        above = layout->lineAt(i).y() - anchor_dy_;
     }
     long long rest = lines;
     while (rest > 0) {
@@ -718,9 +714,6 @@ void RichTextViewWidget::ScrollLines(int lines) {
         } else {
             rest += i;
             if (k == 0) {
-                i = 0;
-                rest = 0;
-                above = 0;
                 ScrollToTop();
                 return;
             }
@@ -728,9 +721,13 @@ void RichTextViewWidget::ScrollLines(int lines) {
             i = std::max(1, LayoutOf(k)->lineCount());
         }
     }
+    if (k == 0 && i == 0) {
+        ScrollToTop();  // the first line, with the margin above it
+        return;
+    }
     layout = LayoutOf(k);
     const double top = layout->lineCount() > 0 ? layout->lineAt(std::min(i, layout->lineCount() - 1)).y() : 0.0;
-    SetAnchor(k, top - above);
+    SetAnchor(k, top);
     Settle();
     TrimCache();
     viewport()->update();

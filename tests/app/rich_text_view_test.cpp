@@ -308,8 +308,8 @@ private slots:
             // At the end the view stops, no longer a whole number of lines down.
             if (walked > 0 && fresh.verticalScrollBar()->value() == fresh.verticalScrollBar()->maximum()) break;
             QCOMPARE(fresh.FirstVisibleLine(), walked);
-            // Scrolled by whole lines from the top, the top margin's worth
-            // above the first line: the line just below it is line walked.
+            // Scrolled by whole lines from the top: the line at the top of the
+            // view is line walked.
             const int at_top = fresh.OffsetAt(QPointF(6, 5));
             QCOMPARE(reference.LineFromChar(at_top), walked);
             fresh.ScrollLines(1);
@@ -321,11 +321,9 @@ private slots:
     void scrollingMovesByWholeDisplayLines() {
         view_->LoadFromBytes(LongPage(40));
         QCOMPARE(view_->FirstVisibleLine(), 0);
-        const int line0 = 0;
-        const QRectF before = view_->LineRect(line0);
         view_->ScrollLines(10);
         QCOMPARE(view_->FirstVisibleLine(), 10);
-        // Line 10 now stands where line 0 stood: whole lines, not pixels.
+        // Line 10 is now the top line of the view: whole lines, not pixels.
         view_->LayOutAll();
         int line10 = -1;
         for (int offset = 0; offset < view_->TextLength(); ++offset) {
@@ -335,7 +333,7 @@ private slots:
             }
         }
         QVERIFY(line10 > 0);
-        QCOMPARE(view_->LineRect(line10).top(), before.top());
+        QCOMPARE(view_->LineRect(line10).top(), 0.0);  // whole, at the very top
         view_->ScrollLines(3);
         QCOMPARE(view_->FirstVisibleLine(), 13);
         view_->ScrollLines(-2);
@@ -350,9 +348,9 @@ private slots:
     }
 
     // The automatic look-up on a long page: a word near the top is selected
-    // with no extra scrolling; one in the middle or at the very end is shown
-    // exactly 10 display lines higher than a bare scroll into view shows it
-    // (at the end, as far as the page goes). Only a few screens are laid out.
+    // with no extra scrolling; one in the middle is shown exactly 10 display
+    // lines higher than a bare scroll into view shows it, one at the very end
+    // as far up as the page goes. Only a few screens are laid out.
     void lookUpScrollPosition_data() {
         QTest::addColumn<int>("paragraph");
         QTest::newRow("near the top") << 2;
@@ -371,20 +369,26 @@ private slots:
         view_->SetSelStart(hit);
         view_->SetSelLength(static_cast<int>(word.size()));
         const QRectF bare = view_->LineRect(hit);
+        const int bare_row = view_->LineFromChar(hit) - view_->FirstVisibleLine();  // lines above it in the view
         view_->SetSelStart(0);
 
         QCOMPARE(dictionary::FindInView(*view_, word), hit);
         QCOMPARE(view_->SelStart(), hit);
         QCOMPARE(view_->SelectedText(), QString::fromStdString(word));
         const QRectF shown = view_->LineRect(hit);
-        const double line = shown.height();
+        const int row = view_->LineFromChar(hit) - view_->FirstVisibleLine();
         if (paragraph < 5) {
             QCOMPARE(view_->verticalScrollBar()->value(), 0);
             QCOMPARE(shown.top(), bare.top());
+            QCOMPARE(row, bare_row);
         } else if (paragraph < 2990) {
             QVERIFY(view_->LineFromChar(hit) > dictionary::kLookUpScrollThresholdLine);
-            QVERIFY2(qAbs(shown.top() - (bare.top() - 10 * line)) < 0.01,
+            QCOMPARE(row, bare_row - 10);
+            // Ten lines higher, and the line at the top now whole.
+            const double line = shown.height();
+            QVERIFY2(shown.top() <= bare.top() - 10 * line + 0.01 && shown.top() > bare.top() - 11 * line,
                      qPrintable(QString("bare %1 shown %2 line %3").arg(bare.top()).arg(shown.top()).arg(line)));
+            QCOMPARE(view_->LineRect(view_->OffsetAt(QPointF(6, 1))).top(), 0.0);
         } else {
             // Stopped by the end of the page, the word still on the screen.
             QCOMPARE(view_->verticalScrollBar()->value(), view_->verticalScrollBar()->maximum());
