@@ -356,15 +356,37 @@ void TForm1::Image5MouseDown(Qt::MouseButtons buttons, QPoint position) {
 
 // --- pages ------------------------------------------------------------------------
 
-void TForm1::LMDMMButton7Click() { viewer_->PreviousPage(); }
+void TForm1::RunPageRequest(std::function<void()> request) {
+    page_requests_.push_back(std::move(request));
+    if (serving_page_requests_) return;  // runs when the one in hand is done
+    serving_page_requests_ = true;
+    while (!page_requests_.empty()) {
+        const std::function<void()> next = std::move(page_requests_.front());
+        page_requests_.pop_front();
+        // A failure is reported and the requests after it still run.
+        app::RunHandler(next);
+    }
+    serving_page_requests_ = false;
+}
 
-void TForm1::LMDMMButton8Click() { viewer_->NextPage(); }
+void TForm1::LMDMMButton7Click() {
+    // Previous and next step from the page current when they run, so six
+    // clicks move six pages.
+    RunPageRequest([this] { viewer_->PreviousPage(); });
+}
 
-void TForm1::LMDMMButton17Click() { viewer_->ShowPage(kAbbreviationsPage); }
+void TForm1::LMDMMButton8Click() {
+    RunPageRequest([this] { viewer_->NextPage(); });
+}
+
+void TForm1::LMDMMButton17Click() {
+    RunPageRequest([this] { viewer_->ShowPage(kAbbreviationsPage); });
+}
 
 void TForm1::LMDMMButton_Click(int number) {
     if (number < 1 || number > static_cast<int>(kLetterPages.size())) return;
-    viewer_->ShowPage(kLetterPages[static_cast<std::size_t>(number - 1)].file);
+    const std::string file = kLetterPages[static_cast<std::size_t>(number - 1)].file;
+    RunPageRequest([this, file] { viewer_->ShowPage(file); });
 }
 
 // --- searches ---------------------------------------------------------------------
@@ -411,9 +433,21 @@ std::vector<std::size_t> TForm1::SelectedRows(const QListView* list) {
     return rows;
 }
 
-void TForm1::ListBoxEndDblClick() { hits_->PrefixHitDblClick(prefix_hits_, SelectedRows(ListBoxEnd)); }
+// The hit is taken when the double-click is made: the lists may change
+// before a request that waits runs.
+void TForm1::ListBoxEndDblClick() {
+    const std::optional<std::size_t> chosen = dictionary::ChosenItem(prefix_hits_.size(), SelectedRows(ListBoxEnd));
+    if (!chosen) return;
+    const std::vector<dictionary::PrefixHit> hit{prefix_hits_[*chosen]};
+    RunPageRequest([this, hit] { hits_->PrefixHitDblClick(hit, {}); });
+}
 
-void TForm1::ListBoxEndCrossDblClick() { hits_->CrosswordHitDblClick(cross_hits_, SelectedRows(ListBoxEndCross)); }
+void TForm1::ListBoxEndCrossDblClick() {
+    const std::optional<std::size_t> chosen = dictionary::ChosenItem(cross_hits_.size(), SelectedRows(ListBoxEndCross));
+    if (!chosen) return;
+    const std::vector<dictionary::CrosswordHit> hit{cross_hits_[*chosen]};
+    RunPageRequest([this, hit] { hits_->CrosswordHitDblClick(hit, {}); });
+}
 
 void TForm1::ListBoxEndBDblClick() {
     hits_->TermHitDblClick(term_hits_, SelectedRows(ListBoxEndB), [this] {

@@ -11,6 +11,8 @@
 #include <QWidget>
 
 #include <array>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,6 +169,12 @@ private:
     QListView* AddList(QWidget* parent, QRect geometry, ResultListModel*& model);
     QLineEdit* AddEdit(QWidget* parent, QRect geometry);
     static std::vector<std::size_t> SelectedRows(const QListView* list);
+    // Runs a page request (a letter, previous/next, the abbreviations button,
+    // a page hit) now or, when one is being served already, after it: the
+    // archive reader lets window messages run in the middle of an extraction,
+    // a second extraction must not start then, and a click is never lost.
+    // The requests run one after another in the order they were made.
+    void RunPageRequest(std::function<void()> request);
 
     std::string data_root_;
     QPointer<TSplashForm> splash_;
@@ -188,6 +196,9 @@ private:
     ResultListModel* prefix_model_ = nullptr;
     ResultListModel* cross_model_ = nullptr;
     ResultListModel* term_model_ = nullptr;
+
+    std::deque<std::function<void()>> page_requests_;
+    bool serving_page_requests_ = false;
 
     std::array<PictureButton*, 18> buttons_{};  // LMDMMButton1 .. LMDMMButton17 at their numbers
     std::array<PictureButton*, 33> letter_buttons_{};

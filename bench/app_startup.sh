@@ -3,10 +3,11 @@
 # shown (mapped on the screen), side by side in one run on one virtual display:
 #   - ours: BUILD_DIR/app/dictionary on its data folder (scripts/build-data
 #     BUILD_DIR makes it from the Mueller dictionary of mueller7-dict);
+#   - the floor: BUILD_DIR/bench/bare_window, a bare Qt window of 640x480;
 #   - GoldenDict (package goldendict) on the same mueller7 dictd files, with
 #     its indexes built by a first, uncounted run in a scratch home folder.
 # Each run is timed from just before exec until xdotool sees the window;
-# the runs alternate between the two programs. Prints the median and the
+# the runs alternate between the programs. Prints the median and the
 # mean of each, in milliseconds, and their ratio.
 set -euo pipefail
 build=${1:?usage: bench/app_startup.sh BUILD_DIR [RUNS]}
@@ -16,6 +17,8 @@ for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "app_startup: $tool is missing" >&2; exit 1; }
 done
 [ -x "$program" ] || { echo "app_startup: $program is missing" >&2; exit 1; }
+bare=$build/bench/bare_window
+[ -x "$bare" ] || { echo "app_startup: $bare is missing" >&2; exit 1; }
 [ -d "$build/app/data" ] || { echo "app_startup: run scripts/build-data $build first" >&2; exit 1; }
 have_goldendict=no
 command -v goldendict >/dev/null && have_goldendict=yes
@@ -69,9 +72,10 @@ if [ "$have_goldendict" = yes ]; then
     wait "$warm_pid" 2>/dev/null || true
 fi
 
-ours=() theirs=()
+ours=() floor=() theirs=()
 for _ in $(seq "$runs"); do
     ours+=("$(time_start 'словарь' "$program")")
+    floor+=("$(time_start '^bare window$' "$bare")")
     if [ "$have_goldendict" = yes ]; then
         theirs+=("$(time_start '^GoldenDict' env HOME="$goldendict_home" goldendict)")
     fi
@@ -85,12 +89,16 @@ summary() {  # summary NAME VALUES...
         END { median = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
               printf "%-28s median %6.0f ms   mean %6.0f ms   (%d runs)\n", name, median, sum / NR, NR }'
 }
+median() { printf '%s\n' "$@" | sort -n | awk '{v[NR]=$1} END {print (NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2}'; }
 echo "start-up, exec to main window shown, on $DISPLAY:"
 summary "dictionary (ours)" "${ours[@]}"
+summary "bare Qt window 640x480" "${floor[@]}"
+awk -v a="$(median "${ours[@]}")" -v b="$(median "${floor[@]}")" \
+    'BEGIN { printf "ours - bare window: %+.0f ms (medians)\n", a - b }'
 if [ "$have_goldendict" = yes ]; then
     summary "GoldenDict $(dpkg-query -W -f='${Version}' goldendict 2>/dev/null)" "${theirs[@]}"
-    ours_median=$(printf '%s\n' "${ours[@]}" | sort -n | awk '{v[NR]=$1} END {print (NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2}')
-    theirs_median=$(printf '%s\n' "${theirs[@]}" | sort -n | awk '{v[NR]=$1} END {print (NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2}')
+    ours_median=$(median "${ours[@]}")
+    theirs_median=$(median "${theirs[@]}")
     awk -v a="$ours_median" -v b="$theirs_median" 'BEGIN { printf "ratio ours / GoldenDict: %.2f\n", a / b }'
 else
     echo "GoldenDict is not installed (apt-get install goldendict) for the side-by-side run"

@@ -20,7 +20,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/rich_text_view.h"
+#include "bench/baseline/baseline_text_view.h"
 #include "platform/codepage.h"
 #include "platform/rtf_reader.h"
 
@@ -109,7 +109,7 @@ void BM_OurReaderAndDocumentBuild(benchmark::State& state) {
     const std::string& page = PageBytes();
     for (auto _ : state) {
         QTextDocument document;
-        BuildTextDocument(platform::ReadRtf(page), document);
+        BaselineBuildTextDocument(platform::ReadRtf(page), document);
         benchmark::DoNotOptimize(document.characterCount());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
@@ -137,7 +137,7 @@ void BM_QtSetHtmlOfTheSamePage(benchmark::State& state) {
 // cost of a find whose hit is at the page's end.
 void BM_ViewLoadAndLastDisplayLine(benchmark::State& state) {
     const std::string& page = PageBytes();
-    RichTextViewWidget view;
+    BaselineTextView view;
     view.resize(420, 300);
     view.show();
     for (auto _ : state) {

@@ -9,6 +9,8 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/Unit3.h"
+#include "app/page_text_view.h"
+#include "dictionary/find_in_page.h"
 #include "tests/app/app_fixture.h"
 
 using app_test::DataFolder;
@@ -133,6 +135,35 @@ private slots:
         QVERIFY2(capture.texts[0].contains(why), qPrintable(capture.texts[0]));
         QCOMPARE(form.Viewer().CurrentPage(), std::string("010.cd"));
         QVERIFY2(form.PageView().TextLength() > 100, "the first page shows its text");
+    }
+
+    // Pages made to hurt, one paragraph of one letter: as the first page and
+    // clicked, each is shown and scrolled to its end with only the screens
+    // shown laid out.
+    void endlessParagraphPagesShowAndScroll() {
+        DataFolder data;
+        REQUIRE_DATA(data);
+        const std::string endless = "{\\rtf1 " + std::string(std::size_t{16} << 20, 'a') + "}";
+        QVERIFY(data.WritePage("010", endless));
+        QVERIFY(data.WritePage("190", "{\\rtf1 " + std::string(std::size_t{1} << 20, 'w') + "}"));
+        MessageCapture capture;
+        TForm1 form(data.Root(), nullptr);
+        form.show();
+        auto* view = static_cast<PageTextView*>(form.RichEdit1);
+        for (const int letter : {0, 19, 1}) {
+            if (letter) QTest::mouseClick(form.LetterButton(letter), Qt::LeftButton);
+            const int length = letter == 19 ? (1 << 20) : (16 << 20);
+            QCOMPARE(view->TextLength(), length);
+            view->viewport()->repaint();
+            QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+            view->viewport()->repaint();
+            const QRectF end = view->LineRect(view->TextLength());
+            QVERIFY(end.top() >= 0 && end.bottom() <= view->viewport()->height());
+            QTest::keyClick(view, Qt::Key_PageUp);
+            QVERIFY2(view->ExactPieceCount() < 16, qPrintable(QString::number(view->ExactPieceCount())));
+            QCOMPARE(dictionary::FindInView(form.PageView(), "b"), -1);
+        }
+        QVERIFY(capture.texts.isEmpty());
     }
 };
 

@@ -21,13 +21,9 @@ namespace {
 
 PageTextView* View(QWidget* widget) { return static_cast<PageTextView*>(widget); }
 QString PageText(TForm1& form) { return View(form.RichEdit1)->toPlainText(); }
-QString Selected(QWidget* view) { return View(view)->textCursor().selectedText(); }
-
-void AppendMarker(QWidget* view) {
-    QTextCursor cursor = View(view)->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(QStringLiteral("MARKER"));
-}
+QString Selected(QWidget* view) { return View(view)->SelectedText(); }
+// How many documents the view has been given: a reload counts one more.
+std::uint64_t Loads(QWidget* view) { return View(view)->Loads(); }
 
 // Page 030 of our own: "cat" occurs inside earlier entries before its own.
 const QStringList kCatPage = {
@@ -65,6 +61,7 @@ private slots:
     void termHitsLoadTheArticleOnce();
     void missingArticleIsReportedOnce();
     void pageRequestsDuringAnExtractionStartNoSecondOne();
+    void sixQuickClicksOnNextMoveSixPages();
 };
 
 void PagesAndHitsTest::letterButtonsShowTheirPages() {
@@ -99,10 +96,10 @@ void PagesAndHitsTest::letterButtonForThePageShownReloadsIt() {
     MessageCapture capture;
     TForm1 form(data.Root(), nullptr);
     form.show();
-    AppendMarker(form.RichEdit1);
+    const std::uint64_t loads = Loads(form.RichEdit1);
     form.PageView().SetSelStart(form.PageView().TextLength());
     QTest::mouseClick(form.LetterButton(1), Qt::LeftButton);
-    QVERIFY(!PageText(form).contains(QStringLiteral("MARKER")));
+    QCOMPARE(Loads(form.RichEdit1), loads + 1);
     QCOMPARE(form.PageView().SelStart(), 0);
     QCOMPARE(View(form.RichEdit1)->verticalScrollBar()->value(), 0);
 }
@@ -168,10 +165,10 @@ void PagesAndHitsTest::hitOnThePageShownDoesNotReloadIt() {
     TForm1 form(data.Root(), nullptr);
     form.show();
     QTest::keyClicks(form.EditSearch, QStringLiteral("apple"));
-    AppendMarker(form.RichEdit1);  // typed into page 010, lost only by a reload
+    const std::uint64_t loads = Loads(form.RichEdit1);
     DoubleClickRow(form.ListBoxEnd, 0);
     QCOMPARE(form.CurrentPage(), std::string("010.cd"));
-    QVERIFY(PageText(form).contains(QStringLiteral("MARKER")));
+    QCOMPARE(Loads(form.RichEdit1), loads);  // page 010 is not reloaded
     QCOMPARE(Selected(form.RichEdit1).toUpper(), QStringLiteral("APPLE"));
 }
 
@@ -351,9 +348,9 @@ void PagesAndHitsTest::termHitsLoadTheArticleOnce() {
     QCOMPARE(form.CurrentArticle(), std::string("1"));
     QCOMPARE(Selected(form.RichEdit2).toUpper(), QStringLiteral("АДРЕС"));
 
-    AppendMarker(form.RichEdit2);
+    const std::uint64_t loads = Loads(form.RichEdit2);
     DoubleClickRow(form.ListBoxEndB, 1);
-    QVERIFY(View(form.RichEdit2)->toPlainText().contains(QStringLiteral("MARKER")));  // not reloaded
+    QCOMPARE(Loads(form.RichEdit2), loads);  // not reloaded
     QCOMPARE(Selected(form.RichEdit2).toUpper(), QStringLiteral("АДРЕСОВАТЬ"));
 
     QTest::mouseClick(form.Button(13), Qt::LeftButton);
@@ -388,6 +385,9 @@ void PagesAndHitsTest::missingArticleIsReportedOnce() {
     QCOMPARE(capture.texts.size(), 1);  // the same number is not tried again
 }
 
+// Requests made while a page is being extracted (the reader runs the message
+// pump in the middle of it) start no second extraction: each waits for the
+// one in hand and then takes effect, in the order made.
 void PagesAndHitsTest::pageRequestsDuringAnExtractionStartNoSecondOne() {
     DataFolder data;
     REQUIRE_DATA(data);
@@ -395,24 +395,58 @@ void PagesAndHitsTest::pageRequestsDuringAnExtractionStartNoSecondOne() {
     TForm1 form(data.Root(), nullptr);
     form.show();
     QTest::keyClicks(form.EditSearch, QStringLiteral("cat"));
-    int pumped = 0;
-    // The reader runs the message pump in the middle of the extraction; the
-    // handlers that run then ask for other pages.
+    QVERIFY(!form.PrefixHits().empty());
+    const std::string cat_page = std::string(form.PrefixHits()[0].page_code) + ".cd";
+    std::vector<std::string> extracting;  // the page of each extraction, as it runs
+    bool asked = false;
     platform::SetMessagePump([&] {
-        ++pumped;
         QVERIFY(form.Viewer().Extracting());
+        if (extracting.empty() || extracting.back() != form.CurrentPage()) extracting.push_back(form.CurrentPage());
+        if (asked) return;
+        asked = true;
+        // The handlers that run now ask for other pages.
         form.LMDMMButton_Click(3);
         form.LMDMMButton8Click();
         form.ListBoxEndDblClick();
     });
     QTest::mouseClick(form.LetterButton(26), Qt::LeftButton);
     platform::SetMessagePump(nullptr);
-    QVERIFY(pumped > 0);
-    QCOMPARE(form.CurrentPage(), std::string("260.cd"));
-    QVERIFY(!PageText(form).isEmpty());
+    QVERIFY(asked);
     QVERIFY(!form.Viewer().Extracting());
+    // Z, then C, then the page after C, then the hit's page (unless it was
+    // the one shown), its headword selected.
+    std::vector<std::string> expected = {"260.cd", "030.cd", "040.cd"};
+    if (cat_page != "040.cd") expected.push_back(cat_page);
+    QCOMPARE(extracting, expected);
+    QCOMPARE(form.CurrentPage(), cat_page);
+    QCOMPARE(Selected(form.RichEdit1).toUpper(), QStringLiteral("CAT"));
     QTest::mouseClick(form.LetterButton(3), Qt::LeftButton);
     QCOMPARE(form.CurrentPage(), std::string("030.cd"));
+}
+
+// Six quick clicks on next while the first of their pages loads: six pages on.
+void PagesAndHitsTest::sixQuickClicksOnNextMoveSixPages() {
+    DataFolder data;
+    REQUIRE_DATA(data);
+    MessageCapture capture;
+    TForm1 form(data.Root(), nullptr);
+    form.show();
+    const std::vector<std::string>& listing = form.Viewer().Listing();
+    QVERIFY(listing.size() > 8);
+    QCOMPARE(form.CurrentPage(), std::string("010.cd"));
+    int clicks = 0;
+    platform::SetMessagePump([&] {
+        while (clicks < 5) {
+            ++clicks;
+            QTest::mouseClick(form.Button(8), Qt::LeftButton);
+        }
+    });
+    QTest::mouseClick(form.Button(8), Qt::LeftButton);
+    platform::SetMessagePump(nullptr);
+    QCOMPARE(clicks, 5);
+    std::size_t at = 0;
+    while (listing[at] != "010.cd") ++at;
+    QCOMPARE(form.CurrentPage(), listing[at + 6]);
 }
 
 QTEST_MAIN(PagesAndHitsTest)

@@ -75,7 +75,7 @@ void HostilePageWindowTest::viewAndModelAgreeOnEveryPage() {
         QVERIFY2(view.TextLength() == static_cast<int>(model.PlainText().size()), page.description);
         // The same paragraphs: a paragraph start in the model is one in the
         // view (the look-up of a headword searches from paragraph starts).
-        QVERIFY2(view.document()->blockCount() == static_cast<int>(model.paragraphs.size()), page.description);
+        QVERIFY2(view.ParagraphCount() == static_cast<int>(model.paragraphs.size()), page.description);
         // The last character is reachable and selectable.
         view.SetSelStart(view.TextLength());
         QVERIFY2(view.SelStart() == view.TextLength(), page.description);
@@ -86,9 +86,7 @@ void HostilePageWindowTest::viewAndModelAgreeOnEveryPage() {
 // A stretch without a break opportunity far longer than any word would make
 // the layout's search for word boundaries quadratic (a page of one 512 KB
 // word took 13 s, one of 64 MB would take hours): such a page wraps anywhere,
-// every real page at word boundaries as before. The mode is set on the new
-// document alone: set on the old one first, a small page after a huge one
-// took as long again.
+// every real page at word boundaries as before.
 void HostilePageWindowTest::endlessWordsWrapAnywhere() {
     RichTextViewWidget view;
     view.resize(400, 300);
@@ -108,8 +106,7 @@ void HostilePageWindowTest::endlessWordsWrapAnywhere() {
     };
     for (const Case& c : cases) {
         view.LoadFromBytes(c.bytes);
-        QVERIFY2(view.wordWrapMode() == c.mode, c.description);
-        QVERIFY2(view.document()->defaultTextOption().wrapMode() == c.mode, c.description);
+        QVERIFY2(view.WrapModeAt(0) == c.mode, c.description);
     }
 }
 
