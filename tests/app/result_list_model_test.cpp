@@ -102,7 +102,7 @@ private slots:
         QVERIFY(form.ListBoxEnd->grab().toImage().width() > 0);
         DoubleClickRow(form.ListBoxEnd, 0);
         QCOMPARE(form.CurrentPage(), std::string("030.cd"));
-        const QString selected = static_cast<PageTextView*>(form.RichEdit1)->textCursor().selectedText();
+        const QString selected = static_cast<PageTextView*>(form.RichEdit1)->SelectedText();
         QCOMPARE(selected.size(), static_cast<qsizetype>(headword.size()));
         QCOMPARE(selected.toUpper(), QString::fromStdString(headword));
         QVERIFY(capture.texts.isEmpty());
