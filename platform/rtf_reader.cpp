@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <iterator>
 #include <map>
 #include <string>
@@ -51,6 +50,22 @@ constexpr char16_t kReplacement = 0xFFFD;
 // grows in is sized by the input still unread (plain text gives at most one
 // unit a byte), so it is not copied again and again as it doubles.
 constexpr std::size_t kLargeText = std::size_t{1} << 20;
+// So many runs in one paragraph are many: their vector is sized by the
+// structure budget and kept, rather than copied, when the paragraph ends.
+constexpr std::size_t kManyRuns = std::size_t{1} << 16;
+
+// The model's structure (a paragraph or a run costs its struct, whatever it
+// holds) may take 2.5 bytes per byte of input, and kStructureFloor bytes
+// whatever the input's size. The Mueller pages take 1.9 bytes a byte; a page
+// made to hurt (nothing but \par, two bytes each as "\" + LF, or a format
+// change for every letter) would take up to 24. Past the budget a paragraph
+// end becomes a line break (one position of the text as well, so every
+// offset stays) and a format change keeps the run it would end: the text is
+// all there, its layout and formats as far as the budget went.
+constexpr std::size_t StructureBudget(std::size_t input_bytes) {
+    constexpr std::size_t kStructureFloor = std::size_t{4} << 20;
+    return input_bytes / 2 * 5 + kStructureFloor;
+}
 
 // ---------------------------------------------------------------------------
 // Control words.
@@ -61,6 +76,8 @@ enum class Kw : std::uint8_t {
     kUd, kUpr, kListtable, kListoverridetable, kList, kListlevel, kLevelnfc, kListid, kLs, kIlvl,
     kPnlvlblt, kFtnalt, kFonttbl, kColortbl, kFldrslt, kField, kFldinst, kNesttableprops, kListtext,
     kPntext, kChftn, kSkippedDestination,
+    // From here on, words that mean nothing before the body's own words
+    // (BodyWord) in body text, unless a \* precedes them.
     // tables
     kF, kFcharset, kCpg, kRed, kGreen, kBlue,
     // document
@@ -210,8 +227,11 @@ const Keyword& FindKeyword(std::string_view word, std::uint32_t hash) {
         const std::uint8_t index = kKeywordSlots.slot[at];
         if (index == 0) return kUnknownKeyword;
         const Keyword& keyword = kKeywords[index - 1];
-        if (keyword.name.size() == word.size() && std::memcmp(keyword.name.data(), word.data(), word.size()) == 0)
-            return keyword;
+        if (keyword.name.size() != word.size()) continue;
+        // Words are short (most of one to four letters): a loop beats a call.
+        std::size_t i = 0;
+        while (i < word.size() && keyword.name[i] == word[i]) ++i;
+        if (i == word.size()) return keyword;
     }
 }
 
@@ -322,7 +342,8 @@ std::string FootnoteMark(int number, char style) {
 
 class Reader {
 public:
-    explicit Reader(std::string_view bytes) : in_(bytes) {}
+    explicit Reader(std::string_view bytes)
+        : in_(bytes), structure_budget_(StructureBudget(bytes.size())) {}
 
     RtfDocument Read();
 
@@ -336,6 +357,9 @@ private:
     // special: the character of a kSpecial word.
     void Word(Kw kw, char16_t special, bool has_parameter, int parameter);
     void Word(Kw kw) { Word(kw, 0, false, 0); }
+    // What a word does in text that shows or is dropped: formatting, text,
+    // document properties.
+    void BodyWord(Kw kw, char16_t special, bool has_parameter, int parameter);
 
     // --- text ---
     bool ShowsText() const {
@@ -363,7 +387,10 @@ private:
     void EndParagraph();
     void FlushDecoder();
     // The run text goes to while the format stays; its text is tail_.
-    void OpenRun();
+    void OpenRun() {
+        if (!run_open_) OpenRunForFormat();
+    }
+    void OpenRunForFormat();
     void FormatChanged() { run_open_ = false; }
     // Ends a fallback count at a token that is not a fallback character.
     bool ConsumeFallback() {
@@ -386,6 +413,12 @@ private:
     void CommitTail();
     // Appends the paragraph being read to the document and starts the next.
     void PushParagraph();
+    // True when a paragraph or run of this size fits in the budget; counts it.
+    bool TakeStructure(std::size_t bytes) {
+        if (structure_bytes_ + bytes > structure_budget_) return false;
+        structure_bytes_ += bytes;
+        return true;
+    }
 
     bool ListWord(Kw kw, bool has_parameter, int parameter);
     bool BulletDue() const;
@@ -412,6 +445,8 @@ private:
     std::string_view in_;
     std::size_t pos_ = 0;
     bool done_ = false;
+    const std::size_t structure_budget_;
+    std::size_t structure_bytes_ = 0;
 
     std::vector<GroupState> stack_;
     std::size_t overflow_depth_ = 0;  // groups opened beyond kMaxGroupDepth, not on the stack
@@ -427,6 +462,7 @@ private:
     // text stays empty till then). Reused from run to run.
     std::u16string tail_;
     bool tail_live_ = false;
+    std::size_t tail_start_ = 0;  // where in the input the last run began
     bool tail_has_surrogate_ = false;
     bool run_open_ = false;  // the last run takes text while the format stays
     bool ends_with_cell_tab_ = false;
@@ -486,6 +522,12 @@ private:
 RtfDocument Reader::Read() {
     doc_.is_rtf = true;
     stack_.reserve(64);
+    // A large page gets room for as many paragraphs as the budget allows, so
+    // the vector is never copied as it grows (the room nothing uses is never
+    // touched); a small one, room for one paragraph in 64 bytes.
+    constexpr std::size_t kLargeInput = std::size_t{1} << 20;
+    doc_.paragraphs.reserve(in_.size() >= kLargeInput ? structure_budget_ / sizeof(RtfParagraph) + 1
+                                                      : in_.size() / 64 + 16);
     // The root state, below the document's own group: closing the document
     // group ends the reading.
     stack_.push_back(GroupState{});
@@ -624,10 +666,15 @@ void Reader::TextStretch() {
 void Reader::GrowTail(std::size_t n) {
     std::size_t wanted = tail_.size() + n;
     if (wanted >= kLargeText) {
-        // Enough for what the rest of the input can still add as plain text,
-        // so a long run is not copied over and over; never less than double.
-        const std::size_t rest = in_.size() - std::min(pos_, in_.size());
-        wanted += rest + 64;
+        // A long run: room for what the rest of the input would add at the
+        // rate the run has grown so far (units per byte since it began, at
+        // most one, plain text's), and a quarter more, so that it is not
+        // copied over and over as it doubles and its room fits it.
+        const std::size_t at = std::min(pos_, in_.size());
+        const std::size_t rest = in_.size() - at;
+        const std::size_t read = std::max<std::size_t>(at - std::min(tail_start_, at), 1);
+        const double rate = std::min(1.0, static_cast<double>(tail_.size()) / static_cast<double>(read));
+        wanted += static_cast<std::size_t>(static_cast<double>(rest) * rate * 1.25) + 64;
     }
     tail_.reserve(std::max(wanted, 2 * tail_.capacity()));
 }
@@ -638,12 +685,13 @@ void Reader::CommitTail() {
     if (tail_has_surrogate_) ReplaceLoneSurrogates(tail_);
     tail_has_surrogate_ = false;
     std::u16string& text = paragraph_.runs.back().text;
-    if (tail_.size() >= kLargeText && tail_.capacity() - tail_.size() <= tail_.size() / 2) {
-        // A large run keeps the buffer it grew in: copying it would hold it twice.
+    if (tail_.size() >= kLargeText && tail_.capacity() - tail_.size() <= tail_.size()) {
+        // A long run keeps the buffer it grew in: a copy would hold it twice.
+        // (Its room to spare, at most its size, was never written.)
         text = std::move(tail_);
         tail_ = std::u16string();
     } else {
-        text.assign(tail_.data(), tail_.size());
+        text = std::u16string(tail_.data(), tail_.size());
         if (tail_.capacity() >= kLargeText) tail_ = std::u16string();  // hand a large buffer back
         else tail_.clear();
     }
@@ -653,9 +701,17 @@ void Reader::PushParagraph() {
     CommitTail();
     RtfParagraph& paragraph = doc_.paragraphs.emplace_back();
     paragraph.format = paragraph_.format;
-    paragraph.runs.assign(std::make_move_iterator(paragraph_.runs.begin()),
-                          std::make_move_iterator(paragraph_.runs.end()));
-    paragraph_.runs.clear();
+    auto& runs = paragraph_.runs;
+    if (runs.size() >= kManyRuns && runs.capacity() - runs.size() <= runs.size()) {
+        // A paragraph of very many runs keeps the vector they grew in, as a
+        // long run keeps its text.
+        paragraph.runs = std::move(runs);
+        runs = std::vector<RtfRun>();
+    } else {
+        paragraph.runs.assign(std::make_move_iterator(runs.begin()), std::make_move_iterator(runs.end()));
+        if (runs.capacity() >= kManyRuns) runs = std::vector<RtfRun>();
+        else runs.clear();
+    }
     paragraph_.format = RtfParagraphFormat{};
     run_open_ = false;
 }
@@ -803,6 +859,12 @@ void Reader::Word(Kw kw, char16_t special, bool has_parameter, int parameter) {
     const bool ignorable = ignorable_pending_;
     ignorable_pending_ = false;
     GroupState& s = state();
+    if (kw >= Kw::kF && !ignorable && s.destination == Destination::kBody) {
+        // The common case, body text's own words: none of the checks below
+        // applies to them there.
+        BodyWord(kw, special, has_parameter, parameter);
+        return;
+    }
 
     // Destinations first: they decide what the rest of the group is.
     if (kw == Kw::kUd && (s.upr_branch || ignorable)) {
@@ -911,6 +973,11 @@ void Reader::Word(Kw kw, char16_t special, bool has_parameter, int parameter) {
     }
     if (s.destination == Destination::kUpr) return;
 
+    BodyWord(kw, special, has_parameter, parameter);
+}
+
+void Reader::BodyWord(Kw kw, char16_t special, bool has_parameter, int parameter) {
+    GroupState& s = state();
     const bool on = !has_parameter || parameter != 0;
     RtfCharFormat& f = s.chars;
     RtfParagraphFormat& p = s.paragraph;
@@ -1101,16 +1168,30 @@ void Reader::FlushDecoder() {
         for (const char16_t unit : out) TextUnit(unit);
 }
 
-void Reader::OpenRun() {
-    if (run_open_) return;
+void Reader::OpenRunForFormat() {
     const GroupState& s = state();
     RtfCharFormat format = s.chars;
     format.font = ResolveFont(s.font_number >= 0 ? s.font_number : default_font_number_);
     auto& runs = paragraph_.runs;
     if (runs.empty() || !(runs.back().format == format)) {
+        // Over the budget the text stays in the paragraph's last run. A
+        // paragraph's first run is always made: no paragraph starts past the
+        // budget, so these are few.
+        if (!runs.empty() && !TakeStructure(sizeof(RtfRun))) {
+            run_open_ = true;
+            return;
+        }
+        if (runs.empty()) structure_bytes_ += sizeof(RtfRun);
         CommitTail();
+        if (runs.size() == runs.capacity() && runs.size() >= kManyRuns) {
+            // No more runs than the budget has room for: the vector grows
+            // once more at most.
+            runs.reserve(runs.size() + (structure_budget_ - std::min(structure_bytes_, structure_budget_)) /
+                                           sizeof(RtfRun) + 1);
+        }
         runs.push_back(RtfRun{std::u16string(), format});
         tail_live_ = true;
+        tail_start_ = pos_;
     }
     run_open_ = true;
 }
@@ -1153,6 +1234,10 @@ void Reader::TextUnit(char16_t unit) {
 void Reader::EndParagraph() {
     if (!ShowsText()) return;
     FlushDecoder();
+    if (!TakeStructure(sizeof(RtfParagraph))) {
+        TextUnit(kLineBreak);
+        return;
+    }
     paragraph_.format = state().paragraph;
     PushParagraph();
     ends_with_cell_tab_ = false;
