@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <string>
@@ -26,7 +27,7 @@
 // - CR and LF in the body are not text.
 //
 // Cost: one pass over the bytes. Control words are found by a hash of their
-// letters taken while they are scanned; body text of a single-byte code page
+// letters; body text of a single-byte code page
 // (raw bytes and \'hh escapes alike, the bulk of a dictionary page) is decoded
 // by table a stretch at a time. Memory: the text of the run being written
 // grows in one scratch buffer and moves to its run, at its exact size, when
@@ -85,7 +86,7 @@ enum class Kw : std::uint8_t {
     kFtnnar, kFtnnalc, kFtnnauc, kFtnnrlc, kFtnnruc, kAftnnar, kAftnnalc, kAftnnauc, kAftnnrlc, kAftnnruc,
     // text
     kPar, kSect, kPage, kColumn, kLine, kTab, kTrowd, kIntbl, kItap, kCell, kNestcell, kRow, kNestrow,
-    kU, kUc, kBin, kSpecial,
+    kU, kUc, kSpecial,
     kNbsp, kSoftHyphen, kNbHyphen,  // the control symbols \~ \- \_
     // character formatting
     kPlain, kB, kI, kStrike, kUnderline, kUlnone, kFs, kCf, kSuper, kSub, kNosupersub, kV,
@@ -117,7 +118,6 @@ constexpr Keyword kKeywords[] = {
     {"par", Kw::kPar}, {"sect", Kw::kSect}, {"page", Kw::kPage}, {"column", Kw::kColumn}, {"line", Kw::kLine},
     {"tab", Kw::kTab}, {"trowd", Kw::kTrowd}, {"intbl", Kw::kIntbl}, {"itap", Kw::kItap}, {"cell", Kw::kCell},
     {"nestcell", Kw::kNestcell}, {"row", Kw::kRow}, {"nestrow", Kw::kNestrow}, {"u", Kw::kU}, {"uc", Kw::kUc},
-    {"bin", Kw::kBin},
     // Control words that stand for one character.
     {"bullet", Kw::kSpecial, 0x2022}, {"emdash", Kw::kSpecial, 0x2014}, {"emspace", Kw::kSpecial, 0x2003},
     {"endash", Kw::kSpecial, 0x2013}, {"enspace", Kw::kSpecial, 0x2002}, {"ldblquote", Kw::kSpecial, 0x201C},
@@ -182,12 +182,15 @@ constexpr Keyword kKeywords[] = {
 constexpr std::size_t kKeywordCount = std::size(kKeywords);
 static_assert(kKeywordCount < 255, "slots hold a keyword's index + 1 in one byte");
 
-// The hash of a word's letters, taken as they are scanned.
-constexpr std::uint32_t HashStep(std::uint32_t hash, unsigned char letter) { return hash * 31 + letter; }
+// The hash of a word: its length and three of its letters (the first, the
+// middle and the last), which tell the words of the table apart well enough
+// (the table below checks the longest chain) at a cost that does not grow
+// with the word. Never called for an empty word.
 constexpr std::uint32_t HashWord(std::string_view word) {
-    std::uint32_t hash = 0;
-    for (const char c : word) hash = HashStep(hash, static_cast<unsigned char>(c));
-    return hash;
+    const std::size_t n = word.size();
+    const auto letter = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(word[i])); };
+    return static_cast<std::uint32_t>(n) * 0x9E3779B1u + letter(0) * 0x85EBCA77u + letter(n / 2) * 0xC2B2AE3Du +
+           letter(n - 1) * 0x27D4EB2Fu;
 }
 
 // Open addressing, linear probing; 1024 slots for about 200 words keep the
@@ -218,7 +221,7 @@ constexpr KeywordSlots BuildKeywordSlots() {
 }
 
 constexpr KeywordSlots kKeywordSlots = BuildKeywordSlots();
-static_assert(kKeywordSlots.longest_probe <= 4, "the keyword hash clusters; change HashStep or kSlotCount");
+static_assert(kKeywordSlots.longest_probe <= 4, "the keyword hash clusters; change HashWord or kSlotCount");
 
 constexpr Keyword kUnknownKeyword{"", Kw::kUnknown};
 
@@ -227,11 +230,8 @@ const Keyword& FindKeyword(std::string_view word, std::uint32_t hash) {
         const std::uint8_t index = kKeywordSlots.slot[at];
         if (index == 0) return kUnknownKeyword;
         const Keyword& keyword = kKeywords[index - 1];
-        if (keyword.name.size() != word.size()) continue;
-        // Words are short (most of one to four letters): a loop beats a call.
-        std::size_t i = 0;
-        while (i < word.size() && keyword.name[i] == word[i]) ++i;
-        if (i == word.size()) return keyword;
+        if (keyword.name.size() != word.size() || keyword.name[0] != word[0]) continue;
+        if (std::memcmp(keyword.name.data(), word.data(), word.size()) == 0) return keyword;
     }
 }
 
@@ -761,15 +761,8 @@ void Reader::CloseGroup() {
 
 void Reader::ControlWord() {
     const std::size_t start = pos_;
-    std::uint32_t hash = 0;
-    while (pos_ < in_.size() && IsLetter(static_cast<unsigned char>(in_[pos_]))) {
-        hash = HashStep(hash, static_cast<unsigned char>(in_[pos_]));
-        ++pos_;
-    }
-    const std::size_t length = pos_ - start;
-    // A word longer than any RTF word is no such word: ignored.
-    const Keyword& keyword =
-        length > kMaxWordLength ? kUnknownKeyword : FindKeyword(in_.substr(start, length), hash);
+    while (pos_ < in_.size() && IsLetter(static_cast<unsigned char>(in_[pos_]))) ++pos_;
+    const std::string_view word = in_.substr(start, pos_ - start);
 
     bool has_parameter = false;
     bool negative = false;
@@ -787,7 +780,7 @@ void Reader::ControlWord() {
     if (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;  // the delimiting space belongs to the word
     const int parameter = Clamp(negative ? -value : value, INT32_MIN, INT32_MAX);
 
-    if (keyword.kw == Kw::kBin) {
+    if (word == "bin") {
         // Raw bytes follow whatever the state; they are never text.
         const long long count = has_parameter ? std::max<long long>(parameter, 0) : 0;
         pos_ += static_cast<std::size_t>(std::min<long long>(count, static_cast<long long>(in_.size() - pos_)));
@@ -801,6 +794,9 @@ void Reader::ControlWord() {
         ignorable_pending_ = false;
         return;
     }
+    // A word longer than any RTF word is no such word: ignored.
+    const Keyword& keyword =
+        word.empty() || word.size() > kMaxWordLength ? kUnknownKeyword : FindKeyword(word, HashWord(word));
     Word(keyword.kw, keyword.unit, has_parameter, parameter);
 }
 
@@ -1210,11 +1206,13 @@ void Reader::TextByte(unsigned char byte) {
     // no paragraph of its own: as for \uN, a line break stands for it.
     const bool list_label = state().list_label;
     for (std::size_t i = before; i < tail_.size(); ++i) {
-        char16_t u = tail_[i];
-        if (EndsParagraphInView(u)) u = kLineBreak;
+        char16_t& u = tail_[i];
+        if (u < 0x20 || u >= 0xD800) {
+            if (EndsParagraphInView(u)) u = kLineBreak;
+            if (IsSurrogate(u)) tail_has_surrogate_ = true;
+        }
+        if (u == 0x2029) u = kLineBreak;
         if (list_label) u = ListLabelUnit(u);
-        if (IsSurrogate(u)) tail_has_surrogate_ = true;
-        tail_[i] = u;
     }
 }
 
@@ -1259,8 +1257,8 @@ void Reader::EndField() {
     if (digits == 0 || code < 0x20 || code > 0xFFFF) return;
     if (code < 0x100) {
         // A byte of the field's font: read as 1252, as the font's own charset is not named.
-        const std::u16string unit = DecodeCodePage(std::string(1, static_cast<char>(code)), 1252);
-        for (const char16_t u : unit) TextUnit(u);
+        static const char16_t* const cp1252 = CodePageDecoder(1252).ByteUnits();
+        TextUnit(cp1252[code]);
     } else if (code < 0xD800 || code > 0xDFFF) {
         TextUnit(static_cast<char16_t>(code));
     }
@@ -1348,6 +1346,13 @@ const std::array<char16_t, 256>& Cp1251Units() {
 RtfDocument ReadPlainText(std::string_view bytes) {
     const std::array<char16_t, 256>& units = Cp1251Units();
     RtfDocument doc;
+    // CR, LF and CR LF end a paragraph: counted first, so the paragraphs are
+    // stored once, at their number.
+    std::size_t line_ends = 0;
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        if (bytes[k] == '\n' || (bytes[k] == '\r' && (k + 1 == bytes.size() || bytes[k + 1] != '\n'))) ++line_ends;
+    }
+    doc.paragraphs.reserve(line_ends + 1);
     std::size_t i = 0;
     while (true) {
         // One line: its text is sized once, to its length.
@@ -1360,7 +1365,6 @@ RtfDocument ReadPlainText(std::string_view bytes) {
             paragraph.runs.push_back(RtfRun{std::move(text), RtfCharFormat{}});
         }
         if (end == bytes.size()) break;
-        // CR, LF and CR LF end a paragraph.
         i = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
     }
     return doc;
