@@ -391,6 +391,7 @@ private:
         if (!run_open_) OpenRunForFormat();
     }
     void OpenRunForFormat();
+    void ReopenLastRun();
     void FormatChanged() { run_open_ = false; }
     // Ends a fallback count at a token that is not a fallback character.
     bool ConsumeFallback() {
@@ -1174,6 +1175,7 @@ void Reader::OpenRunForFormat() {
         // paragraph's first run is always made: no paragraph starts past the
         // budget, so these are few.
         if (!runs.empty() && !TakeStructure(sizeof(RtfRun))) {
+            ReopenLastRun();
             run_open_ = true;
             return;
         }
@@ -1188,8 +1190,21 @@ void Reader::OpenRunForFormat() {
         runs.push_back(RtfRun{std::u16string(), format});
         tail_live_ = true;
         tail_start_ = pos_;
+    } else {
+        ReopenLastRun();
     }
     run_open_ = true;
+}
+
+void Reader::ReopenLastRun() {
+    // The last run's text is the tail's but after a \row took away an empty
+    // run: then it goes back to the tail to take more text.
+    if (tail_live_) return;
+    tail_ = std::move(paragraph_.runs.back().text);
+    paragraph_.runs.back().text = std::u16string();
+    tail_live_ = true;
+    tail_has_surrogate_ = false;  // what it holds was made whole when it left the tail
+    tail_start_ = pos_;
 }
 
 void Reader::TextByte(unsigned char byte) {

@@ -231,4 +231,21 @@ TEST(RtfReaderMemory, PastTheStructureBudgetTheTextStaysWhole) {
     }
 }
 
+// \row takes away the empty run its last cell's tab leaves; when the budget
+// ends right there, the paragraph end that follows is a line break that
+// goes to the run before. Pages of every length over a stretch of 160 bytes
+// of budget (what one row costs) put the end of the budget at every point of
+// a row once.
+TEST(RtfReaderMemory, BudgetEndingInsideATableRow) {
+    const std::string row = "\\trowd{\\b A}\\cell\\row ";
+    std::string rows = "{\\rtf1\\ansi ";
+    while (rows.size() < kMegabyte) rows += row;
+    for (int padding = 0; padding < 64; ++padding) {
+        const std::string page = rows + "{\\*\\x " + std::string(static_cast<std::size_t>(padding), 'p') + "}}";
+        const std::u16string text = ParagraphEndsAsLineBreaks(platform::ReadRtf(page).PlainText());
+        const std::u16string expected = ParagraphEndsAsLineBreaks(rtf_reference::ReadRtf(page).PlainText());
+        ASSERT_TRUE(text == expected || text == expected + u'\u2028') << "padding " << padding;
+    }
+}
+
 }  // namespace
