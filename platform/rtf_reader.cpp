@@ -26,13 +26,16 @@
 // - "\binN" is followed by exactly N raw bytes, whatever they hold.
 // - CR and LF in the body are not text.
 //
-// Cost: one pass over the bytes. Control words are found by a hash of their
-// letters; body text of a single-byte code page
-// (raw bytes and \'hh escapes alike, the bulk of a dictionary page) is decoded
-// by table a stretch at a time. Memory: the text of the run being written
-// grows in one scratch buffer and moves to its run, at its exact size, when
-// the run ends; a paragraph's runs likewise. So the model holds little beyond
-// its text, and a page of one huge run costs its text once, not twice.
+// Cost: one pass over the bytes, each looked at a bounded number of times.
+// Control words are found in a hash table, and only when they count (not in
+// a fallback, not past the depth limit); body text of a single-byte code page
+// (raw bytes and \'hh escapes alike, the bulk of a dictionary page) is
+// decoded by table a stretch at a time. Memory: the text of the run being
+// written grows in one scratch buffer and goes to its run at its exact size
+// when the run ends (a long run keeps the buffer, sized from the input still
+// unread); a paragraph's runs likewise. So the model holds little beyond its
+// text, a page of one huge run costs its text once, not twice, and the
+// structure has a budget (below).
 
 namespace platform {
 namespace {
@@ -56,8 +59,8 @@ constexpr std::size_t kLargeText = std::size_t{1} << 20;
 constexpr std::size_t kManyRuns = std::size_t{1} << 16;
 
 // The model's structure (a paragraph or a run costs its struct, whatever it
-// holds) may take 2.5 bytes per byte of input, and kStructureFloor bytes
-// whatever the input's size. The Mueller pages take 1.9 bytes a byte; a page
+// holds) may take 2.5 bytes per byte of input, and 4 MiB whatever the
+// input's size. The Mueller pages take 1.9 bytes a byte; a page
 // made to hurt (nothing but \par, two bytes each as "\" + LF, or a format
 // change for every letter) would take up to 24. Past the budget a paragraph
 // end becomes a line break (one position of the text as well, so every
