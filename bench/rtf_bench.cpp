@@ -8,11 +8,13 @@
 // BM_Reader/*: the reader against the reader it replaced (the reference kept
 // in tests/platform/rtf_reference_reader.h), side by side, on the largest
 // Mueller page (S, 190) and the first (A, 010) as the page viewer extracts
-// them. BM_PeakMemory/*: the peak memory of one ReadRtf beyond its input,
+// them: the read alone, the document's release left out (BM_OurReaderOnly
+// counts it, with TextLength). BM_PeakMemory/*: the peak memory of one ReadRtf beyond its input,
 // measured in a child process (VmHWM after resetting it), for pages made to
 // hurt: one paragraph of 64 MB of one letter, 63 MB of ordinary dictionary
-// paragraphs, 64 MB of empty paragraphs. Counter "factor" is that peak over
-// the input's size.
+// paragraphs (the S page's, over and over), 64 MB of empty paragraphs, of
+// paragraph ends as "\" + LF, and of a format change for every letter.
+// Counter "factor" is that peak over the input's size.
 //
 // Without RTF_BENCH_PAGE the view benchmarks read a generated page: about 1 MB
 // of dictionary-like RTF (the size of the largest Mueller page, S): bold
@@ -194,7 +196,15 @@ void BM_Reader(benchmark::State& state, const char* code, bool reference) {
         state.SkipWithError("no page: build the data folder (scripts/build-data BUILD_DIR) or give --data=FOLDER");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(Read(page, reference).TextLength());
+    for (auto _ : state) {
+        platform::RtfDocument doc = Read(page, reference);
+        benchmark::DoNotOptimize(doc.paragraphs.data());
+        // The document's release is the same for both (the same model) and
+        // not the reader's work: it is left out of the time.
+        state.PauseTiming();
+        doc = platform::RtfDocument();
+        state.ResumeTiming();
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
     state.counters["page_MB"] = static_cast<double>(page.size()) / 1e6;
 }
@@ -235,6 +245,18 @@ std::string OrdinaryParagraphs() {
 std::string EmptyParagraphs() {
     std::string rtf = "{\\rtf1\\ansi ";
     while (rtf.size() < (64u << 20)) rtf += "\\par ";
+    return rtf + "}";
+}
+
+std::string BackslashLineFeeds() {
+    std::string rtf = "{\\rtf1\\ansi ";
+    while (rtf.size() < (64u << 20)) rtf += "\\\n";
+    return rtf + "}";
+}
+
+std::string FormatChanges() {
+    std::string rtf = "{\\rtf1\\ansi ";
+    while (rtf.size() < (64u << 20)) rtf += "\\b a\\b0 b";
     return rtf + "}";
 }
 
@@ -292,6 +314,14 @@ BENCHMARK_CAPTURE(BM_PeakMemory, ordinary_63MB_new, OrdinaryParagraphs, false)
 BENCHMARK_CAPTURE(BM_PeakMemory, empty_paragraphs_64MB_old, EmptyParagraphs, true)
     ->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_PeakMemory, empty_paragraphs_64MB_new, EmptyParagraphs, false)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PeakMemory, backslash_line_feeds_64MB_old, BackslashLineFeeds, true)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PeakMemory, backslash_line_feeds_64MB_new, BackslashLineFeeds, false)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PeakMemory, format_changes_64MB_old, FormatChanges, true)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PeakMemory, format_changes_64MB_new, FormatChanges, false)
     ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK(BM_OurReaderAndDocumentBuild)->Unit(benchmark::kMillisecond);
