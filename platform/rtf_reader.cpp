@@ -1407,10 +1407,15 @@ std::u16string RtfDocument::PlainText() const {
     return out;
 }
 
+std::size_t RtfParagraph::TextLength() const {
+    std::size_t length = 0;
+    for (const auto& run : runs) length += run.text.size();
+    return length;
+}
+
 std::size_t RtfDocument::TextLength() const {
     std::size_t length = paragraphs.empty() ? 0 : paragraphs.size() - 1;
-    for (const auto& paragraph : paragraphs)
-        for (const auto& run : paragraph.runs) length += run.text.size();
+    for (const auto& paragraph : paragraphs) length += paragraph.TextLength();
     return length;
 }
 

@@ -61,6 +61,9 @@ struct RtfRun {
 struct RtfParagraph {
     RtfParagraphFormat format;
     std::vector<RtfRun> runs;  // never two neighbours of the same format; no empty run
+
+    // The length of its text in UTF-16 units (its runs' together).
+    std::size_t TextLength() const;
 };
 
 struct RtfDocument {
