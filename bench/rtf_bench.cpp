@@ -8,8 +8,8 @@
 // BM_Reader/*: the reader against the reader it replaced (the reference kept
 // in tests/platform/rtf_reference_reader.h), side by side, on the largest
 // Mueller page (S, 190) and the first (A, 010) as the page viewer extracts
-// them: the read alone, the document's release left out (BM_OurReaderOnly
-// counts it, with TextLength). BM_PeakMemory/*: the peak memory of one ReadRtf beyond its input,
+// them: the read alone, the document's release left out; BM_ReaderAndRelease/*
+// counts it too, as a page change pays it. BM_PeakMemory/*: the peak memory of one ReadRtf beyond its input,
 // measured in a child process (VmHWM after resetting it), for pages made to
 // hurt: one paragraph of 64 MB of one letter, 63 MB of ordinary dictionary
 // paragraphs (the S page's, over and over), 64 MB of empty paragraphs, of
@@ -209,10 +209,25 @@ void BM_Reader(benchmark::State& state, const char* code, bool reference) {
     state.counters["page_MB"] = static_cast<double>(page.size()) / 1e6;
 }
 
+// The read and the document's release, as a page change pays them.
+void BM_ReaderAndRelease(benchmark::State& state, const char* code, bool reference) {
+    const std::string& page = MuellerPage(code);
+    if (page.empty()) {
+        state.SkipWithError("no page: build the data folder (scripts/build-data BUILD_DIR) or give --data=FOLDER");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(Read(page, reference).paragraphs.size());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+}
+
 BENCHMARK_CAPTURE(BM_Reader, S_190_old, "190", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Reader, S_190_new, "190", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Reader, A_010_old, "010", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Reader, A_010_new, "010", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReaderAndRelease, S_190_old, "190", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReaderAndRelease, S_190_new, "190", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReaderAndRelease, A_010_old, "010", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReaderAndRelease, A_010_new, "010", false)->Unit(benchmark::kMillisecond);
 
 // --- peak memory -----------------------------------------------------------
 
