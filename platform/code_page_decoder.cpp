@@ -1,5 +1,8 @@
 #include "platform/code_page_decoder.h"
 
+#include <array>
+#include <iterator>
+
 #include "platform/codepage.h"
 
 namespace platform {
@@ -10,10 +13,46 @@ namespace {
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr char16_t kLeadMark = 1;  // kSingle<N>: the byte starts a pair
 
-const SingleBytePage* FindSingle(int code_page) {
-    for (const auto& page : kSingleBytePages)
-        if (page.code_page == code_page) return &page;
-    return nullptr;
+// Every byte of a single-byte page as the unit it decodes to: ASCII as
+// itself, a byte the page leaves undefined as its C1 control (0x80..0x9F)
+// or U+FFFD. Built at compile time from the tables above, 512 bytes a page.
+struct ByteUnitTable {
+    char16_t units[256];
+};
+
+constexpr char16_t UnitOfHighByte(const char16_t* high, unsigned byte) {
+    const char16_t unit = high[byte - 0x80];
+    return unit != 0 ? unit : (byte < 0xA0 ? static_cast<char16_t>(byte) : kReplacement);
+}
+
+constexpr std::size_t kSingleBytePageCount = std::size(kSingleBytePages);
+
+constexpr auto BuildSingleByteTables() {
+    std::array<ByteUnitTable, kSingleBytePageCount> tables{};
+    for (std::size_t page = 0; page < kSingleBytePageCount; ++page)
+        for (unsigned byte = 0; byte < 256; ++byte)
+            tables[page].units[byte] =
+                byte < 0x80 ? static_cast<char16_t>(byte) : UnitOfHighByte(kSingleBytePages[page].high, byte);
+    return tables;
+}
+
+// A symbol font's glyphs sit in the private-use row U+F0xx, as Windows maps
+// them; the control bytes below 0x20 stay themselves.
+constexpr ByteUnitTable BuildSymbolTable() {
+    ByteUnitTable table{};
+    for (unsigned byte = 0; byte < 256; ++byte)
+        table.units[byte] = byte < 0x20 ? static_cast<char16_t>(byte) : static_cast<char16_t>(0xF000 + byte);
+    return table;
+}
+
+constexpr auto kSingleByteTables = BuildSingleByteTables();
+constexpr ByteUnitTable kSymbolTable = BuildSymbolTable();
+
+// The index of a single-byte page in kSingleBytePages, or -1.
+int FindSingle(int code_page) {
+    for (std::size_t i = 0; i < kSingleBytePageCount; ++i)
+        if (kSingleBytePages[i].code_page == code_page) return static_cast<int>(i);
+    return -1;
 }
 
 const DoubleBytePage* FindDouble(int code_page) {
@@ -46,16 +85,17 @@ void CodePageDecoder::SetCodePage(int code_page) {
     pending_count_ = 0;
     utf8_needed_ = 0;
     rows_ = nullptr;
+    high_ = nullptr;
+    byte_units_ = nullptr;
     if (code_page == kSymbolCodePage) {
         code_page_ = code_page;
         kind_ = Kind::kSymbol;
-        high_ = nullptr;
+        byte_units_ = kSymbolTable.units;
         return;
     }
     if (code_page == 65001) {
         code_page_ = code_page;
         kind_ = Kind::kUtf8;
-        high_ = nullptr;
         return;
     }
     if (const auto* page = FindDouble(code_page)) {
@@ -65,11 +105,11 @@ void CodePageDecoder::SetCodePage(int code_page) {
         rows_ = page->rows;
         return;
     }
-    const auto* page = FindSingle(code_page);
-    if (!page) page = FindSingle(1252);
-    code_page_ = page->code_page;
+    int index = FindSingle(code_page);
+    if (index < 0) index = FindSingle(1252);
+    code_page_ = kSingleBytePages[index].code_page;
     kind_ = Kind::kSingle;
-    high_ = page->high;
+    byte_units_ = kSingleByteTables[index].units;
 }
 
 void CodePageDecoder::Flush(std::u16string& out) {
@@ -81,17 +121,8 @@ void CodePageDecoder::Flush(std::u16string& out) {
 void CodePageDecoder::Feed(unsigned char byte, std::u16string& out) {
     switch (kind_) {
     case Kind::kSymbol:
-        // A symbol font's glyphs sit in the private-use row U+F0xx, as
-        // Windows maps them.
-        out.push_back(byte < 0x20 ? char16_t{byte} : static_cast<char16_t>(0xF000 + byte));
-        return;
     case Kind::kSingle:
-        if (byte < 0x80) {
-            out.push_back(byte);
-        } else {
-            const char16_t unit = high_[byte - 0x80];
-            out.push_back(unit != 0 ? unit : (byte < 0xA0 ? char16_t{byte} : kReplacement));
-        }
+        out.push_back(byte_units_[byte]);
         return;
     case Kind::kDouble:
         if (pending_count_ == 1) {
@@ -149,6 +180,11 @@ void CodePageDecoder::Feed(unsigned char byte, std::u16string& out) {
 std::u16string DecodeCodePage(std::string_view bytes, int code_page) {
     CodePageDecoder decoder(code_page);
     std::u16string out;
+    if (const char16_t* units = decoder.ByteUnits()) {
+        out.resize(bytes.size());
+        for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = units[static_cast<unsigned char>(bytes[i])];
+        return out;
+    }
     out.reserve(bytes.size());
     for (const char c : bytes) decoder.Feed(static_cast<unsigned char>(c), out);
     decoder.Flush(out);
@@ -157,7 +193,7 @@ std::u16string DecodeCodePage(std::string_view bytes, int code_page) {
 
 bool IsKnownCodePage(int code_page) {
     code_page = CanonicalPage(code_page);
-    return code_page == 65001 || code_page == kSymbolCodePage || FindSingle(code_page) || FindDouble(code_page);
+    return code_page == 65001 || code_page == kSymbolCodePage || FindSingle(code_page) >= 0 || FindDouble(code_page);
 }
 
 int CodePageOfCharset(int charset) {

@@ -30,11 +30,19 @@ public:
     void Flush(std::u16string& out);
     bool Pending() const { return pending_count_ != 0; }
 
+    // For a page where every byte is one unit on its own (the single-byte
+    // pages and the symbol page): the 256 units, indexed by byte, that Feed
+    // appends. Null for the double-byte pages and UTF-8, whose bytes wait for
+    // one another. Lets a caller decode a run of bytes without calling Feed
+    // for each.
+    const char16_t* ByteUnits() const { return byte_units_; }
+
 private:
     enum class Kind : std::uint8_t { kSingle, kDouble, kUtf8, kSymbol };
     int code_page_ = 1252;
     Kind kind_ = Kind::kSingle;
-    const char16_t* high_ = nullptr;          // single-byte page, or the single bytes of a double-byte one
+    const char16_t* high_ = nullptr;          // the single bytes of a double-byte page
+    const char16_t* byte_units_ = nullptr;    // a single-byte or the symbol page: unit by byte
     const char16_t* const* rows_ = nullptr;  // double-byte page
     unsigned char pending_[4] = {};
     int pending_count_ = 0;

@@ -1,6 +1,9 @@
 #include "platform/rtf_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -22,6 +25,17 @@
 //   and a brace ends the fallback early.
 // - "\binN" is followed by exactly N raw bytes, whatever they hold.
 // - CR and LF in the body are not text.
+//
+// Cost: one pass over the bytes, each looked at a bounded number of times.
+// Control words are found in a hash table, and only when they count (not in
+// a fallback, not past the depth limit); body text of a single-byte code page
+// (raw bytes and \'hh escapes alike, the bulk of a dictionary page) is
+// decoded by table a stretch at a time. Memory: the text of the run being
+// written grows in one scratch buffer and goes to its run at its exact size
+// when the run ends (a long run keeps the buffer, sized from the input still
+// unread); a paragraph's runs likewise. So the model holds little beyond its
+// text, a page of one huge run costs its text once, not twice, and the
+// structure has a budget (below).
 
 namespace platform {
 namespace {
@@ -35,6 +49,247 @@ constexpr int kMaxIndentTwips = 31680;      // 22 inches, Word's largest page wi
 
 constexpr char16_t kLineBreak = 0x2028;
 constexpr char16_t kReplacement = 0xFFFD;
+
+// A run's text of this many units or more is large: the scratch buffer it
+// grows in is sized by the input still unread (plain text gives at most one
+// unit a byte), so it is not copied again and again as it doubles.
+constexpr std::size_t kLargeText = std::size_t{1} << 20;
+// So many runs in one paragraph are many: their vector is sized by the
+// structure budget and kept, rather than copied, when the paragraph ends.
+constexpr std::size_t kManyRuns = std::size_t{1} << 16;
+
+// The model's structure (a paragraph or a run costs its struct, whatever it
+// holds) may take 2.5 bytes per byte of input, and 4 MiB whatever the
+// input's size. The Mueller pages take 1.9 bytes a byte; a page
+// made to hurt (nothing but \par, two bytes each as "\" + LF, or a format
+// change for every letter) would take up to 24. Past the budget a paragraph
+// end becomes a line break (one position of the text as well, so every
+// offset stays) and a format change keeps the run it would end: the text is
+// all there, its layout and formats as far as the budget went.
+constexpr std::size_t StructureBudget(std::size_t input_bytes) {
+    constexpr std::size_t kStructureFloor = std::size_t{4} << 20;
+    return input_bytes / 2 * 5 + kStructureFloor;
+}
+
+// ---------------------------------------------------------------------------
+// Control words.
+
+enum class Kw : std::uint8_t {
+    kUnknown,
+    // destinations and groups
+    kUd, kUpr, kListtable, kListoverridetable, kList, kListlevel, kLevelnfc, kListid, kLs, kIlvl,
+    kPnlvlblt, kFtnalt, kFonttbl, kColortbl, kFldrslt, kField, kFldinst, kNesttableprops, kListtext,
+    kPntext, kChftn, kSkippedDestination,
+    // From here on, words that mean nothing before the body's own words
+    // (BodyWord) in body text, unless a \* precedes them.
+    // tables
+    kF, kFcharset, kCpg, kRed, kGreen, kBlue,
+    // document
+    kAnsicpg, kAnsi, kMac, kPc, kPca, kDeff,
+    kFtnnar, kFtnnalc, kFtnnauc, kFtnnrlc, kFtnnruc, kAftnnar, kAftnnalc, kAftnnauc, kAftnnrlc, kAftnnruc,
+    // text
+    kPar, kSect, kPage, kColumn, kLine, kTab, kTrowd, kIntbl, kItap, kCell, kNestcell, kRow, kNestrow,
+    kU, kUc, kSpecial,
+    kNbsp, kSoftHyphen, kNbHyphen,  // the control symbols \~ \- \_
+    // character formatting
+    kPlain, kB, kI, kStrike, kUnderline, kUlnone, kFs, kCf, kSuper, kSub, kNosupersub, kV,
+    // paragraph formatting
+    kPard, kQl, kQr, kQc, kQj, kLi, kRi, kFi, kSb, kSa,
+};
+
+struct Keyword {
+    std::string_view name;
+    Kw kw;
+    char16_t unit = 0;  // kSpecial: the character it stands for
+};
+
+constexpr Keyword kKeywords[] = {
+    {"ud", Kw::kUd}, {"upr", Kw::kUpr}, {"listtable", Kw::kListtable},
+    {"listoverridetable", Kw::kListoverridetable}, {"list", Kw::kList}, {"listlevel", Kw::kListlevel},
+    {"levelnfc", Kw::kLevelnfc}, {"listid", Kw::kListid}, {"ls", Kw::kLs}, {"ilvl", Kw::kIlvl},
+    {"pnlvlblt", Kw::kPnlvlblt}, {"ftnalt", Kw::kFtnalt}, {"fonttbl", Kw::kFonttbl},
+    {"colortbl", Kw::kColortbl}, {"fldrslt", Kw::kFldrslt}, {"field", Kw::kField}, {"fldinst", Kw::kFldinst},
+    {"nesttableprops", Kw::kNesttableprops}, {"listtext", Kw::kListtext}, {"pntext", Kw::kPntext},
+    {"chftn", Kw::kChftn},
+    {"f", Kw::kF}, {"fcharset", Kw::kFcharset}, {"cpg", Kw::kCpg}, {"red", Kw::kRed}, {"green", Kw::kGreen},
+    {"blue", Kw::kBlue},
+    {"ansicpg", Kw::kAnsicpg}, {"ansi", Kw::kAnsi}, {"mac", Kw::kMac}, {"pc", Kw::kPc}, {"pca", Kw::kPca},
+    {"deff", Kw::kDeff},
+    {"ftnnar", Kw::kFtnnar}, {"ftnnalc", Kw::kFtnnalc}, {"ftnnauc", Kw::kFtnnauc}, {"ftnnrlc", Kw::kFtnnrlc},
+    {"ftnnruc", Kw::kFtnnruc}, {"aftnnar", Kw::kAftnnar}, {"aftnnalc", Kw::kAftnnalc},
+    {"aftnnauc", Kw::kAftnnauc}, {"aftnnrlc", Kw::kAftnnrlc}, {"aftnnruc", Kw::kAftnnruc},
+    {"par", Kw::kPar}, {"sect", Kw::kSect}, {"page", Kw::kPage}, {"column", Kw::kColumn}, {"line", Kw::kLine},
+    {"tab", Kw::kTab}, {"trowd", Kw::kTrowd}, {"intbl", Kw::kIntbl}, {"itap", Kw::kItap}, {"cell", Kw::kCell},
+    {"nestcell", Kw::kNestcell}, {"row", Kw::kRow}, {"nestrow", Kw::kNestrow}, {"u", Kw::kU}, {"uc", Kw::kUc},
+    // Control words that stand for one character.
+    {"bullet", Kw::kSpecial, 0x2022}, {"emdash", Kw::kSpecial, 0x2014}, {"emspace", Kw::kSpecial, 0x2003},
+    {"endash", Kw::kSpecial, 0x2013}, {"enspace", Kw::kSpecial, 0x2002}, {"ldblquote", Kw::kSpecial, 0x201C},
+    {"lquote", Kw::kSpecial, 0x2018}, {"ltrmark", Kw::kSpecial, 0x200E}, {"qmspace", Kw::kSpecial, 0x2005},
+    {"rdblquote", Kw::kSpecial, 0x201D}, {"rquote", Kw::kSpecial, 0x2019}, {"rtlmark", Kw::kSpecial, 0x200F},
+    {"zwbo", Kw::kSpecial, 0x200B}, {"zwj", Kw::kSpecial, 0x200D}, {"zwnbo", Kw::kSpecial, 0xFEFF},
+    {"zwnj", Kw::kSpecial, 0x200C},
+    {"plain", Kw::kPlain}, {"b", Kw::kB}, {"i", Kw::kI}, {"strike", Kw::kStrike}, {"striked", Kw::kStrike},
+    {"ul", Kw::kUnderline}, {"uld", Kw::kUnderline}, {"uldash", Kw::kUnderline}, {"uldashd", Kw::kUnderline},
+    {"uldashdd", Kw::kUnderline}, {"uldb", Kw::kUnderline}, {"ulhwave", Kw::kUnderline},
+    {"ulldash", Kw::kUnderline}, {"ulth", Kw::kUnderline}, {"ulthd", Kw::kUnderline},
+    {"ulthdash", Kw::kUnderline}, {"ulthdashd", Kw::kUnderline}, {"ulthdashdd", Kw::kUnderline},
+    {"ulthldash", Kw::kUnderline}, {"ululdbwave", Kw::kUnderline}, {"ulw", Kw::kUnderline},
+    {"ulwave", Kw::kUnderline}, {"ulnone", Kw::kUlnone}, {"fs", Kw::kFs}, {"cf", Kw::kCf},
+    {"super", Kw::kSuper}, {"up", Kw::kSuper}, {"sub", Kw::kSub}, {"dn", Kw::kSub},
+    {"nosupersub", Kw::kNosupersub}, {"v", Kw::kV},
+    {"pard", Kw::kPard}, {"ql", Kw::kQl}, {"qr", Kw::kQr}, {"qc", Kw::kQc}, {"qj", Kw::kQj}, {"qd", Kw::kQj},
+    {"li", Kw::kLi}, {"ri", Kw::kRi}, {"fi", Kw::kFi}, {"sb", Kw::kSb}, {"sa", Kw::kSa},
+    // Destinations whose text is never shown, known without a preceding \*
+    // (fldinst, listtable and listoverridetable, above, are such too).
+    {"aftncn", Kw::kSkippedDestination}, {"aftnsep", Kw::kSkippedDestination},
+    {"aftnsepc", Kw::kSkippedDestination}, {"annotation", Kw::kSkippedDestination},
+    {"atnauthor", Kw::kSkippedDestination}, {"atnid", Kw::kSkippedDestination},
+    {"atnref", Kw::kSkippedDestination}, {"atntime", Kw::kSkippedDestination},
+    {"author", Kw::kSkippedDestination}, {"bkmkend", Kw::kSkippedDestination},
+    {"bkmkstart", Kw::kSkippedDestination}, {"blipuid", Kw::kSkippedDestination},
+    {"buptim", Kw::kSkippedDestination}, {"category", Kw::kSkippedDestination},
+    {"colorschememapping", Kw::kSkippedDestination}, {"comment", Kw::kSkippedDestination},
+    {"company", Kw::kSkippedDestination}, {"creatim", Kw::kSkippedDestination},
+    {"datafield", Kw::kSkippedDestination}, {"datastore", Kw::kSkippedDestination},
+    {"do", Kw::kSkippedDestination}, {"doccomm", Kw::kSkippedDestination},
+    {"docvar", Kw::kSkippedDestination}, {"falt", Kw::kSkippedDestination},
+    {"filetbl", Kw::kSkippedDestination}, {"fontemb", Kw::kSkippedDestination},
+    {"fontfile", Kw::kSkippedDestination}, {"footer", Kw::kSkippedDestination},
+    {"footerf", Kw::kSkippedDestination}, {"footerl", Kw::kSkippedDestination},
+    {"footerr", Kw::kSkippedDestination}, {"footnote", Kw::kSkippedDestination},
+    {"ftncn", Kw::kSkippedDestination}, {"ftnsep", Kw::kSkippedDestination},
+    {"ftnsepc", Kw::kSkippedDestination}, {"generator", Kw::kSkippedDestination},
+    {"header", Kw::kSkippedDestination}, {"headerf", Kw::kSkippedDestination},
+    {"headerl", Kw::kSkippedDestination}, {"headerr", Kw::kSkippedDestination},
+    {"hlinkbase", Kw::kSkippedDestination}, {"info", Kw::kSkippedDestination},
+    {"keywords", Kw::kSkippedDestination}, {"latentstyles", Kw::kSkippedDestination},
+    {"listpicture", Kw::kSkippedDestination}, {"manager", Kw::kSkippedDestination},
+    {"mmathPr", Kw::kSkippedDestination}, {"nonesttables", Kw::kSkippedDestination},
+    {"nonshppict", Kw::kSkippedDestination}, {"object", Kw::kSkippedDestination},
+    {"objdata", Kw::kSkippedDestination}, {"operator", Kw::kSkippedDestination},
+    {"panose", Kw::kSkippedDestination}, {"pgdsctbl", Kw::kSkippedDestination},
+    {"pict", Kw::kSkippedDestination}, {"picprop", Kw::kSkippedDestination},
+    {"pn", Kw::kSkippedDestination}, {"pntxta", Kw::kSkippedDestination},
+    {"pntxtb", Kw::kSkippedDestination}, {"printim", Kw::kSkippedDestination},
+    {"private", Kw::kSkippedDestination}, {"revtbl", Kw::kSkippedDestination},
+    {"revtim", Kw::kSkippedDestination}, {"rsidtbl", Kw::kSkippedDestination},
+    {"rxe", Kw::kSkippedDestination}, {"shp", Kw::kSkippedDestination},
+    {"shpinst", Kw::kSkippedDestination}, {"shprslt", Kw::kSkippedDestination},
+    {"stylesheet", Kw::kSkippedDestination}, {"subject", Kw::kSkippedDestination},
+    {"tc", Kw::kSkippedDestination}, {"template", Kw::kSkippedDestination},
+    {"themedata", Kw::kSkippedDestination}, {"title", Kw::kSkippedDestination},
+    {"txe", Kw::kSkippedDestination}, {"userprops", Kw::kSkippedDestination},
+    {"wgrffmtfilter", Kw::kSkippedDestination}, {"xe", Kw::kSkippedDestination},
+    {"xmlnstbl", Kw::kSkippedDestination},
+};
+constexpr std::size_t kKeywordCount = std::size(kKeywords);
+static_assert(kKeywordCount < 255, "slots hold a keyword's index + 1 in one byte");
+
+// The hash of a word: its length and three of its letters (the first, the
+// middle and the last), which tell the words of the table apart well enough
+// (the table below checks the longest chain) at a cost that does not grow
+// with the word. Never called for an empty word.
+constexpr std::uint32_t HashWord(std::string_view word) {
+    const std::size_t n = word.size();
+    const auto letter = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(word[i])); };
+    return static_cast<std::uint32_t>(n) * 0x9E3779B1u + letter(0) * 0x85EBCA77u + letter(n / 2) * 0xC2B2AE3Du +
+           letter(n - 1) * 0x27D4EB2Fu;
+}
+
+// Open addressing, linear probing; 1024 slots for about 200 words keep the
+// probes short (the table below checks the longest chain).
+constexpr std::size_t kSlotCount = 1024;
+constexpr std::size_t SlotOf(std::uint32_t hash) { return ((hash * 2654435761u) >> 22) & (kSlotCount - 1); }
+
+struct KeywordSlots {
+    std::array<std::uint8_t, kSlotCount> slot{};  // index + 1 into kKeywords; 0: empty
+    std::size_t longest_probe = 0;
+};
+
+constexpr KeywordSlots BuildKeywordSlots() {
+    KeywordSlots table;
+    for (std::size_t k = 0; k < kKeywordCount; ++k) {
+        for (std::size_t other = 0; other < k; ++other)
+            if (kKeywords[other].name == kKeywords[k].name) throw "a keyword is listed twice";
+        std::size_t probe = 0;
+        std::size_t at = SlotOf(HashWord(kKeywords[k].name));
+        while (table.slot[at] != 0) {
+            at = (at + 1) & (kSlotCount - 1);
+            ++probe;
+        }
+        table.slot[at] = static_cast<std::uint8_t>(k + 1);
+        table.longest_probe = std::max(table.longest_probe, probe);
+    }
+    return table;
+}
+
+constexpr KeywordSlots kKeywordSlots = BuildKeywordSlots();
+static_assert(kKeywordSlots.longest_probe <= 4, "the keyword hash clusters; change HashWord or kSlotCount");
+
+constexpr Keyword kUnknownKeyword{"", Kw::kUnknown};
+
+const Keyword& FindKeyword(std::string_view word, std::uint32_t hash) {
+    for (std::size_t at = SlotOf(hash);; at = (at + 1) & (kSlotCount - 1)) {
+        const std::uint8_t index = kKeywordSlots.slot[at];
+        if (index == 0) return kUnknownKeyword;
+        const Keyword& keyword = kKeywords[index - 1];
+        if (keyword.name.size() != word.size() || keyword.name[0] != word[0]) continue;
+        if (std::memcmp(keyword.name.data(), word.data(), word.size()) == 0) return keyword;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Bytes.
+
+// Bytes that may stand in a stretch of body text: all but the structure
+// ("{", "}", "\"), the line ends (not text, skipped inside a stretch), the
+// tab (a \tab) and NUL (dropped).
+constexpr std::array<bool, 256> BuildPlainTextBytes() {
+    std::array<bool, 256> plain{};
+    for (unsigned c = 0; c < 256; ++c)
+        plain[c] = c != '{' && c != '}' && c != '\\' && c != '\r' && c != '\n' && c != '\t' && c != 0;
+    return plain;
+}
+constexpr std::array<bool, 256> kPlainTextByte = BuildPlainTextBytes();
+
+constexpr std::array<signed char, 256> BuildHexValues() {
+    std::array<signed char, 256> values{};
+    for (unsigned c = 0; c < 256; ++c) {
+        values[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
+                    : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
+                    : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
+                                           : -1;
+    }
+    return values;
+}
+constexpr std::array<signed char, 256> kHexValue = BuildHexValues();
+
+int Clamp(long long value, long long low, long long high) {
+    return static_cast<int>(std::clamp(value, low, high));
+}
+
+bool IsLetter(unsigned char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
+bool IsDigit(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; }
+int HexValue(unsigned char c) { return kHexValue[c]; }
+
+// A unit the view would take for a paragraph end or a frame mark.
+bool EndsParagraphInView(char16_t u) { return u == u'\r' || u == u'\n' || u == 0x2029 || u == 0x000B; }
+bool IsSurrogate(char16_t u) { return (u & 0xF800) == 0xD800; }
+
+// Lone surrogates (a \uN pair cut short) become U+FFFD, so the text is valid
+// UTF-16 and every unit is one position of the view.
+void ReplaceLoneSurrogates(std::u16string& t) {
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] >= 0xD800 && t[i] <= 0xDBFF) {
+            if (i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF)
+                ++i;
+            else
+                t[i] = kReplacement;
+        } else if (t[i] >= 0xDC00 && t[i] <= 0xDFFF) {
+            t[i] = kReplacement;
+        }
+    }
+}
 
 enum class Destination : std::uint8_t {
     kBody,         // text shown
@@ -53,54 +308,6 @@ struct GroupState {
     RtfCharFormat chars;      // chars.font resolved from font_number when text is added
     RtfParagraphFormat paragraph;
 };
-
-int Clamp(long long value, long long low, long long high) {
-    return static_cast<int>(std::clamp(value, low, high));
-}
-
-bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-int HexValue(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Destinations whose text is never shown, known without a preceding \*.
-bool IsSkippedDestination(std::string_view word) {
-    static constexpr std::string_view kSkipped[] = {
-        "aftncn", "aftnsep", "aftnsepc", "annotation", "atnauthor", "atnid", "atnref", "atntime",
-        "author", "bkmkend", "bkmkstart", "blipuid", "buptim", "category", "colorschememapping",
-        "comment", "company", "creatim", "datafield", "datastore", "do", "doccomm", "docvar",
-        "falt", "fldinst", "filetbl", "fontemb", "fontfile", "footer", "footerf", "footerl",
-        "footerr", "footnote", "ftncn", "ftnsep", "ftnsepc", "generator", "header", "headerf",
-        "headerl", "headerr", "hlinkbase", "info", "keywords", "latentstyles", "listoverridetable",
-        "listpicture", "listtable", "manager", "mmathPr", "nonesttables",
-        "nonshppict", "object", "objdata", "operator", "panose", "pgdsctbl", "pict", "picprop",
-        "pn", "pntxta", "pntxtb", "printim", "private", "revtbl", "revtim", "rsidtbl", "rxe",
-        "shp", "shpinst", "shprslt", "stylesheet", "subject", "tc", "template", "themedata",
-        "title", "txe", "userprops", "wgrffmtfilter", "xe", "xmlnstbl",
-    };
-    return std::find(std::begin(kSkipped), std::end(kSkipped), word) != std::end(kSkipped);
-}
-
-// Control words that stand for one character.
-char16_t SpecialCharacter(std::string_view word) {
-    struct Entry {
-        std::string_view word;
-        char16_t unit;
-    };
-    static constexpr Entry kSpecial[] = {
-        {"bullet", 0x2022}, {"emdash", 0x2014}, {"emspace", 0x2003}, {"endash", 0x2013},
-        {"enspace", 0x2002}, {"ldblquote", 0x201C}, {"lquote", 0x2018}, {"ltrmark", 0x200E},
-        {"qmspace", 0x2005}, {"rdblquote", 0x201D}, {"rquote", 0x2019}, {"rtlmark", 0x200F},
-        {"zwbo", 0x200B}, {"zwj", 0x200D}, {"zwnbo", 0xFEFF}, {"zwnj", 0x200C},
-    };
-    for (const auto& entry : kSpecial)
-        if (entry.word == word) return entry.unit;
-    return 0;
-}
 
 // A list label's bullet drawn from a symbol font (Symbol, Wingdings: its
 // character is a private-use code) shows as a plain bullet, which every font
@@ -138,7 +345,8 @@ std::string FootnoteMark(int number, char style) {
 
 class Reader {
 public:
-    explicit Reader(std::string_view bytes) : in_(bytes) {}
+    explicit Reader(std::string_view bytes)
+        : in_(bytes), structure_budget_(StructureBudget(bytes.size())) {}
 
     RtfDocument Read();
 
@@ -149,19 +357,45 @@ private:
     void HexByte();
     void OpenGroup();
     void CloseGroup();
-    void Word(std::string_view word, bool has_parameter, int parameter);
+    // special: the character of a kSpecial word.
+    void Word(Kw kw, char16_t special, bool has_parameter, int parameter);
+    void Word(Kw kw) { Word(kw, 0, false, 0); }
+    // What a word does in text that shows or is dropped: formatting, text,
+    // document properties.
+    void BodyWord(Kw kw, char16_t special, bool has_parameter, int parameter);
 
     // --- text ---
     bool ShowsText() const {
         return overflow_depth_ == 0 && state().destination == Destination::kBody;
     }
+    // True when the byte at pos_ may start a stretch of body text decoded by
+    // table (TextStretch): body text of a single-byte page with nothing that
+    // counts or collects bytes one by one.
+    bool StretchPossible() const {
+        const GroupState& s = state();
+        return byte_units_ != nullptr && fallback_left_ == 0 && overflow_depth_ == 0 &&
+               s.destination == Destination::kBody && !s.list_label && field_instruction_depth_ == 0;
+    }
+    // True when a \'hh with two hex digits is at i.
+    bool HexEscapeAt(std::size_t i) const {
+        return in_.size() - i >= 4 && in_[i + 1] == '\'' && kHexValue[static_cast<unsigned char>(in_[i + 2])] >= 0 &&
+               kHexValue[static_cast<unsigned char>(in_[i + 3])] >= 0;
+    }
+    // Reads raw text bytes, \'hh escapes and line ends from pos_ for as long
+    // as they come; a text byte or a \'hh escape is at pos_.
+    void TextStretch();
     // A byte of 8-bit text (literal or \'hh), decoded by the run's code page.
     void TextByte(unsigned char byte);
     void TextUnit(char16_t unit);
     void EndParagraph();
     void FlushDecoder();
-    RtfRun& OpenRun();
-    void FormatChanged() { open_run_ = nullptr; }
+    // The run text goes to while the format stays; its text is tail_.
+    void OpenRun() {
+        if (!run_open_) OpenRunForFormat();
+    }
+    void OpenRunForFormat();
+    void ReopenLastRun();
+    void FormatChanged() { run_open_ = false; }
     // Ends a fallback count at a token that is not a fallback character.
     bool ConsumeFallback() {
         if (fallback_left_ <= 0) return false;
@@ -169,15 +403,37 @@ private:
         return true;
     }
 
-    bool ListWord(std::string_view word, bool has_parameter, int parameter);
+    // --- the model being built ---
+    // The text of run i of the paragraph being read (the last run's is tail_).
+    std::u16string& RunText(std::size_t i) {
+        return tail_live_ && i + 1 == paragraph_.runs.size() ? tail_ : paragraph_.runs[i].text;
+    }
+    // Room for n more units in tail_.
+    void ReserveTail(std::size_t n) {
+        if (tail_.capacity() - tail_.size() < n) GrowTail(n);
+    }
+    void GrowTail(std::size_t n);
+    // Moves tail_ into the last run.
+    void CommitTail();
+    // Appends the paragraph being read to the document and starts the next.
+    void PushParagraph();
+    // True when a paragraph or run of this size fits in the budget; counts it.
+    bool TakeStructure(std::size_t bytes) {
+        if (structure_bytes_ + bytes > structure_budget_) return false;
+        structure_bytes_ += bytes;
+        return true;
+    }
+
+    bool ListWord(Kw kw, bool has_parameter, int parameter);
     bool BulletDue() const;
     void StartParagraphText() {
         const bool bullet = BulletDue();
         paragraph_has_text_ = true;
         if (bullet) {
-            RtfRun& run = OpenRun();
-            run.text.push_back(0x2022);
-            run.text.push_back(u'\t');
+            OpenRun();
+            ReserveTail(2);
+            tail_.push_back(0x2022);
+            tail_.push_back(u'\t');
         }
     }
 
@@ -193,6 +449,8 @@ private:
     std::string_view in_;
     std::size_t pos_ = 0;
     bool done_ = false;
+    const std::size_t structure_budget_;
+    std::size_t structure_bytes_ = 0;
 
     std::vector<GroupState> stack_;
     std::size_t overflow_depth_ = 0;  // groups opened beyond kMaxGroupDepth, not on the stack
@@ -201,8 +459,16 @@ private:
     int fallback_left_ = 0;
 
     RtfDocument doc_;
+    // The paragraph being read. Its runs vector is reused from paragraph to
+    // paragraph; each paragraph of the document gets an exact copy.
     RtfParagraph paragraph_;
-    RtfRun* open_run_ = nullptr;  // the run text goes to while the format stays
+    // The text of the last run of paragraph_ while tail_live_ (that run's own
+    // text stays empty till then). Reused from run to run.
+    std::u16string tail_;
+    bool tail_live_ = false;
+    std::size_t tail_start_ = 0;  // where in the input the last run began
+    bool tail_has_surrogate_ = false;
+    bool run_open_ = false;  // the last run takes text while the format stays
     bool ends_with_cell_tab_ = false;
     bool in_table_ = false;  // a table has begun: \cell and \row mean something
     int footnote_number_ = 0;
@@ -243,6 +509,7 @@ private:
     int resolved_font_number_ = -2;
     int resolved_font_index_ = -1;
     CodePageDecoder decoder_;
+    const char16_t* byte_units_ = nullptr;  // decoder_.ByteUnits()
     int requested_code_page_ = 0;
 
     // Font table entry being read.
@@ -259,6 +526,12 @@ private:
 RtfDocument Reader::Read() {
     doc_.is_rtf = true;
     stack_.reserve(64);
+    // A large page gets room for as many paragraphs as the budget allows, so
+    // the vector is never copied as it grows (the room nothing uses is never
+    // touched); a small one, room for one paragraph in 64 bytes.
+    constexpr std::size_t kLargeInput = std::size_t{1} << 20;
+    doc_.paragraphs.reserve(in_.size() >= kLargeInput ? structure_budget_ / sizeof(RtfParagraph) + 1
+                                                      : in_.size() / 64 + 16);
     // The root state, below the document's own group: closing the document
     // group ends the reading.
     stack_.push_back(GroupState{});
@@ -280,6 +553,11 @@ RtfDocument Reader::Read() {
             CloseGroup();
             break;
         case '\\':
+            if (HexEscapeAt(pos_) && StretchPossible()) {
+                ignorable_pending_ = false;
+                TextStretch();
+                break;
+            }
             ++pos_;
             if (pos_ >= in_.size()) break;
             if (IsLetter(static_cast<unsigned char>(in_[pos_]))) {
@@ -302,11 +580,15 @@ RtfDocument Reader::Read() {
             at_group_start_ = group_start;  // line ends are not tokens
             break;
         default:
-            ++pos_;
             ignorable_pending_ = false;
+            if (kPlainTextByte[c] && StretchPossible()) {
+                TextStretch();
+                break;
+            }
+            ++pos_;
             if (ConsumeFallback()) break;
             if (c == '\t') {
-                Word("tab", false, 0);
+                Word(Kw::kTab);
             } else if (c == 0) {
                 // NUL is not text in any writer's output.
             } else {
@@ -326,26 +608,116 @@ RtfDocument Reader::Read() {
     FlushDecoder();
     if (!paragraph_.runs.empty() || doc_.paragraphs.empty()) {
         if (!done_) paragraph_.format = state().paragraph;  // truncated: the format in force
-        doc_.paragraphs.push_back(std::move(paragraph_));
-    }
-    // Lone surrogates (a \uN pair cut short) become U+FFFD, so the text is
-    // valid UTF-16 and every unit is one position of the view.
-    for (auto& paragraph : doc_.paragraphs) {
-        for (auto& run : paragraph.runs) {
-            auto& t = run.text;
-            for (std::size_t i = 0; i < t.size(); ++i) {
-                if (t[i] >= 0xD800 && t[i] <= 0xDBFF) {
-                    if (i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF)
-                        ++i;
-                    else
-                        t[i] = kReplacement;
-                } else if (t[i] >= 0xDC00 && t[i] <= 0xDFFF) {
-                    t[i] = kReplacement;
-                }
-            }
-        }
+        PushParagraph();
     }
     return std::move(doc_);
+}
+
+void Reader::TextStretch() {
+    if (!paragraph_has_text_) StartParagraphText();
+    if (field_depth_ != 0) field_shown_text_ = true;
+    OpenRun();
+    ends_with_cell_tab_ = false;
+
+    // Units go through a small buffer into tail_, so the loop below checks
+    // no capacity. Every byte it takes is text, so the state it reads stays
+    // as it is: no group opens or closes, no fallback counts, the format and
+    // the code page stay.
+    constexpr std::size_t kBuffer = 512;
+    char16_t buffer[kBuffer];
+    std::size_t n = 0;
+    const char16_t* const units = byte_units_;
+    const auto* p = reinterpret_cast<const unsigned char*>(in_.data()) + pos_;
+    const auto* const end = reinterpret_cast<const unsigned char*>(in_.data()) + in_.size();
+    while (p < end) {
+        char16_t unit;
+        const unsigned char c = *p;
+        if (kPlainTextByte[c]) {
+            unit = units[c];
+            ++p;
+        } else if (c == '\\') {
+            // \'hh with two hex digits; anything else ends the stretch and
+            // is read token by token.
+            if (end - p < 4 || p[1] != '\'') break;
+            const int high = kHexValue[p[2]], low = kHexValue[p[3]];
+            if ((high | low) < 0) break;
+            unit = units[high * 16 + low];
+            p += 4;
+        } else if (c == '\r' || c == '\n') {
+            ++p;
+            continue;
+        } else {
+            break;
+        }
+        // A byte that decodes to a paragraph end or a frame mark (\'0a, \'0d)
+        // is no paragraph of its own: as for \uN, a line break stands for it.
+        if (unit < 0x20 && EndsParagraphInView(unit)) unit = kLineBreak;
+        buffer[n++] = unit;
+        if (n == kBuffer) {
+            pos_ = static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(in_.data()));
+            ReserveTail(n);
+            tail_.append(buffer, n);
+            n = 0;
+        }
+    }
+    pos_ = static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(in_.data()));
+    if (n != 0) {
+        ReserveTail(n);
+        tail_.append(buffer, n);
+    }
+}
+
+void Reader::GrowTail(std::size_t n) {
+    std::size_t wanted = tail_.size() + n;
+    if (wanted >= kLargeText) {
+        // A long run: room for what the rest of the input would add at the
+        // rate the run has grown so far (units per byte since it began, at
+        // most one, plain text's), and a quarter more, so that it is not
+        // copied over and over as it doubles and its room fits it.
+        const std::size_t at = std::min(pos_, in_.size());
+        const std::size_t rest = in_.size() - at;
+        const std::size_t read = std::max<std::size_t>(at - std::min(tail_start_, at), 1);
+        const double rate = std::min(1.0, static_cast<double>(tail_.size()) / static_cast<double>(read));
+        wanted += static_cast<std::size_t>(static_cast<double>(rest) * rate * 1.25) + 64;
+    }
+    tail_.reserve(std::max(wanted, 2 * tail_.capacity()));
+}
+
+void Reader::CommitTail() {
+    if (!tail_live_) return;
+    tail_live_ = false;
+    if (tail_has_surrogate_) ReplaceLoneSurrogates(tail_);
+    tail_has_surrogate_ = false;
+    std::u16string& text = paragraph_.runs.back().text;
+    if (tail_.size() >= kLargeText && tail_.capacity() - tail_.size() <= tail_.size()) {
+        // A long run keeps the buffer it grew in: a copy would hold it twice.
+        // (Its room to spare, at most its size, was never written.)
+        text = std::move(tail_);
+        tail_ = std::u16string();
+    } else {
+        text = std::u16string(tail_.data(), tail_.size());
+        if (tail_.capacity() >= kLargeText) tail_ = std::u16string();  // hand a large buffer back
+        else tail_.clear();
+    }
+}
+
+void Reader::PushParagraph() {
+    CommitTail();
+    RtfParagraph& paragraph = doc_.paragraphs.emplace_back();
+    paragraph.format = paragraph_.format;
+    auto& runs = paragraph_.runs;
+    if (runs.size() >= kManyRuns && runs.capacity() - runs.size() <= runs.size()) {
+        // A paragraph of very many runs keeps the vector they grew in, as a
+        // long run keeps its text.
+        paragraph.runs = std::move(runs);
+        runs = std::vector<RtfRun>();
+    } else {
+        paragraph.runs.assign(std::make_move_iterator(runs.begin()), std::make_move_iterator(runs.end()));
+        if (runs.capacity() >= kManyRuns) runs = std::vector<RtfRun>();
+        else runs.clear();
+    }
+    paragraph_.format = RtfParagraphFormat{};
+    run_open_ = false;
 }
 
 void Reader::OpenGroup() {
@@ -356,10 +728,10 @@ void Reader::OpenGroup() {
         ++overflow_depth_;
         return;
     }
-    GroupState child = state();
+    stack_.push_back(stack_.back());
+    GroupState& child = stack_.back();
     child.upr_branch = child.destination == Destination::kUpr;
     if (child.upr_branch) child.destination = Destination::kSkip;
-    stack_.push_back(child);
 }
 
 void Reader::CloseGroup() {
@@ -394,8 +766,7 @@ void Reader::CloseGroup() {
 void Reader::ControlWord() {
     const std::size_t start = pos_;
     while (pos_ < in_.size() && IsLetter(static_cast<unsigned char>(in_[pos_]))) ++pos_;
-    std::string_view word = in_.substr(start, pos_ - start);
-    if (word.size() > kMaxWordLength) word = std::string_view();  // no such word: ignored
+    const std::string_view word = in_.substr(start, pos_ - start);
 
     bool has_parameter = false;
     bool negative = false;
@@ -427,7 +798,10 @@ void Reader::ControlWord() {
         ignorable_pending_ = false;
         return;
     }
-    Word(word, has_parameter, parameter);
+    // A word longer than any RTF word is no such word: ignored.
+    const Keyword& keyword =
+        word.empty() || word.size() > kMaxWordLength ? kUnknownKeyword : FindKeyword(word, HashWord(word));
+    Word(keyword.kw, keyword.unit, has_parameter, parameter);
 }
 
 void Reader::ControlSymbol(unsigned char symbol) {
@@ -444,12 +818,12 @@ void Reader::ControlSymbol(unsigned char symbol) {
         if (state().destination == Destination::kBody) TextByte(symbol);
         else if (state().destination == Destination::kFontTable) FontTableText(symbol);
         break;
-    case '~': Word("~", false, 0); break;
-    case '-': Word("-", false, 0); break;
-    case '_': Word("_", false, 0); break;
+    case '~': Word(Kw::kNbsp); break;
+    case '-': Word(Kw::kSoftHyphen); break;
+    case '_': Word(Kw::kNbHyphen); break;
     case '\r':
-    case '\n': Word("par", false, 0); break;
-    case '\t': Word("tab", false, 0); break;
+    case '\n': Word(Kw::kPar); break;
+    case '\t': Word(Kw::kTab); break;
     default: break;  // \| \: and the rest carry no text
     }
 }
@@ -481,26 +855,32 @@ void Reader::HexByte() {
     }
 }
 
-void Reader::Word(std::string_view word, bool has_parameter, int parameter) {
+void Reader::Word(Kw kw, char16_t special, bool has_parameter, int parameter) {
     const bool ignorable = ignorable_pending_;
     ignorable_pending_ = false;
     GroupState& s = state();
+    if (kw >= Kw::kF && !ignorable && s.destination == Destination::kBody) {
+        // The common case, body text's own words: none of the checks below
+        // applies to them there.
+        BodyWord(kw, special, has_parameter, parameter);
+        return;
+    }
 
     // Destinations first: they decide what the rest of the group is.
-    if (word == "ud" && (s.upr_branch || ignorable)) {
+    if (kw == Kw::kUd && (s.upr_branch || ignorable)) {
         // The Unicode branch of \upr: shown as body text.
         if (s.upr_branch) s.destination = Destination::kBody;
         s.upr_branch = false;
         return;
     }
-    if (word == "upr") {
+    if (kw == Kw::kUpr) {
         if (s.destination == Destination::kBody) s.destination = Destination::kUpr;
         return;
     }
-    if (ListWord(word, has_parameter, parameter)) return;
-    if (word == "ftnalt") {
+    if (ListWord(kw, has_parameter, parameter)) return;
+    if (kw == Kw::kFtnalt) {
         if (mark_open_ && mark_run_ < paragraph_.runs.size()) {
-            auto& text = paragraph_.runs[mark_run_].text;
+            auto& text = RunText(mark_run_);
             if (mark_offset_ + mark_length_ <= text.size()) {
                 --footnote_number_;
                 const std::string mark = FootnoteMark(++endnote_number_, endnote_style_);
@@ -511,63 +891,60 @@ void Reader::Word(std::string_view word, bool has_parameter, int parameter) {
         return;
     }
     if (s.destination == Destination::kSkip) return;
-    if (word == "fonttbl") {
+    switch (kw) {
+    case Kw::kFonttbl:
         s.destination = Destination::kFontTable;
         font_entry_ = -1;
         return;
-    }
-    if (word == "colortbl") {
+    case Kw::kColortbl:
         s.destination = Destination::kColourTable;
         colours_.clear();
         red_ = green_ = blue_ = 0;
         colour_given_ = false;
         return;
-    }
-    if (word == "fldrslt") {
+    case Kw::kFldrslt:
         return;  // shown: the field's result
-    }
-    if (word == "field") {
+    case Kw::kField:
         field_depth_ = stack_.size();
         field_instruction_.clear();
         field_shown_text_ = false;
         return;
-    }
-    if (word == "fldinst") {
+    case Kw::kFldinst:
         field_instruction_depth_ = stack_.size();
         s.destination = Destination::kSkip;
         return;
-    }
-    if (word == "nesttableprops") {
+    case Kw::kNesttableprops:
         in_table_ = true;
         return;  // the properties of a nested row; writers leave its cells inside it
-    }
-    if (word == "listtext" || word == "pntext") {
+    case Kw::kListtext:
+    case Kw::kPntext:
         s.list_label = true;  // shown: the label Word computed for a list paragraph
         paragraph_label_ = true;
         return;
-    }
-    if (word == "chftn") {
+    case Kw::kChftn:
         // The automatic mark of a footnote: its number in the body.
         if (ShowsText()) {
             ++footnote_number_;
             const std::string mark = FootnoteMark(footnote_number_, footnote_style_);
             TextUnit(static_cast<char16_t>(mark[0]));
             mark_run_ = paragraph_.runs.size() - 1;
-            mark_offset_ = paragraph_.runs.back().text.size() - 1;
+            mark_offset_ = RunText(mark_run_).size() - 1;
             for (std::size_t i = 1; i < mark.size(); ++i) TextUnit(static_cast<char16_t>(mark[i]));
             mark_length_ = mark.size();
             mark_open_ = paragraph_.runs.size() - 1 == mark_run_;
         }
         return;
+    default:
+        break;
     }
-    if (ignorable || IsSkippedDestination(word)) {
+    if (ignorable || kw == Kw::kSkippedDestination || kw == Kw::kListtable || kw == Kw::kListoverridetable) {
         FlushDecoder();
         s.destination = Destination::kSkip;
         return;
     }
 
     if (s.destination == Destination::kFontTable) {
-        if (word == "f" && has_parameter) {
+        if (kw == Kw::kF && has_parameter) {
             if (font_entry_ >= 0 && !font_name_done_) FontTableText(';');
             font_entry_ = parameter;
             font_name_bytes_.clear();
@@ -579,86 +956,101 @@ void Reader::Word(std::string_view word, bool has_parameter, int parameter) {
             resolved_font_number_ = -2;
         } else if (font_entry_ >= 0) {
             RtfFont& font = doc_.fonts[font_index_[font_entry_]];
-            if (word == "fcharset" && has_parameter) {
+            if (kw == Kw::kFcharset && has_parameter) {
                 font.charset = parameter;
                 if (font.code_page == 0 || font.code_page == -1) font.code_page = CodePageOfCharset(parameter);
-            } else if (word == "cpg" && has_parameter && IsKnownCodePage(parameter)) {
+            } else if (kw == Kw::kCpg && has_parameter && IsKnownCodePage(parameter)) {
                 font.code_page = parameter;
             }
         }
         return;
     }
     if (s.destination == Destination::kColourTable) {
-        if (word == "red") red_ = Clamp(parameter, 0, 255), colour_given_ = true;
-        else if (word == "green") green_ = Clamp(parameter, 0, 255), colour_given_ = true;
-        else if (word == "blue") blue_ = Clamp(parameter, 0, 255), colour_given_ = true;
+        if (kw == Kw::kRed) red_ = Clamp(parameter, 0, 255), colour_given_ = true;
+        else if (kw == Kw::kGreen) green_ = Clamp(parameter, 0, 255), colour_given_ = true;
+        else if (kw == Kw::kBlue) blue_ = Clamp(parameter, 0, 255), colour_given_ = true;
         return;
     }
     if (s.destination == Destination::kUpr) return;
 
+    BodyWord(kw, special, has_parameter, parameter);
+}
+
+void Reader::BodyWord(Kw kw, char16_t special, bool has_parameter, int parameter) {
+    GroupState& s = state();
+    const bool on = !has_parameter || parameter != 0;
+    RtfCharFormat& f = s.chars;
+    RtfParagraphFormat& p = s.paragraph;
+    switch (kw) {
     // Document properties.
-    if (word == "ansicpg") {
+    case Kw::kAnsicpg:
         if (has_parameter && IsKnownCodePage(parameter)) document_code_page_ = parameter;
         UpdateCodePage();
         return;
-    }
-    if (word == "ansi") { document_code_page_ = 1252; UpdateCodePage(); return; }
-    if (word == "mac") { document_code_page_ = 10000; UpdateCodePage(); return; }
-    if (word == "pc") { document_code_page_ = 437; UpdateCodePage(); return; }
-    if (word == "pca") { document_code_page_ = 850; UpdateCodePage(); return; }
-    if (word == "deff") {
+    case Kw::kAnsi: document_code_page_ = 1252; UpdateCodePage(); return;
+    case Kw::kMac: document_code_page_ = 10000; UpdateCodePage(); return;
+    case Kw::kPc: document_code_page_ = 437; UpdateCodePage(); return;
+    case Kw::kPca: document_code_page_ = 850; UpdateCodePage(); return;
+    case Kw::kDeff:
         if (has_parameter) default_font_number_ = parameter;
         resolved_font_number_ = -2;
         FormatChanged();
         UpdateCodePage();
         return;
-    }
 
-    if (word == "ftnnar") { footnote_style_ = '1'; return; }
-    if (word == "ftnnalc") { footnote_style_ = 'a'; return; }
-    if (word == "ftnnauc") { footnote_style_ = 'A'; return; }
-    if (word == "ftnnrlc") { footnote_style_ = 'i'; return; }
-    if (word == "ftnnruc") { footnote_style_ = 'I'; return; }
-    if (word == "aftnnar") { endnote_style_ = '1'; return; }
-    if (word == "aftnnalc") { endnote_style_ = 'a'; return; }
-    if (word == "aftnnauc") { endnote_style_ = 'A'; return; }
-    if (word == "aftnnrlc") { endnote_style_ = 'i'; return; }
-    if (word == "aftnnruc") { endnote_style_ = 'I'; return; }
+    case Kw::kFtnnar: footnote_style_ = '1'; return;
+    case Kw::kFtnnalc: footnote_style_ = 'a'; return;
+    case Kw::kFtnnauc: footnote_style_ = 'A'; return;
+    case Kw::kFtnnrlc: footnote_style_ = 'i'; return;
+    case Kw::kFtnnruc: footnote_style_ = 'I'; return;
+    case Kw::kAftnnar: endnote_style_ = '1'; return;
+    case Kw::kAftnnalc: endnote_style_ = 'a'; return;
+    case Kw::kAftnnauc: endnote_style_ = 'A'; return;
+    case Kw::kAftnnrlc: endnote_style_ = 'i'; return;
+    case Kw::kAftnnruc: endnote_style_ = 'I'; return;
 
     // Text.
-    if (word == "par" || word == "sect") { EndParagraph(); return; }
-    if (word == "page" || word == "column") {
+    case Kw::kPar:
+    case Kw::kSect: EndParagraph(); return;
+    case Kw::kPage:
+    case Kw::kColumn:
         if (!paragraph_.runs.empty()) EndParagraph();
         return;
-    }
-    if (word == "line") { TextUnit(kLineBreak); return; }
-    if (word == "tab") { TextUnit(u'\t'); return; }
-    if (word == "trowd" || word == "intbl" || (word == "itap" && parameter > 0)) {
+    case Kw::kLine: TextUnit(kLineBreak); return;
+    case Kw::kTab: TextUnit(u'\t'); return;
+    case Kw::kItap:
+        if (parameter <= 0) return;
+        [[fallthrough]];
+    case Kw::kTrowd:
+    case Kw::kIntbl:
         in_table_ = true;
         return;
-    }
-    if (word == "cell" || word == "nestcell") {
+    case Kw::kCell:
+    case Kw::kNestcell:
         // A cell mark outside any table (no \trowd, \intbl or \itap before
         // it) ends nothing.
         if (!in_table_) return;
         TextUnit(u'\t');
         ends_with_cell_tab_ = ShowsText();
         return;
-    }
-    if (word == "row" || word == "nestrow") {
+    case Kw::kRow:
+    case Kw::kNestrow:
         if (!ShowsText() || !in_table_) return;
         if (ends_with_cell_tab_ && !paragraph_.runs.empty()) {
-            auto& text = paragraph_.runs.back().text;
+            auto& text = RunText(paragraph_.runs.size() - 1);
             if (!text.empty() && text.back() == u'\t') text.pop_back();
             if (text.empty()) {
+                if (tail_live_) {
+                    tail_live_ = false;
+                    tail_has_surrogate_ = false;
+                }
                 paragraph_.runs.pop_back();
                 FormatChanged();
             }
         }
         EndParagraph();
         return;
-    }
-    if (word == "u") {
+    case Kw::kU: {
         FlushDecoder();
         long long unit = parameter;
         if (unit < 0) unit += 65536;
@@ -667,14 +1059,14 @@ void Reader::Word(std::string_view word, bool has_parameter, int parameter) {
                 const auto u = static_cast<char16_t>(unit);
                 // Characters the view would take for a paragraph end or a frame
                 // mark are not text; a line feed is the nearest thing, a line break.
-                if (u == u'\r' || u == u'\n' || u == 0x2029 || u == 0x000B) TextUnit(kLineBreak);
+                if (EndsParagraphInView(u)) TextUnit(kLineBreak);
                 else if (u == 0xFDD0 || u == 0xFDD1) TextUnit(kReplacement);
                 else if (u == u'\t' || u >= 0x20 || u == 0) { if (u != 0) TextUnit(u); }
                 // other C0 controls carry nothing
             } else if (ShowsText()) {
                 std::u16string pair;
                 AppendUtf16(pair, static_cast<char32_t>(unit));
-                for (const char16_t p : pair) TextUnit(p);
+                for (const char16_t unit16 : pair) TextUnit(unit16);
             }
         } else {
             TextUnit(kReplacement);
@@ -682,48 +1074,36 @@ void Reader::Word(std::string_view word, bool has_parameter, int parameter) {
         fallback_left_ = s.uc;
         return;
     }
-    if (word == "uc") { s.uc = has_parameter ? Clamp(parameter, 0, kMaxFallback) : 1; return; }
-    if (word == "~") { TextUnit(0x00A0); return; }
-    if (word == "-") { TextUnit(0x00AD); return; }
-    if (word == "_") { TextUnit(0x2011); return; }
-    if (const char16_t special = SpecialCharacter(word)) { TextUnit(special); return; }
+    case Kw::kUc: s.uc = has_parameter ? Clamp(parameter, 0, kMaxFallback) : 1; return;
+    case Kw::kNbsp: TextUnit(0x00A0); return;
+    case Kw::kSoftHyphen: TextUnit(0x00AD); return;
+    case Kw::kNbHyphen: TextUnit(0x2011); return;
+    case Kw::kSpecial: TextUnit(special); return;
 
     // Character formatting.
-    const bool on = !has_parameter || parameter != 0;
-    RtfCharFormat& f = s.chars;
-    if (word == "plain") {
+    case Kw::kPlain:
         f = RtfCharFormat{};
         f.size_half_points = kDefaultSizeHalfPoints;
         s.font_number = -1;
         FormatChanged();
         UpdateCodePage();
         return;
-    }
-    if (word == "b") { f.bold = on; FormatChanged(); return; }
-    if (word == "i") { f.italic = on; FormatChanged(); return; }
-    if (word == "strike" || word == "striked") { f.strike = on; FormatChanged(); return; }
-    if (word == "ul" || word == "uld" || word == "uldash" || word == "uldashd" || word == "uldashdd" ||
-        word == "uldb" || word == "ulhwave" || word == "ulldash" || word == "ulth" || word == "ulthd" ||
-        word == "ulthdash" || word == "ulthdashd" || word == "ulthdashdd" || word == "ulthldash" ||
-        word == "ululdbwave" || word == "ulw" || word == "ulwave") {
-        f.underline = on;
-        FormatChanged();
-        return;
-    }
-    if (word == "ulnone") { f.underline = false; FormatChanged(); return; }
-    if (word == "fs") {
+    case Kw::kB: f.bold = on; FormatChanged(); return;
+    case Kw::kI: f.italic = on; FormatChanged(); return;
+    case Kw::kStrike: f.strike = on; FormatChanged(); return;
+    case Kw::kUnderline: f.underline = on; FormatChanged(); return;
+    case Kw::kUlnone: f.underline = false; FormatChanged(); return;
+    case Kw::kFs:
         f.size_half_points = (has_parameter && parameter > 0) ? Clamp(parameter, 2, kMaxSizeHalfPoints)
                                                               : kDefaultSizeHalfPoints;
         FormatChanged();
         return;
-    }
-    if (word == "f") {
+    case Kw::kF:
         if (has_parameter) s.font_number = parameter;
         FormatChanged();
         UpdateCodePage();
         return;
-    }
-    if (word == "cf") {
+    case Kw::kCf: {
         const int index = has_parameter ? parameter : 0;
         if (index > 0 && index < static_cast<int>(colours_.size()) && colours_[index].first) {
             f.has_colour = true;
@@ -735,28 +1115,28 @@ void Reader::Word(std::string_view word, bool has_parameter, int parameter) {
         FormatChanged();
         return;
     }
-    if (word == "super" || word == "up") { f.vertical = on ? 1 : 0; FormatChanged(); return; }
-    if (word == "sub" || word == "dn") { f.vertical = on ? -1 : 0; FormatChanged(); return; }
-    if (word == "nosupersub") { f.vertical = 0; FormatChanged(); return; }
-    if (word == "v") { f.hidden = on; FormatChanged(); return; }
+    case Kw::kSuper: f.vertical = on ? 1 : 0; FormatChanged(); return;
+    case Kw::kSub: f.vertical = on ? -1 : 0; FormatChanged(); return;
+    case Kw::kNosupersub: f.vertical = 0; FormatChanged(); return;
+    case Kw::kV: f.hidden = on; FormatChanged(); return;
 
     // Paragraph formatting.
-    RtfParagraphFormat& p = s.paragraph;
-    if (word == "pard") {
+    case Kw::kPard:
         p = RtfParagraphFormat{};
         paragraph_ls_ = paragraph_ilvl_ = 0;
         return;
+    case Kw::kQl: p.alignment = RtfAlignment::kLeft; return;
+    case Kw::kQr: p.alignment = RtfAlignment::kRight; return;
+    case Kw::kQc: p.alignment = RtfAlignment::kCentre; return;
+    case Kw::kQj: p.alignment = RtfAlignment::kJustify; return;
+    case Kw::kLi: p.left_indent = Clamp(parameter, -kMaxIndentTwips, kMaxIndentTwips); return;
+    case Kw::kRi: p.right_indent = Clamp(parameter, -kMaxIndentTwips, kMaxIndentTwips); return;
+    case Kw::kFi: p.first_line_indent = Clamp(parameter, -kMaxIndentTwips, kMaxIndentTwips); return;
+    case Kw::kSb: p.space_before = Clamp(parameter, 0, kMaxIndentTwips); return;
+    case Kw::kSa: p.space_after = Clamp(parameter, 0, kMaxIndentTwips); return;
+    default:
+        return;  // every other word is ignored
     }
-    if (word == "ql") { p.alignment = RtfAlignment::kLeft; return; }
-    if (word == "qr") { p.alignment = RtfAlignment::kRight; return; }
-    if (word == "qc") { p.alignment = RtfAlignment::kCentre; return; }
-    if (word == "qj" || word == "qd") { p.alignment = RtfAlignment::kJustify; return; }
-    if (word == "li") { p.left_indent = Clamp(parameter, -kMaxIndentTwips, kMaxIndentTwips); return; }
-    if (word == "ri") { p.right_indent = Clamp(parameter, -kMaxIndentTwips, kMaxIndentTwips); return; }
-    if (word == "fi") { p.first_line_indent = Clamp(parameter, -kMaxIndentTwips, kMaxIndentTwips); return; }
-    if (word == "sb") { p.space_before = Clamp(parameter, 0, kMaxIndentTwips); return; }
-    if (word == "sa") { p.space_after = Clamp(parameter, 0, kMaxIndentTwips); return; }
-    // Every other word is ignored.
 }
 
 int Reader::ResolveFont(int number) {
@@ -776,6 +1156,7 @@ void Reader::UpdateCodePage() {
         FlushDecoder();
         requested_code_page_ = code_page;
         decoder_.SetCodePage(code_page);
+        byte_units_ = decoder_.ByteUnits();
     }
 }
 
@@ -787,35 +1168,70 @@ void Reader::FlushDecoder() {
         for (const char16_t unit : out) TextUnit(unit);
 }
 
-RtfRun& Reader::OpenRun() {
-    if (open_run_) return *open_run_;
+void Reader::OpenRunForFormat() {
     const GroupState& s = state();
     RtfCharFormat format = s.chars;
     format.font = ResolveFont(s.font_number >= 0 ? s.font_number : default_font_number_);
-    if (paragraph_.runs.empty() || !(paragraph_.runs.back().format == format)) {
-        paragraph_.runs.push_back(RtfRun{std::u16string(), format});
+    auto& runs = paragraph_.runs;
+    if (runs.empty() || !(runs.back().format == format)) {
+        // Over the budget the text stays in the paragraph's last run. A
+        // paragraph's first run is always made: no paragraph starts past the
+        // budget, so these are few.
+        if (!runs.empty() && !TakeStructure(sizeof(RtfRun))) {
+            ReopenLastRun();
+            run_open_ = true;
+            return;
+        }
+        if (runs.empty()) structure_bytes_ += sizeof(RtfRun);
+        CommitTail();
+        if (runs.size() == runs.capacity() && runs.size() >= kManyRuns) {
+            // No more runs than the budget has room for: the vector grows
+            // once more at most.
+            runs.reserve(runs.size() + (structure_budget_ - std::min(structure_bytes_, structure_budget_)) /
+                                           sizeof(RtfRun) + 1);
+        }
+        runs.push_back(RtfRun{std::u16string(), format});
+        tail_live_ = true;
+        tail_start_ = pos_;
+    } else {
+        ReopenLastRun();
     }
-    open_run_ = &paragraph_.runs.back();
-    return *open_run_;
+    run_open_ = true;
+}
+
+void Reader::ReopenLastRun() {
+    // The last run's text is the tail's but after a \row took away an empty
+    // run: then it goes back to the tail to take more text.
+    if (tail_live_) return;
+    tail_ = std::move(paragraph_.runs.back().text);
+    paragraph_.runs.back().text = std::u16string();
+    tail_live_ = true;
+    tail_has_surrogate_ = false;  // what it holds was made whole when it left the tail
+    tail_start_ = pos_;
 }
 
 void Reader::TextByte(unsigned char byte) {
     if (!ShowsText()) return;
     if (!paragraph_has_text_) StartParagraphText();
     if (field_depth_ != 0) field_shown_text_ = true;
-    RtfRun& run = OpenRun();
-    const std::size_t before = run.text.size();
-    decoder_.Feed(byte, run.text);
-    if (run.text.size() == before) return;
+    OpenRun();
+    ReserveTail(2);
+    const std::size_t before = tail_.size();
+    decoder_.Feed(byte, tail_);
+    if (tail_.size() == before) return;
     ends_with_cell_tab_ = false;
     // A byte that decodes to a paragraph end or a frame mark (\'0a, \'0d) is
     // no paragraph of its own: as for \uN, a line break stands for it.
-    for (std::size_t i = before; i < run.text.size(); ++i) {
-        const char16_t u = run.text[i];
-        if (u == u'\r' || u == u'\n' || u == 0x2029 || u == 0x000B) run.text[i] = kLineBreak;
+    const bool list_label = state().list_label;
+    for (std::size_t i = before; i < tail_.size(); ++i) {
+        char16_t& u = tail_[i];
+        if (u < 0x20 || u >= 0xD800) {
+            if (EndsParagraphInView(u)) u = kLineBreak;
+            if (IsSurrogate(u)) tail_has_surrogate_ = true;
+        }
+        if (u == 0x2029) u = kLineBreak;
+        if (list_label) u = ListLabelUnit(u);
     }
-    if (state().list_label)
-        for (std::size_t i = before; i < run.text.size(); ++i) run.text[i] = ListLabelUnit(run.text[i]);
 }
 
 void Reader::TextUnit(char16_t unit) {
@@ -823,17 +1239,23 @@ void Reader::TextUnit(char16_t unit) {
     if (decoder_.Pending()) FlushDecoder();
     if (!paragraph_has_text_) StartParagraphText();
     if (field_depth_ != 0) field_shown_text_ = true;
-    OpenRun().text.push_back(state().list_label ? ListLabelUnit(unit) : unit);
+    OpenRun();
+    const char16_t u = state().list_label ? ListLabelUnit(unit) : unit;
+    if (IsSurrogate(u)) tail_has_surrogate_ = true;
+    ReserveTail(1);
+    tail_.push_back(u);
     ends_with_cell_tab_ = false;
 }
 
 void Reader::EndParagraph() {
     if (!ShowsText()) return;
     FlushDecoder();
+    if (!TakeStructure(sizeof(RtfParagraph))) {
+        TextUnit(kLineBreak);
+        return;
+    }
     paragraph_.format = state().paragraph;
-    doc_.paragraphs.push_back(std::move(paragraph_));
-    paragraph_ = RtfParagraph{};
-    open_run_ = nullptr;
+    PushParagraph();
     ends_with_cell_tab_ = false;
     paragraph_bullet_ = paragraph_label_ = paragraph_has_text_ = false;
     mark_open_ = false;
@@ -853,8 +1275,8 @@ void Reader::EndField() {
     if (digits == 0 || code < 0x20 || code > 0xFFFF) return;
     if (code < 0x100) {
         // A byte of the field's font: read as 1252, as the font's own charset is not named.
-        const std::u16string unit = DecodeCodePage(std::string(1, static_cast<char>(code)), 1252);
-        for (const char16_t u : unit) TextUnit(u);
+        static const char16_t* const cp1252 = CodePageDecoder(1252).ByteUnits();
+        TextUnit(cp1252[code]);
     } else if (code < 0xD800 || code > 0xDFFF) {
         TextUnit(static_cast<char16_t>(code));
     }
@@ -873,28 +1295,30 @@ bool Reader::BulletDue() const {
     return list->second[paragraph_ilvl_] == kBulletFormat;
 }
 
-bool Reader::ListWord(std::string_view word, bool has_parameter, int parameter) {
-    if (word == "listtable" || word == "listoverridetable") {
-        list_context_ = word == "listtable" ? ListContext::kListTable : ListContext::kOverrideTable;
+bool Reader::ListWord(Kw kw, bool has_parameter, int parameter) {
+    if (kw == Kw::kListtable || kw == Kw::kListoverridetable) {
+        list_context_ = kw == Kw::kListtable ? ListContext::kListTable : ListContext::kOverrideTable;
         list_context_depth_ = stack_.size();
         level_formats_.clear();
         return false;  // skipped as a destination all the same
     }
-    if (list_context_ == ListContext::kListTable) {
-        if (word == "list") { level_formats_.clear(); return true; }
-        if (word == "listlevel") { if (level_formats_.size() < 9) level_formats_.push_back(0); return true; }
-        if (word == "levelnfc" && !level_formats_.empty()) { level_formats_.back() = parameter; return true; }
-        if (word == "listid" && has_parameter && lists_.size() < 4096) { lists_[parameter] = level_formats_; return true; }
+    switch (list_context_) {
+    case ListContext::kListTable:
+        if (kw == Kw::kList) { level_formats_.clear(); return true; }
+        if (kw == Kw::kListlevel) { if (level_formats_.size() < 9) level_formats_.push_back(0); return true; }
+        if (kw == Kw::kLevelnfc && !level_formats_.empty()) { level_formats_.back() = parameter; return true; }
+        if (kw == Kw::kListid && has_parameter && lists_.size() < 4096) { lists_[parameter] = level_formats_; return true; }
         return false;
-    }
-    if (list_context_ == ListContext::kOverrideTable) {
-        if (word == "listid") { override_list_id_ = parameter; return true; }
-        if (word == "ls" && has_parameter && overrides_.size() < 4096) { overrides_[parameter] = override_list_id_; return true; }
+    case ListContext::kOverrideTable:
+        if (kw == Kw::kListid) { override_list_id_ = parameter; return true; }
+        if (kw == Kw::kLs && has_parameter && overrides_.size() < 4096) { overrides_[parameter] = override_list_id_; return true; }
         return false;
+    case ListContext::kNone:
+        break;
     }
-    if (word == "ls") { paragraph_ls_ = parameter; return true; }
-    if (word == "ilvl") { paragraph_ilvl_ = parameter; return true; }
-    if (word == "pnlvlblt") { paragraph_bullet_ = true; return true; }
+    if (kw == Kw::kLs) { paragraph_ls_ = parameter; return true; }
+    if (kw == Kw::kIlvl) { paragraph_ilvl_ = parameter; return true; }
+    if (kw == Kw::kPnlvlblt) { paragraph_bullet_ = true; return true; }
     return false;
 }
 
@@ -923,29 +1347,44 @@ void Reader::ColourTableText(unsigned char byte) {
     colour_given_ = false;
 }
 
-RtfDocument ReadPlainText(std::string_view bytes) {
-    RtfDocument doc;
-    RtfParagraph paragraph;
-    std::u16string text;
-    auto end_paragraph = [&] {
-        if (!text.empty()) paragraph.runs.push_back(RtfRun{std::move(text), RtfCharFormat{}});
-        text = std::u16string();
-        doc.paragraphs.push_back(std::move(paragraph));
-        paragraph = RtfParagraph{};
-    };
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte == '\r') {
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-            end_paragraph();
-        } else if (byte == '\n') {
-            end_paragraph();
-        } else {
-            const char32_t scalar = Cp1251ToUnicode(byte);
-            text.push_back(scalar == 0 ? kReplacement : static_cast<char16_t>(scalar));
+// Code page 1251 by byte, as Cp1251ToUnicode gives it (U+FFFD for the one
+// byte it leaves undefined).
+const std::array<char16_t, 256>& Cp1251Units() {
+    static const std::array<char16_t, 256> units = [] {
+        std::array<char16_t, 256> table{};
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            const char32_t scalar = Cp1251ToUnicode(static_cast<unsigned char>(byte));
+            table[byte] = scalar == 0 ? kReplacement : static_cast<char16_t>(scalar);
         }
+        return table;
+    }();
+    return units;
+}
+
+RtfDocument ReadPlainText(std::string_view bytes) {
+    const std::array<char16_t, 256>& units = Cp1251Units();
+    RtfDocument doc;
+    // CR, LF and CR LF end a paragraph: counted first, so the paragraphs are
+    // stored once, at their number.
+    std::size_t line_ends = 0;
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        if (bytes[k] == '\n' || (bytes[k] == '\r' && (k + 1 == bytes.size() || bytes[k + 1] != '\n'))) ++line_ends;
     }
-    end_paragraph();
+    doc.paragraphs.reserve(line_ends + 1);
+    std::size_t i = 0;
+    while (true) {
+        // One line: its text is sized once, to its length.
+        std::size_t end = i;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+        RtfParagraph& paragraph = doc.paragraphs.emplace_back();
+        if (end > i) {
+            std::u16string text(end - i, u'\0');
+            for (std::size_t k = i; k < end; ++k) text[k - i] = units[static_cast<unsigned char>(bytes[k])];
+            paragraph.runs.push_back(RtfRun{std::move(text), RtfCharFormat{}});
+        }
+        if (end == bytes.size()) break;
+        i = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
+    }
     return doc;
 }
 
@@ -968,10 +1407,15 @@ std::u16string RtfDocument::PlainText() const {
     return out;
 }
 
+std::size_t RtfParagraph::TextLength() const {
+    std::size_t length = 0;
+    for (const auto& run : runs) length += run.text.size();
+    return length;
+}
+
 std::size_t RtfDocument::TextLength() const {
     std::size_t length = paragraphs.empty() ? 0 : paragraphs.size() - 1;
-    for (const auto& paragraph : paragraphs)
-        for (const auto& run : paragraph.runs) length += run.text.size();
+    for (const auto& paragraph : paragraphs) length += paragraph.TextLength();
     return length;
 }
 

@@ -61,6 +61,9 @@ struct RtfRun {
 struct RtfParagraph {
     RtfParagraphFormat format;
     std::vector<RtfRun> runs;  // never two neighbours of the same format; no empty run
+
+    // The length of its text in UTF-16 units (its runs' together).
+    std::size_t TextLength() const;
 };
 
 struct RtfDocument {
@@ -80,7 +83,12 @@ bool LooksLikeRtf(std::string_view bytes);
 // Reads RTF, or plain text in code page 1251 (CR, LF and CR LF end a paragraph)
 // when the bytes do not begin with "{\rtf". Never fails: broken, truncated or
 // hostile RTF gives the text that could be read. Work and memory grow in
-// proportion to the input, whatever it holds.
+// proportion to the input, whatever it holds: the document takes its text
+// (two bytes a unit) and, for its paragraphs and runs, at most 2.5 bytes per
+// byte of input beyond a few megabytes. A page that would take more (made of
+// nothing but paragraph ends or format changes) keeps all its text: past the
+// budget a paragraph end is a line break (U+2028, so offsets stay the same)
+// and a format change keeps the run it would have ended.
 RtfDocument ReadRtf(std::string_view bytes);
 
 }  // namespace platform
