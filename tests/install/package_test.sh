@@ -37,6 +37,15 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libarchive13 zlib1g libstdc++6; do
     printf '%s\n' "$depends" | grep -q "\b$library\b" || fail "Depends lacks $library: $depends"
 done
+# A Wayland session (Debian's GNOME default) asks Qt for its wayland plugin,
+# which libqt6gui6 lacks (it carries xcb, not wayland).
+recommends=$(dpkg-deb -f "$deb" Recommends)
+printf '%s\n' "$recommends" | grep -q '\bqt6-wayland\b' || fail "Recommends lacks qt6-wayland: $recommends"
+# The data folder is compiled from mueller7-dict's GPL text: its source
+# package, at the version the data came from, is named in Built-Using.
+mueller_source=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' mueller7-dict)
+built_using=$(dpkg-deb -f "$deb" Built-Using)
+[ "$built_using" = "$mueller_source" ] || fail "Built-Using is \"$built_using\", not \"$mueller_source\""
 # Every file under /usr; the copyright file credits the Mueller dictionary and its licence.
 dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '^\./$' | grep -v '^\./usr/' && fail "files outside /usr"
 dpkg-deb -x "$deb" "$work/root"

@@ -1,6 +1,7 @@
 #include "tools/mkdata/pictures.h"
 
 #include "tools/mkdata/mkdata_error.h"
+#include "tools/mkdata/title_text.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -138,7 +139,7 @@ std::filesystem::path DoubleSizePath(const std::filesystem::path& picture) {
 void WritePictures(const std::filesystem::path& splash_path, const std::filesystem::path& about_path,
                    const PictureTexts& texts) {
     const auto application = StartQt();
-    const QString title = QString::fromUtf8(texts.title.c_str());
+    const QString title = QString::fromUtf8(KeepInitialsTogether(texts.title).c_str());
     for (const int scale : {1, 2}) {
         const auto splash = Render(kSplashWidth, kSplashHeight, scale, [&](QPainter& p) { DrawSplash(p, title); });
         Save(splash, scale == 1 ? splash_path : DoubleSizePath(splash_path));
