@@ -11,6 +11,12 @@
 //    before it returns; only RunningCrc is meant to be read afterwards.
 //  - The cipher keys are started by each header check and run on through the
 //    entry's data.
+//
+// This struct is the one home of every piece of decode state: the entry's
+// input and output (entry_io.h), and the tables and registers of each decoder
+// (Inflat.h, explode.h, slide_window.h, unshrink.h, unreduce.h), in the
+// sections below. The decoders' files hold no state of their own, only the
+// switches that let tests turn a fast way off.
 #pragma once
 
 #include <cstddef>
@@ -71,6 +77,13 @@ struct ShrinkEntry {
     std::uint16_t ChildCount = 0;    // table entries whose parent is this code
 };
 
+// Where the output holds a shrink code's string: from the absolute output
+// position Start, Length bytes; Length 0 when not known.
+struct ShrinkSpan {
+    std::int32_t Start = 0;
+    std::uint16_t Length = 0;
+};
+
 struct FollowerSet {
     std::uint16_t Count = 0;         // at most 32
     std::uint8_t Followers[32] = {};
@@ -92,7 +105,7 @@ struct TAwkGlobals {
     std::uint32_t Key1 = 0x23456789;
     std::uint32_t Key2 = 0x34567890;
 
-    // --- decode state of one entry (pipeline.h) ----------------------------
+    // --- the entry's input and output (entry_io.h) ---------------------------
     std::unique_ptr<std::uint8_t[]> InputBuffer;  // kBufferSize bytes; a refill fills at most kWindowSize
     std::uint16_t InputPos = 0;                   // next unread byte of InputBuffer
     std::int32_t InputCount = 0;                  // valid bytes in InputBuffer; 0 when empty
@@ -100,8 +113,6 @@ struct TAwkGlobals {
     std::unique_ptr<std::uint8_t[]> OutputWindow; // kBufferSize bytes; first kWindowSize in use
     std::int32_t WindowPos = 0;                   // bytes not yet written = next store position
     std::int32_t OutputCount = 0;                 // bytes stored through PutOutputByte for this entry
-    std::uint32_t BitBuffer = 0;                  // inflate's bit buffer; next bit is bit 0
-    std::uint16_t BitCount = 0;                   // valid bits in BitBuffer
     std::uint8_t BitByte = 0;                     // untaken bits of the byte ReadBits fetched last
     std::uint8_t BitsLeft = 0;                    // number of those bits
     bool NeedFirstByte = true;                    // ReadBits has fetched nothing for this entry
@@ -116,10 +127,26 @@ struct TAwkGlobals {
     std::unique_ptr<std::vector<HuffmanBlock>> HuffmanTableList;
 
     // --- inflate (Inflat.h) -------------------------------------------------
+    // The bit buffer: the next bit of the stream is bit 0, the bits above
+    // BitCount are zero. 64 bits wide, as the fast loop gathers up to 63.
+    std::uint64_t BitBuffer = 0;
+    std::uint32_t BitCount = 0;
+    // Where the block being decoded stores its next byte. WindowPos, which the
+    // final flush writes from, takes it only when a block ends normally (and
+    // both become 0 at each full-window write), so a block that stops early
+    // leaves the bytes of the blocks that ended and nothing of its own.
+    std::uint32_t BlockWindowPos = 0;
+    // The tables of the fixed codes with the first-level widths their build
+    // returned, none until the first fixed block of the entry; and the fast
+    // loop's tables of the same codes (wider first levels).
     HuffmanEntry* FixedLiteralTable = nullptr;
     std::int32_t FixedLiteralWidth = 0;
     HuffmanEntry* FixedDistanceTable = nullptr;
     std::int32_t FixedDistanceWidth = 0;
+    const HuffmanEntry* FixedFastLiteralTable = nullptr;
+    std::int32_t FixedFastLiteralWidth = 0;
+    const HuffmanEntry* FixedFastDistanceTable = nullptr;
+    std::int32_t FixedFastDistanceWidth = 0;
 
     // --- explode (explode.h) and the history window unreduce shares ---------
     std::uint8_t ExplodeTreeCount = 0;            // 3 with a literal tree, else 2
@@ -138,6 +165,8 @@ struct TAwkGlobals {
     std::uint16_t ShrinkFreeNext = 257;
     std::unique_ptr<std::uint16_t[]> ShrinkStack; // 8192 entries
     std::uint16_t ShrinkStackCount = 0;
+    // Where the output holds each code's string (see unshrink.cpp); 8192 spans.
+    std::unique_ptr<ShrinkSpan[]> ShrinkSpans;
 
     // --- unreduce (unreduce.h) ----------------------------------------------
     std::uint8_t ReduceFactor = 0;                // method - 1

@@ -50,7 +50,8 @@
 #include "unzip/AwkMain.h"
 #include "unzip/err_msgs.h"
 #include "unzip/inflate_tables.h"
-#include "unzip/pipeline.h"
+#include "unzip/crc32.h"
+#include "unzip/entry_io.h"
 
 namespace unzip {
 namespace {
@@ -68,9 +69,6 @@ bool fast_path_enabled = true;
 // The table of a code with no symbols at all: every look-up is invalid.
 const HuffmanEntry kNoCodeTable[1] = {HuffmanEntry{kInvalidOp, 0, 0, nullptr}};
 
-// Inflate's bit buffer, window position and fixed-table widths. The bit
-// buffer is wider than AwkGlobals.BitBuffer because the fast loop holds up to
-// 63 bits; like the rest of the decode state it is reader-wide.
 // Tables the fast loop decodes with: the same codes, wider first levels and
 // no end-of-block boundary, so that fewer codes need a sub-table. The fixed
 // pair lives as long as the fixed tables (until FreeHuffmanTables).
@@ -84,14 +82,17 @@ struct FastTables {
     std::int32_t literal_width = 0;
     std::int32_t distance_width = 0;
 };
-FastTables fixed_fast;
 
-struct InflateState {
-    std::uint64_t b = 0;  // next bit of the stream in bit 0; bits above k are zero
-    unsigned k = 0;       // bits held
-    std::uint32_t w = 0;  // window position
-};
-InflateState state;
+// The decode state is reader-wide (AwkGbls.h): the bit buffer, the block's
+// window position, the fixed tables.
+TAwkGlobals& G = AwkGlobals;
+
+void ForgetFixedFastTables() {
+    G.FixedFastLiteralTable = nullptr;
+    G.FixedFastDistanceTable = nullptr;
+    G.FixedFastLiteralWidth = 0;
+    G.FixedFastDistanceWidth = 0;
+}
 
 std::uint8_t* Window() { return AwkGlobals.OutputWindow.get(); }
 
@@ -101,31 +102,31 @@ std::uint8_t* Window() { return AwkGlobals.OutputWindow.get(); }
 // At least n bits, reading byte by byte; when the data ends first, 25109 is
 // reported and false returned.
 bool Ensure(TZipCommon& c, unsigned n) {
-    while (state.k < n) {
+    while (G.BitCount < n) {
         const std::int32_t v = ReadCompressedByte(c);
         if (v < 0) {
             ReportEntryError(c, kMsgBadBlock);
             return false;
         }
-        state.b |= static_cast<std::uint64_t>(v) << state.k;
-        state.k += 8;
+        G.BitBuffer |= static_cast<std::uint64_t>(v) << G.BitCount;
+        G.BitCount += 8;
     }
     return true;
 }
 
 // Up to n bits, reading byte by byte while the data lasts; reports nothing.
 void Gather(TZipCommon& c, unsigned n) {
-    while (state.k < n) {
+    while (G.BitCount < n) {
         const std::int32_t v = ReadCompressedByte(c);
         if (v < 0) return;
-        state.b |= static_cast<std::uint64_t>(v) << state.k;
-        state.k += 8;
+        G.BitBuffer |= static_cast<std::uint64_t>(v) << G.BitCount;
+        G.BitCount += 8;
     }
 }
 
 inline void Drop(unsigned n) {
-    state.b >>= n;
-    state.k -= n;
+    G.BitBuffer >>= n;
+    G.BitCount -= n;
 }
 
 // Follows t (a slot found with the bits held) through its links to the slot of
@@ -133,7 +134,7 @@ inline void Drop(unsigned n) {
 // reported) or is invalid (Op 99, nothing reported).
 bool Resolve(TZipCommon& c, const HuffmanEntry*& t) {
     for (;;) {
-        if (t->Bits > state.k) {
+        if (t->Bits > G.BitCount) {
             ReportEntryError(c, kMsgBadBlock);
             return false;
         }
@@ -143,7 +144,7 @@ bool Resolve(TZipCommon& c, const HuffmanEntry*& t) {
         Drop(t->Bits);
         const unsigned e = op - 16;
         Gather(c, e);
-        t = t->Next + (state.b & BitMask[e]);
+        t = t->Next + (G.BitBuffer & BitMask[e]);
     }
 }
 
@@ -154,14 +155,13 @@ bool Resolve(TZipCommon& c, const HuffmanEntry*& t) {
 // reported and WindowPos set to 0 (the bytes not yet written are dropped).
 bool FlushFullWindow(TZipCommon& c) {
     auto& g = AwkGlobals;
-    std::int32_t count = kWindowSize;
-    if (!g.WriteRoutine || !g.WriteRoutine(Window(), count)) {
+    if (!WriteOutputBlock(Window(), kWindowSize)) {
         ReportEntryError(c, kMsgWriteError);
         g.WindowPos = 0;
         return false;
     }
     UpdateCrc32(Window(), kWindow, g.RunningCrc);
-    state.w = 0;
+    G.BlockWindowPos = 0;
     g.WindowPos = 0;
     return true;
 }
@@ -220,13 +220,13 @@ bool CopyMatch(TZipCommon& c, std::uint32_t src, std::uint32_t n) {
     std::uint8_t* window = Window();
     do {
         src &= kWindow - 1;
-        std::uint32_t m = kWindow - std::max(src, state.w);
+        std::uint32_t m = kWindow - std::max(src, G.BlockWindowPos);
         if (m > n) m = n;
         n -= m;
-        CopyPiece(window, state.w, src, m);
-        state.w += m;
+        CopyPiece(window, G.BlockWindowPos, src, m);
+        G.BlockWindowPos += m;
         src += m;
-        if (state.w == kWindow && !FlushFullWindow(c)) return false;
+        if (G.BlockWindowPos == kWindow && !FlushFullWindow(c)) return false;
     } while (n > 0);
     return true;
 }
@@ -234,22 +234,9 @@ bool CopyMatch(TZipCommon& c, std::uint32_t src, std::uint32_t n) {
 // ---------------------------------------------------------------------------
 // Bulk input of the fast ways.
 
-// How many bytes may be taken from InputBuffer without a call of
-// ReadCompressedByte being missed by an observer: none while Cancel is set,
-// and never the byte whose reading reports progress.
-std::int32_t SilentBytes(const TZipCommon& c) {
-    const auto& g = AwkGlobals;
-    if (!fast_path_enabled || c.Cancel || c.ProgressStep <= 0 || c.CompressedLeft <= 0) return 0;
-    const std::int32_t before_report = c.CompressedLeft % c.ProgressStep;
-    const std::int32_t buffered = g.InputCount - static_cast<std::int32_t>(g.InputPos);
-    return std::max<std::int32_t>(0, std::min(before_report, buffered));
-}
-
-// Counts count bytes taken straight from InputBuffer as read.
-inline void TakeBytes(TZipCommon& c, std::int32_t count) {
-    AwkGlobals.InputPos = static_cast<std::uint16_t>(AwkGlobals.InputPos + count);
-    c.CompressedLeft -= count;
-}
+// The bytes the fast ways may take ahead of need (entry_io.h); none while
+// they are switched off.
+std::int32_t SilentBytes(const TZipCommon& c) { return fast_path_enabled ? SilentInputBytes(c) : 0; }
 
 inline std::uint64_t Load64(const std::uint8_t* p) {
     if constexpr (std::endian::native == std::endian::little) {
@@ -279,7 +266,7 @@ struct PendingCopy {
 };
 
 // Decodes codes while at least 8 silent bytes are buffered. Leaves the bit
-// buffer and window position in state and counts the bytes it took.
+// buffer and block window position in AwkGlobals and counts the bytes it took.
 Stop FastCodes(TZipCommon& c, const HuffmanEntry* tl, const HuffmanEntry* td, unsigned bl, unsigned bd,
                PendingCopy& pending) {
     const std::int32_t silent = SilentBytes(c);
@@ -288,9 +275,9 @@ Stop FastCodes(TZipCommon& c, const HuffmanEntry* tl, const HuffmanEntry* td, un
     const std::uint8_t* in = start;
     const std::uint8_t* const in_end = start + silent;
     std::uint8_t* const window = Window();
-    std::uint64_t b = state.b;
-    unsigned k = state.k;
-    std::uint32_t w = state.w;
+    std::uint64_t b = G.BitBuffer;
+    unsigned k = G.BitCount;
+    std::uint32_t w = G.BlockWindowPos;
     const std::uint64_t ml = BitMask[bl];
     const std::uint64_t md = BitMask[bd];
     Stop stop = Stop::kCareful;
@@ -404,10 +391,10 @@ Stop FastCodes(TZipCommon& c, const HuffmanEntry* tl, const HuffmanEntry* td, un
         break;
     }
 
-    TakeBytes(c, static_cast<std::int32_t>(in - start));
-    state.b = k < 64 ? b & ((std::uint64_t{1} << k) - 1) : b;
-    state.k = k;
-    state.w = w;
+    TakeInputBytes(c, static_cast<std::int32_t>(in - start));
+    G.BitBuffer = k < 64 ? b & ((std::uint64_t{1} << k) - 1) : b;
+    G.BitCount = k;
+    G.BlockWindowPos = w;
     return stop;
 }
 
@@ -417,35 +404,32 @@ enum class Step { kNext, kEndOfBlock, kFailed };
 // decoder (and the look-ups described at the top of the file).
 Step CarefulCode(TZipCommon& c, const HuffmanEntry* tl, const HuffmanEntry* td, unsigned bl, unsigned bd) {
     if (!Ensure(c, bl)) return Step::kFailed;
-    const HuffmanEntry* t = tl + (state.b & BitMask[bl]);
+    const HuffmanEntry* t = tl + (G.BitBuffer & BitMask[bl]);
     if (!Resolve(c, t)) return Step::kFailed;
     Drop(t->Bits);
     unsigned e = t->Op;
     if (e == kLiteralOp) {
-        Window()[state.w++] = static_cast<std::uint8_t>(t->Value);
-        if (state.w == kWindow && !FlushFullWindow(c)) return Step::kFailed;
+        Window()[G.BlockWindowPos++] = static_cast<std::uint8_t>(t->Value);
+        if (G.BlockWindowPos == kWindow && !FlushFullWindow(c)) return Step::kFailed;
         return Step::kNext;
     }
     if (e == kEndOfBlockOp) return Step::kEndOfBlock;
     if (!Ensure(c, e)) return Step::kFailed;
-    const std::uint32_t n = t->Value + static_cast<std::uint32_t>(state.b & BitMask[e]);
+    const std::uint32_t n = t->Value + static_cast<std::uint32_t>(G.BitBuffer & BitMask[e]);
     Drop(e);
     Gather(c, bd);
-    t = td + (state.b & BitMask[bd]);
+    t = td + (G.BitBuffer & BitMask[bd]);
     if (!Resolve(c, t)) return Step::kFailed;
     Drop(t->Bits);
     e = t->Op;
     if (!Ensure(c, e)) return Step::kFailed;
-    const std::uint16_t src = static_cast<std::uint16_t>(state.w - t->Value - (state.b & BitMask[e]));
+    const std::uint16_t src = static_cast<std::uint16_t>(G.BlockWindowPos - t->Value - (G.BitBuffer & BitMask[e]));
     Drop(e);
     return CopyMatch(c, src, n) ? Step::kNext : Step::kFailed;
 }
 
-void StoreBack() {
-    AwkGlobals.WindowPos = static_cast<std::int32_t>(state.w);
-    AwkGlobals.BitBuffer = static_cast<std::uint32_t>(state.b);
-    AwkGlobals.BitCount = static_cast<std::uint16_t>(state.k);
-}
+// The block has ended normally: its bytes are the window's to write.
+void EndBlock() { G.WindowPos = static_cast<std::int32_t>(G.BlockWindowPos); }
 
 // ---------------------------------------------------------------------------
 // Stored blocks.
@@ -453,25 +437,23 @@ void StoreBack() {
 // Gives back the whole bytes held beyond what the byte-at-a-time decoder has
 // read, when it holds none: they go back to InputBuffer and CompressedLeft.
 void GiveBackHeldBytes(TZipCommon& c) {
-    const unsigned bytes = state.k / 8;
+    const unsigned bytes = G.BitCount / 8;
     if (bytes == 0) return;
     if (AwkGlobals.InputPos >= bytes) {
         AwkGlobals.InputPos = static_cast<std::uint16_t>(AwkGlobals.InputPos - bytes);
         c.CompressedLeft += static_cast<std::int32_t>(bytes);
     }
-    state.b = 0;
-    state.k = 0;
+    G.BitBuffer = 0;
+    G.BitCount = 0;
 }
 
 // Stores one byte of a stored block, writing the window when it is full.
 inline void StoreStoredByte(TZipCommon& c, std::uint8_t byte) {
-    Window()[state.w++] = byte;
-    if (state.w == kWindow) {
-        std::int32_t count = kWindowSize;
-        if (!AwkGlobals.WriteRoutine || !AwkGlobals.WriteRoutine(Window(), count))
-            RaiseEntryError(c, kMsgWriteError);
+    Window()[G.BlockWindowPos++] = byte;
+    if (G.BlockWindowPos == kWindow) {
+        if (!WriteOutputBlock(Window(), kWindowSize)) RaiseEntryError(c, kMsgWriteError);
         UpdateCrc32(Window(), kWindow, AwkGlobals.RunningCrc);
-        state.w = 0;
+        G.BlockWindowPos = 0;
         AwkGlobals.WindowPos = 0;
     }
 }
@@ -485,7 +467,7 @@ void FreeHuffmanTables() {
     if (AwkGlobals.HuffmanTableList) AwkGlobals.HuffmanTableList->clear();
     AwkGlobals.FixedLiteralTable = nullptr;
     AwkGlobals.FixedDistanceTable = nullptr;
-    fixed_fast = FastTables{};
+    ForgetFixedFastTables();
 }
 
 namespace {
@@ -537,7 +519,7 @@ bool DecodeCodes(TZipCommon& component, const HuffmanEntry* tl, const HuffmanEnt
         switch (FastCodes(component, fast.literal, fast.distance, static_cast<unsigned>(fast.literal_width),
                           static_cast<unsigned>(fast.distance_width), pending)) {
             case Stop::kEndOfBlock:
-                StoreBack();
+                EndBlock();
                 return false;
             case Stop::kFlush:
                 if (!FlushFullWindow(component)) return true;
@@ -552,7 +534,7 @@ bool DecodeCodes(TZipCommon& component, const HuffmanEntry* tl, const HuffmanEnt
             case Step::kNext:
                 break;
             case Step::kEndOfBlock:
-                StoreBack();
+                EndBlock();
                 return false;
             case Step::kFailed:
                 return true;
@@ -568,17 +550,17 @@ bool InflateCodes(TZipCommon& component, const HuffmanEntry* tl, const HuffmanEn
 }
 
 bool InflateStored(TZipCommon& component) {
-    Drop(state.k % 8);
+    Drop(G.BitCount % 8);
     if (!Ensure(component, 16)) return false;
-    const std::uint32_t length = static_cast<std::uint32_t>(state.b & 0xFFFF);
+    const std::uint32_t length = static_cast<std::uint32_t>(G.BitBuffer & 0xFFFF);
     Drop(16);
     if (!Ensure(component, 16)) return false;
-    if (length != (~state.b & 0xFFFF)) {
+    if (length != (~G.BitBuffer & 0xFFFF)) {
         // The byte-at-a-time decoder holds exactly these 16 bits here.
         Drop(16);
         GiveBackHeldBytes(component);
         AwkGlobals.WindowPos = 0;
-        state.w = 0;
+        G.BlockWindowPos = 0;
         ReportEntryError(component, kMsgBadBlock);
         component.SetCancel(true);
     } else {
@@ -587,8 +569,8 @@ bool InflateStored(TZipCommon& component) {
 
     std::uint32_t left = length;
     while (left > 0) {
-        if (state.k >= 8) {
-            StoreStoredByte(component, static_cast<std::uint8_t>(state.b));
+        if (G.BitCount >= 8) {
+            StoreStoredByte(component, static_cast<std::uint8_t>(G.BitBuffer));
             Drop(8);
             --left;
             continue;
@@ -597,21 +579,21 @@ bool InflateStored(TZipCommon& component) {
         const std::int32_t silent = SilentBytes(component);
         if (silent > 0) {
             const std::uint32_t chunk =
-                std::min({left, static_cast<std::uint32_t>(silent), kWindow - state.w});
-            std::memcpy(Window() + state.w, AwkGlobals.InputBuffer.get() + AwkGlobals.InputPos, chunk);
-            TakeBytes(component, static_cast<std::int32_t>(chunk));
+                std::min({left, static_cast<std::uint32_t>(silent), kWindow - G.BlockWindowPos});
+            std::memcpy(Window() + G.BlockWindowPos, AwkGlobals.InputBuffer.get() + AwkGlobals.InputPos, chunk);
+            TakeInputBytes(component, static_cast<std::int32_t>(chunk));
             left -= chunk;
-            state.w += chunk - 1;
+            G.BlockWindowPos += chunk - 1;
             // The last byte goes through StoreStoredByte, which writes a full window.
-            StoreStoredByte(component, Window()[state.w]);
+            StoreStoredByte(component, Window()[G.BlockWindowPos]);
             continue;
         }
         if (!Ensure(component, 8)) return false;
-        StoreStoredByte(component, static_cast<std::uint8_t>(state.b));
+        StoreStoredByte(component, static_cast<std::uint8_t>(G.BitBuffer));
         Drop(8);
         --left;
     }
-    StoreBack();
+    EndBlock();
     return true;
 }
 
@@ -639,29 +621,34 @@ bool InflateFixed(TZipCommon& component) {
             RaiseEntryError(component, kMsgIncompleteCodeSet);
         g.FixedDistanceTable = distance;
         g.FixedDistanceWidth = width;
-        fixed_fast = BuildFastTables(component, lengths, 288, distance_lengths, 30);
+        const FastTables fast = BuildFastTables(component, lengths, 288, distance_lengths, 30);
+        g.FixedFastLiteralTable = fast.literal;
+        g.FixedFastLiteralWidth = fast.literal_width;
+        g.FixedFastDistanceTable = fast.distance;
+        g.FixedFastDistanceWidth = fast.distance_width;
     }
     if (DecodeCodes(component, g.FixedLiteralTable, g.FixedDistanceTable, g.FixedLiteralWidth, g.FixedDistanceWidth,
-                    fixed_fast))
+                    FastTables{g.FixedFastLiteralTable, g.FixedFastDistanceTable, g.FixedFastLiteralWidth,
+                               g.FixedFastDistanceWidth}))
         RaiseEntryError(component, kMsgBadBlock);
     return true;
 }
 
 bool InflateDynamic(TZipCommon& component) {
     if (!Ensure(component, 5)) return false;
-    const std::uint32_t nl = 257 + static_cast<std::uint32_t>(state.b & 0x1F);
+    const std::uint32_t nl = 257 + static_cast<std::uint32_t>(G.BitBuffer & 0x1F);
     Drop(5);
     if (!Ensure(component, 5)) return false;
-    const std::uint32_t nd = 1 + static_cast<std::uint32_t>(state.b & 0x1F);
+    const std::uint32_t nd = 1 + static_cast<std::uint32_t>(G.BitBuffer & 0x1F);
     Drop(5);
     if (!Ensure(component, 4)) return false;
-    const std::uint32_t nb = 4 + static_cast<std::uint32_t>(state.b & 0x0F);
+    const std::uint32_t nb = 4 + static_cast<std::uint32_t>(G.BitBuffer & 0x0F);
     Drop(4);
 
     std::uint16_t lengths[320] = {};
     for (std::uint32_t j = 0; j < nb; ++j) {
         if (!Ensure(component, 3)) return false;
-        lengths[CodeLengthOrder[j]] = static_cast<std::uint16_t>(state.b & 7);
+        lengths[CodeLengthOrder[j]] = static_cast<std::uint16_t>(G.BitBuffer & 7);
         Drop(3);
     }
     for (std::uint32_t j = nb; j < 19; ++j) lengths[CodeLengthOrder[j]] = 0;
@@ -678,8 +665,8 @@ bool InflateDynamic(TZipCommon& component) {
     std::uint16_t previous = 0;
     while (i < total) {
         Gather(component, cl_bits);
-        const HuffmanEntry* t = code_lengths + (state.b & BitMask[cl_bits]);
-        if (t->Bits > state.k) {
+        const HuffmanEntry* t = code_lengths + (G.BitBuffer & BitMask[cl_bits]);
+        if (t->Bits > G.BitCount) {
             ReportEntryError(component, kMsgBadBlock);
             return false;
         }
@@ -696,18 +683,18 @@ bool InflateDynamic(TZipCommon& component) {
         std::uint16_t fill;
         if (value == 16) {
             if (!Ensure(component, 2)) return false;
-            repeat = 3 + static_cast<std::uint32_t>(state.b & 3);
+            repeat = 3 + static_cast<std::uint32_t>(G.BitBuffer & 3);
             Drop(2);
             fill = previous;
         } else if (value == 17) {
             if (!Ensure(component, 3)) return false;
-            repeat = 3 + static_cast<std::uint32_t>(state.b & 7);
+            repeat = 3 + static_cast<std::uint32_t>(G.BitBuffer & 7);
             Drop(3);
             fill = 0;
             previous = 0;
         } else {
             if (!Ensure(component, 7)) return false;
-            repeat = 11 + static_cast<std::uint32_t>(state.b & 0x7F);
+            repeat = 11 + static_cast<std::uint32_t>(G.BitBuffer & 0x7F);
             Drop(7);
             fill = 0;
             previous = 0;
@@ -716,8 +703,6 @@ bool InflateDynamic(TZipCommon& component) {
         while (repeat-- > 0) lengths[i++] = fill;
     }
     FreeHuffmanTables();
-    AwkGlobals.BitBuffer = static_cast<std::uint32_t>(state.b);
-    AwkGlobals.BitCount = static_cast<std::uint16_t>(state.k);
 
     HuffmanEntry* literal = nullptr;
     std::int32_t bl = 9;
@@ -735,13 +720,11 @@ bool InflateDynamic(TZipCommon& component) {
 
 bool InflateBlock(TZipCommon& component, bool& last) {
     if (!Ensure(component, 1)) return false;
-    last = (state.b & 1) != 0;
+    last = (G.BitBuffer & 1) != 0;
     Drop(1);
     if (!Ensure(component, 2)) return false;
-    const unsigned type = static_cast<unsigned>(state.b & 3);
+    const unsigned type = static_cast<unsigned>(G.BitBuffer & 3);
     Drop(2);
-    AwkGlobals.BitBuffer = static_cast<std::uint32_t>(state.b);
-    AwkGlobals.BitCount = static_cast<std::uint16_t>(state.k);
     switch (type) {
         case 0:
             return InflateStored(component);
@@ -758,17 +741,17 @@ void Inflate(TZipCommon& component) {
     auto& g = AwkGlobals;
     g.FixedLiteralTable = nullptr;
     g.FixedDistanceTable = nullptr;
-    fixed_fast = FastTables{};
+    ForgetFixedFastTables();
     g.WindowPos = 0;
     g.BitBuffer = 0;
     g.BitCount = 0;
-    state = InflateState{};
+    G.BlockWindowPos = 0;
     try {
         bool last = false;
         while (InflateBlock(component, last) && !last && !component.Cancel) {
         }
         FreeHuffmanTables();
-        if (!component.Cancel && g.ProgressRoutine) g.ProgressRoutine(100);
+        if (!component.Cancel) ReportEntryProgress(100);
     } catch (const E_RAISE&) {
         // Its OnError has fired; DecodeEntry releases the tables.
     }

@@ -1,7 +1,7 @@
 #include "unzip/crypt.h"
 
 #include "unzip/AwkGbls.h"
-#include "unzip/pipeline.h"
+#include "unzip/crc32.h"
 
 namespace unzip {
 namespace {

@@ -12,9 +12,8 @@ namespace unzip {
 // Length of the encryption header that precedes an encrypted entry's data.
 inline constexpr std::uint8_t kEncryptionHeaderSize = 12;
 
-// Starts the key stream for a password. Its characters are counted in 8 bits,
-// so of a password longer than 255 characters only the first (length mod 256)
-// characters are folded into the keys.
+// Starts the key stream for a password: every character is folded into the
+// keys, however long the password.
 void InitKeys(const std::string& password);
 // Advances the keys by one plain byte.
 void UpdateKeys(std::uint8_t c);

@@ -5,8 +5,7 @@
 
 #include "unzip/AwkMain.h"
 #include "unzip/err_msgs.h"
-#include "unzip/legacy_io.h"
-#include "unzip/pipeline.h"
+#include "unzip/entry_io.h"
 #include "unzip/slide_window.h"
 
 namespace unzip {
@@ -203,7 +202,7 @@ void Explode(TZipCommon& component) {
         }
     } while (AwkGlobals.OutputCount < size);
 
-    if (AwkGlobals.ProgressRoutine) AwkGlobals.ProgressRoutine(100);
+    ReportEntryProgress(100);
 }
 
 }  // namespace unzip

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "unzip/err_msgs.h"
-#include "unzip/pipeline.h"
+#include "unzip/entry_io.h"
 
 namespace unzip {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "unzip/AwkGbls.h"
-#include "unzip/legacy_io.h"
+#include "unzip/entry_io.h"
 
 namespace unzip {
 

@@ -6,8 +6,7 @@
 
 #include "unzip/AwkGbls.h"
 #include "unzip/err_msgs.h"
-#include "unzip/legacy_io.h"
-#include "unzip/pipeline.h"
+#include "unzip/entry_io.h"
 
 namespace unzip {
 
@@ -16,9 +15,8 @@ namespace {
 constexpr std::int32_t kWidenCodes = 1;
 constexpr std::int32_t kPartialClear = 2;
 
-// Where the output holds a code's string: from the absolute output position
-// start, length bytes; length 0 when not known. A cache beside ShrinkTable,
-// reader-wide like it, allocated and released with it.
+// AwkGlobals.ShrinkSpans: where the output holds a code's string, a cache
+// beside ShrinkTable, allocated and released with it.
 //
 // Invariant: a known span is exactly the string the parent links spell. A
 // span is recorded only when a code is defined as old's string plus a byte
@@ -26,11 +24,6 @@ constexpr std::int32_t kPartialClear = 2;
 // would repeat); the links of a defined code's ancestors cannot change while
 // it lives, as each has a child and only childless codes are freed. A code
 // that is freed, or defined again, loses or replaces its span.
-struct StringSpan {
-    std::int32_t start;
-    std::uint16_t length;
-};
-std::unique_ptr<StringSpan[]> string_spans;
 bool string_copies_enabled = true;
 
 // The output window holds the bytes of absolute positions from
@@ -49,8 +42,8 @@ bool UnshrinkSetup(TZipCommon&) {
     AwkGlobals.ShrinkTable.reset(new (std::nothrow) ShrinkEntry[kShrinkTableSize]);
     AwkGlobals.ShrinkFreeList.reset(new (std::nothrow) std::uint16_t[kShrinkFreeListSize]);
     AwkGlobals.ShrinkStack.reset(new (std::nothrow) std::uint16_t[kShrinkStackSize]);
-    string_spans.reset(new (std::nothrow) StringSpan[kShrinkTableSize]());
-    if (!AwkGlobals.ShrinkTable || !AwkGlobals.ShrinkFreeList || !AwkGlobals.ShrinkStack || !string_spans)
+    AwkGlobals.ShrinkSpans.reset(new (std::nothrow) ShrinkSpan[kShrinkTableSize]());
+    if (!AwkGlobals.ShrinkTable || !AwkGlobals.ShrinkFreeList || !AwkGlobals.ShrinkStack || !AwkGlobals.ShrinkSpans)
         return false;
     for (std::int32_t code = 0; code < kShrinkTableSize; ++code)
         AwkGlobals.ShrinkTable[code] = {-1, static_cast<std::uint8_t>(code < 256 ? code : 0), 0};
@@ -65,7 +58,7 @@ void FreeUnshrinkTables() {
     AwkGlobals.ShrinkTable.reset();
     AwkGlobals.ShrinkFreeList.reset();
     AwkGlobals.ShrinkStack.reset();
-    string_spans.reset();
+    AwkGlobals.ShrinkSpans.reset();
 }
 
 void UnshrinkAddEntry(std::int32_t parent, std::uint8_t c) {
@@ -83,6 +76,7 @@ void UnshrinkPartialClear() {
     ShrinkEntry* table = AwkGlobals.ShrinkTable.get();
     std::uint16_t* stack = AwkGlobals.ShrinkStack.get();
     std::uint16_t* free_list = AwkGlobals.ShrinkFreeList.get();
+    ShrinkSpan* spans = AwkGlobals.ShrinkSpans.get();
     // Collect the childless codes first (codes never given out count too),
     // so that a code whose last child is freed now is not freed itself. The
     // counts live in locals while the 16-bit stores could alias them.
@@ -97,7 +91,7 @@ void UnshrinkPartialClear() {
         ShrinkEntry& entry = table[code];
         if (entry.Parent != -1) --table[entry.Parent].ChildCount;
         entry = ShrinkEntry{};
-        if (string_spans) string_spans[code].length = 0;
+        if (spans) spans[code].Length = 0;
         --next;
         free_list[next - kShrinkFirstFreeCode] = code;
     }
@@ -126,7 +120,8 @@ void Unshrink(TZipCommon& component) {
     // links of old would spell it again (a first code above 256 would not).
     std::int32_t old_start = 0, old_length = 1;
     bool old_sound = old < kShrinkFirstFreeCode;
-    const bool copies = string_copies_enabled && string_spans;
+    ShrinkSpan* const spans = AwkGlobals.ShrinkSpans.get();
+    const bool copies = string_copies_enabled && spans;
 
     for (std::int32_t code = ReadBitsFast(component, code_size); code != -1;
          code = ReadBitsFast(component, code_size)) {
@@ -155,8 +150,8 @@ void Unshrink(TZipCommon& component) {
         if (copies && code >= kShrinkFirstFreeCode) {
             // The string from where the output holds it: a defined code's
             // span, or for a code not defined old's string and its first byte.
-            const std::int32_t from = undefined ? (old_sound ? old_start : -1) : string_spans[code].start;
-            const std::int32_t n = undefined ? (old_sound ? old_length : 0) : string_spans[code].length;
+            const std::int32_t from = undefined ? (old_sound ? old_start : -1) : spans[code].Start;
+            const std::int32_t n = undefined ? (old_sound ? old_length : 0) : spans[code].Length;
             const std::uint8_t* source = n > 0 ? OutputAt(from) : nullptr;
             std::uint8_t* out = source ? OutputRoom(n + 1) : nullptr;
             if (out) {
@@ -211,9 +206,9 @@ void Unshrink(TZipCommon& component) {
         const std::uint16_t defined =
             adds ? AwkGlobals.ShrinkFreeList[AwkGlobals.ShrinkFreeNext - kShrinkFirstFreeCode] : 0;
         UnshrinkAddEntry(old, first);
-        if (adds && string_spans) {
-            string_spans[defined] = old_sound ? StringSpan{old_start, static_cast<std::uint16_t>(old_length + 1)}
-                                              : StringSpan{0, 0};
+        if (adds && spans) {
+            spans[defined] = old_sound ? ShrinkSpan{old_start, static_cast<std::uint16_t>(old_length + 1)}
+                                       : ShrinkSpan{0, 0};
         }
         // The links of in spell what was just output unless in is a code
         // still not defined (an undefined code that this step did not define).

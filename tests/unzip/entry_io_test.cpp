@@ -1,4 +1,4 @@
-// The inline fast paths of legacy_io.h against the pipeline routines they
+// The inline fast paths of entry_io.h against the routines they
 // stand for: the same values and the same decode state after every call,
 // over random data and random widths, through byte boundaries and the end
 // of the data.
@@ -10,8 +10,7 @@
 
 #include "unzip/AwkGbls.h"
 #include "unzip/UnZIP.h"
-#include "unzip/legacy_io.h"
-#include "unzip/pipeline.h"
+#include "unzip/entry_io.h"
 
 namespace {
 
@@ -45,7 +44,7 @@ BitState Snapshot(const unzip::TZipCommon& component, std::int32_t value) {
             AwkGlobals.NeedFirstByte};
 }
 
-TEST(LegacyIo, ReadBitsFastIsReadBits) {
+TEST(EntryIo, ReadBitsFastIsReadBits) {
     std::mt19937 random(11);
     for (int round = 0; round < 300; ++round) {
         std::vector<std::uint8_t> data(random() % 12);
@@ -63,7 +62,7 @@ TEST(LegacyIo, ReadBitsFastIsReadBits) {
     }
 }
 
-TEST(LegacyIo, PutOutputByteFastIsPutOutputByte) {
+TEST(EntryIo, PutOutputByteFastIsPutOutputByte) {
     // Up to and past the window's end, where the flush must happen at 32768.
     unzip::TUnZIP component;  // binds the write routine, which is then replaced
     std::vector<std::uint8_t> written;
