@@ -1,6 +1,13 @@
 #include "unzip/crc32.h"
 
+#include <cstddef>
+
 #include "unzip/Awktypes.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define DICT_CRC32_CLMUL 1
+#endif
 
 namespace unzip {
 
@@ -80,7 +87,7 @@ constexpr SlicingTables kSlices = MakeSlicingTables();
 
 }  // namespace
 
-void UpdateCrc32(const std::uint8_t* buffer, std::int32_t length, std::uint32_t& crc) {
+void UpdateCrc32Portable(const std::uint8_t* buffer, std::int32_t length, std::uint32_t& crc) {
     std::uint32_t c = crc;
     std::int32_t i = 0;
     for (; i + 16 <= length; i += 16) {
@@ -99,5 +106,117 @@ void UpdateCrc32(const std::uint8_t* buffer, std::int32_t length, std::uint32_t&
     for (; i < length; ++i) c = Crc32Byte(buffer[i], c);
     crc = c;
 }
+
+namespace {
+
+#ifdef DICT_CRC32_CLMUL
+
+// Folding with carry-less multiplication (Intel, "Fast CRC Computation for
+// Generic Polynomials Using PCLMULQDQ Instruction", 2009), in the bit-reflected
+// form. Four 128-bit lanes run over 64 bytes at a time; each lane is carried
+// forward by multiplying its halves with x^(k) mod P for the distance it
+// travels, then the lanes are folded into one, that one into 64 and 32 bits,
+// and a Barrett reduction gives the register. The constants, reflected, with
+// P = 0x1DB710641 (the polynomial with its x^32 term):
+//   fold by 512 bits:  x^(4*128+32) mod P = 0x154442BD4, x^(4*128-32) mod P = 0x1C6E41596
+//   fold by 128 bits:  x^(128+32) mod P   = 0x1751997D0, x^(128-32) mod P   = 0x0CCAA009E
+//   64 to 32 bits:     x^64 mod P         = 0x163CD6124
+//   Barrett:           floor(x^64 / P)    = 0x1F7011641
+// tests/unzip/crc32_test.cpp checks the result against the table form at
+// every length and alignment.
+#define DICT_CLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
+
+DICT_CLMUL_TARGET inline __m128i Load128(const std::uint8_t* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// x carried forward over the distance whose constants k holds, plus next.
+DICT_CLMUL_TARGET inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
+    const __m128i lo = _mm_clmulepi64_si128(x, k, 0x00);
+    const __m128i hi = _mm_clmulepi64_si128(x, k, 0x11);
+    return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
+}
+
+DICT_CLMUL_TARGET std::uint32_t FoldClmul(std::uint32_t crc, const std::uint8_t* p,
+                                    std::size_t blocks16) {
+    const __m128i fold512 = _mm_set_epi64x(0x1C6E41596, 0x154442BD4);
+    const __m128i fold128 = _mm_set_epi64x(0x0CCAA009E, 0x1751997D0);
+    const __m128i fold64 = _mm_set_epi64x(0, 0x163CD6124);
+    const __m128i barrett = _mm_set_epi64x(0x1F7011641, 0x1DB710641);
+    const __m128i low32 = _mm_set_epi32(0, 0, 0, -1);
+
+    __m128i x1 = _mm_xor_si128(Load128(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+    __m128i x2 = Load128(p + 16);
+    __m128i x3 = Load128(p + 32);
+    __m128i x4 = Load128(p + 48);
+    p += 64;
+    blocks16 -= 4;
+    while (blocks16 >= 4) {
+        x1 = Fold(x1, fold512, Load128(p));
+        x2 = Fold(x2, fold512, Load128(p + 16));
+        x3 = Fold(x3, fold512, Load128(p + 32));
+        x4 = Fold(x4, fold512, Load128(p + 48));
+        p += 64;
+        blocks16 -= 4;
+    }
+    x1 = Fold(x1, fold128, x2);
+    x1 = Fold(x1, fold128, x3);
+    x1 = Fold(x1, fold128, x4);
+    while (blocks16 > 0) {
+        x1 = Fold(x1, fold128, Load128(p));
+        p += 16;
+        --blocks16;
+    }
+    // 128 to 64 bits (which also appends the 32 zero bits of the remainder).
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, fold128, 0x10));
+    // 64 to 32 bits.
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 4), _mm_clmulepi64_si128(_mm_and_si128(x1, low32), fold64, 0x00));
+    // Barrett reduction to the 32-bit remainder.
+    __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), barrett, 0x10);
+    t = _mm_clmulepi64_si128(_mm_and_si128(t, low32), barrett, 0x00);
+    x1 = _mm_xor_si128(x1, t);
+    return static_cast<std::uint32_t>(_mm_extract_epi32(x1, 1));
+}
+
+void UpdateCrc32Clmul(const std::uint8_t* buffer, std::int32_t length, std::uint32_t& crc) {
+    if (length < 64) {
+        UpdateCrc32Portable(buffer, length, crc);
+        return;
+    }
+    const std::size_t blocks16 = static_cast<std::size_t>(length) / 16;
+    crc = FoldClmul(crc, buffer, blocks16);
+    const std::int32_t done = static_cast<std::int32_t>(blocks16 * 16);
+    UpdateCrc32Portable(buffer + done, length - done, crc);
+}
+
+#endif
+
+using UpdateForm = void (*)(const std::uint8_t*, std::int32_t, std::uint32_t&);
+
+struct Choice {
+    UpdateForm form;
+    const char* name;
+};
+
+Choice Choose() {
+#ifdef DICT_CRC32_CLMUL
+    if (__builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1")) return {UpdateCrc32Clmul, "clmul"};
+#endif
+    return {UpdateCrc32Portable, "portable"};
+}
+
+// Chosen once, at the first use, from what the processor offers.
+const Choice& TheChoice() {
+    static const Choice choice = Choose();
+    return choice;
+}
+
+}  // namespace
+
+void UpdateCrc32(const std::uint8_t* buffer, std::int32_t length, std::uint32_t& crc) {
+    TheChoice().form(buffer, length, crc);
+}
+
+const char* Crc32FormName() { return TheChoice().name; }
 
 }  // namespace unzip

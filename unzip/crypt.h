@@ -20,10 +20,9 @@ void UpdateKeys(std::uint8_t c);
 // The next key-stream byte; the keys do not change.
 std::uint8_t DecryptByte();
 // Deciphers count bytes in place, first to last, continuing the key stream.
+// Each byte's keys depend on the plain byte before, so this runs at the
+// latency of that chain (bench/crypt_bench.cpp compares it with a plain loop).
 void DecryptBuffer(std::uint8_t* buffer, std::int32_t count);
-// The same, folding the plain bytes into the CRC-32 register crc as it goes:
-// the register's chain then runs beside the cipher's instead of after it.
-void DecryptBufferWithCrc(std::uint8_t* buffer, std::int32_t count, std::uint32_t& crc);
 
 // work holds 2 * n bytes: the enciphered header in bytes n .. 2n-1, kept as
 // read; bytes 0 .. n-1 receive the deciphered header. An empty password fails

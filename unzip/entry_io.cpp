@@ -36,6 +36,8 @@ std::int32_t NextProgressCheck(std::int32_t left, std::int32_t step) {
 
 }  // namespace
 
+namespace {
+
 void ReadInputBlock(TZipCommon& component) {
     const std::int32_t want = std::clamp(component.CompressedLeft, 0, kWindowSize);
     std::size_t got = 0;
@@ -49,6 +51,8 @@ void ReadInputBlock(TZipCommon& component) {
     G.InputCount = static_cast<std::int32_t>(std::min<std::size_t>(got, static_cast<std::size_t>(want)));
     G.InputPos = 0;
 }
+
+}  // namespace
 
 void RefillInput(TZipCommon& component) {
     ReadInputBlock(component);

@@ -36,9 +36,6 @@ namespace unzip {
 // CompressedLeft and 32768 bytes, 0 when the read fails; InputPos := 0.
 // Deciphers it in place when DecryptInput is set.
 void RefillInput(TZipCommon& component);
-// The same read without the deciphering (the stored copy deciphers and
-// checksums in one pass).
-void ReadInputBlock(TZipCommon& component);
 
 // The next byte of InputBuffer, refilling it when it is used up; -1 when the
 // archive yields no more bytes.

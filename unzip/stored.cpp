@@ -3,7 +3,6 @@
 #include "unzip/AwkGbls.h"
 #include "unzip/AwkMain.h"
 #include "unzip/crc32.h"
-#include "unzip/crypt.h"
 #include "unzip/entry_io.h"
 #include "unzip/err_msgs.h"
 
@@ -13,21 +12,13 @@ void CopyStored(TZipCommon& component) {
     TAwkGlobals& g = AwkGlobals;
     const auto size = static_cast<std::int32_t>(component.CentralRecord.CompressedSize);
     while (component.CompressedLeft > 0) {
-        // The refill's CRC is formed while it is deciphered and taken into
-        // RunningCrc only once the block has been written, as if it were
-        // folded in after the write.
-        ReadInputBlock(component);
-        std::uint32_t crc = g.RunningCrc;
-        if (g.DecryptInput)
-            DecryptBufferWithCrc(g.InputBuffer.get(), g.InputCount, crc);
-        else
-            UpdateCrc32(g.InputBuffer.get(), g.InputCount, crc);
+        RefillInput(component);
         if (g.InputCount <= 0) {
             component.CompressedLeft = 0;
         } else {
             g.InputPos = static_cast<std::uint16_t>(g.InputCount);  // the whole refill is taken
             if (!WriteOutputBlock(g.InputBuffer.get(), g.InputCount)) RaiseEntryError(component, kMsgWriteError);
-            g.RunningCrc = crc;
+            UpdateCrc32(g.InputBuffer.get(), g.InputCount, g.RunningCrc);
             component.CompressedLeft -= g.InputCount;
         }
         // The progress rule of the byte source, tested once per refill.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iostream>
 #include <string>
 
 #include "tests/unzip/zip_test_archives.h"
@@ -40,6 +41,45 @@ TEST(Crc32, BlockFormAgreesWithTheByteStepsAtEveryLengthAndOffset) {
             unzip::UpdateCrc32(p, length, block);
             EXPECT_EQ(block, bytewise) << offset << " " << length;
         }
+    }
+}
+
+// The form chosen at run time (carry-less multiplication where the processor
+// has it) against the portable form: every length up to a few folds of 64
+// bytes at every alignment, where the lane folding, the 16-byte steps and the
+// byte tail meet, then whole windows.
+TEST(Crc32, RunTimeFormAgreesWithThePortableForm) {
+    std::cout << "CRC-32 form in use: " << unzip::Crc32FormName() << "\n";
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1")) {
+        EXPECT_STREQ(unzip::Crc32FormName(), "clmul");
+    }
+#endif
+    const std::string data = zip_test::RandomBytes(40000, 12);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+        for (std::int32_t length = 0; length <= 400; ++length) {
+            std::uint32_t chosen = 0xFFFFFFFFu ^ static_cast<std::uint32_t>(length * 2654435761u);
+            std::uint32_t portable = chosen;
+            unzip::UpdateCrc32(bytes + offset, length, chosen);
+            unzip::UpdateCrc32Portable(bytes + offset, length, portable);
+            ASSERT_EQ(chosen, portable) << offset << " " << length;
+        }
+    }
+    for (const std::int32_t length : {32768, 32767, 32769 - 16, 39999}) {
+        std::uint32_t chosen = 0xFFFFFFFF, portable = 0xFFFFFFFF;
+        unzip::UpdateCrc32(bytes + 1, length, chosen);
+        unzip::UpdateCrc32Portable(bytes + 1, length, portable);
+        EXPECT_EQ(chosen, portable) << length;
+    }
+    // All zeros and all ones, where a wrong fold constant cannot hide behind
+    // random data cancelling out.
+    for (const char fill : {'\0', '\xFF'}) {
+        const std::string same(1000, fill);
+        std::uint32_t chosen = 0xFFFFFFFF, portable = 0xFFFFFFFF;
+        unzip::UpdateCrc32(reinterpret_cast<const std::uint8_t*>(same.data()), 1000, chosen);
+        unzip::UpdateCrc32Portable(reinterpret_cast<const std::uint8_t*>(same.data()), 1000, portable);
+        EXPECT_EQ(chosen, portable) << static_cast<int>(fill);
     }
 }
 
