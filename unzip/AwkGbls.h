@@ -52,6 +52,30 @@ struct HuffmanEntry {
     HuffmanEntry* Next = nullptr; // sub-table of a link slot
 };
 
+// Inflate's working memory for one entry.
+//
+// Window is linear, not circular: bytes [0, kInflateHistory) are the 32768
+// bytes before the window being filled, which is [kInflateHistory,
+// 2 * kInflateHistory). When that is full it is written, and moved down to
+// become the history; so a copy's source (at most 32768 bytes back) is always
+// in the array, and no copy wraps. The history starts as zeros, as a fresh
+// circular window would be, for distances that reach before the entry's first
+// byte. The slack lets the fast loop's copies write whole 16-byte words past
+// a copy's end.
+inline constexpr std::uint32_t kInflateHistory = 32768;
+inline constexpr std::uint32_t kInflateSlack = 32;
+struct InflateWorkspace {
+    std::uint8_t Window[2 * kInflateHistory + kInflateSlack];
+    // The fast loop's tables (inflate_tables.h): those of the current dynamic
+    // block, and those of the fixed codes, built once while the fixed careful
+    // tables live.
+    std::uint32_t LiteralTable[6656];
+    std::uint32_t DistanceTable[4352];
+    std::uint32_t FixedLiteralTable[2048];
+    std::uint32_t FixedDistanceTable[256];
+    bool FixedBuilt = false;
+};
+
 // One decoding table allocated for the current entry, with its slot count.
 struct HuffmanBlock {
     std::unique_ptr<HuffmanEntry[]> Table;
@@ -131,22 +155,22 @@ struct TAwkGlobals {
     // BitCount are zero. 64 bits wide, as the fast loop gathers up to 63.
     std::uint64_t BitBuffer = 0;
     std::uint32_t BitCount = 0;
-    // Where the block being decoded stores its next byte. WindowPos, which the
-    // final flush writes from, takes it only when a block ends normally (and
-    // both become 0 at each full-window write), so a block that stops early
-    // leaves the bytes of the blocks that ended and nothing of its own.
+    // Where the block being decoded stores its next byte: an index into
+    // InflateSpace->Window, from kInflateHistory (nothing pending) to
+    // 2 * kInflateHistory (a full window, written at once). WindowPos, which
+    // the final flush writes from, takes BlockWindowPos - kInflateHistory only
+    // when a block ends normally (and becomes 0 at each full-window write), so
+    // a block that stops early leaves the bytes of the blocks that ended.
     std::uint32_t BlockWindowPos = 0;
-    // The tables of the fixed codes with the first-level widths their build
-    // returned, none until the first fixed block of the entry; and the fast
-    // loop's tables of the same codes (wider first levels).
+    // The careful tables of the fixed codes with the first-level widths their
+    // build returned; none until the first fixed block of the entry.
     HuffmanEntry* FixedLiteralTable = nullptr;
     std::int32_t FixedLiteralWidth = 0;
     HuffmanEntry* FixedDistanceTable = nullptr;
     std::int32_t FixedDistanceWidth = 0;
-    const HuffmanEntry* FixedFastLiteralTable = nullptr;
-    std::int32_t FixedFastLiteralWidth = 0;
-    const HuffmanEntry* FixedFastDistanceTable = nullptr;
-    std::int32_t FixedFastDistanceWidth = 0;
+    // The window and the fast loop's tables, allocated by Inflate for the
+    // entry and released when it ends.
+    std::unique_ptr<InflateWorkspace> InflateSpace;
 
     // --- explode (explode.h) and the history window unreduce shares ---------
     std::uint8_t ExplodeTreeCount = 0;            // 3 with a literal tree, else 2

@@ -48,53 +48,34 @@
 #include <cstring>
 
 #include "unzip/AwkMain.h"
-#include "unzip/err_msgs.h"
-#include "unzip/inflate_tables.h"
 #include "unzip/crc32.h"
 #include "unzip/entry_io.h"
+#include "unzip/err_msgs.h"
+#include "unzip/inflate_tables.h"
 
 namespace unzip {
 namespace {
 
-constexpr std::uint32_t kWindow = static_cast<std::uint32_t>(kWindowSize);
+static_assert(sizeof(InflateWorkspace::LiteralTable) / 4 == kFastLiteralSlots);
+static_assert(sizeof(InflateWorkspace::DistanceTable) / 4 == kFastDistanceSlots);
+static_assert(sizeof(InflateWorkspace::FixedLiteralTable) / 4 == kFastFixedLiteralSlots);
+static_assert(sizeof(InflateWorkspace::FixedDistanceTable) / 4 == kFastFixedDistanceSlots);
 
-// The fast loop refills with one unaligned 8-byte load and then holds at least
-// 56 bits. One length/distance pair needs at most 15 + 5 + 15 + 13 = 48 bits,
-// so a whole pair decodes without a bit request.
-constexpr unsigned kRefillBits = 56;
-constexpr std::ptrdiff_t kRefillBytes = 8;
+// Positions in InflateSpace->Window (AwkGbls.h): the window being filled is
+// [kFirst, kFull); when the block's position reaches kFull it is written.
+constexpr std::uint32_t kFirst = kInflateHistory;
+constexpr std::uint32_t kFull = 2 * kInflateHistory;
 
 bool fast_path_enabled = true;
 
 // The table of a code with no symbols at all: every look-up is invalid.
 const HuffmanEntry kNoCodeTable[1] = {HuffmanEntry{kInvalidOp, 0, 0, nullptr}};
 
-// Tables the fast loop decodes with: the same codes, wider first levels and
-// no end-of-block boundary, so that fewer codes need a sub-table. The fixed
-// pair lives as long as the fixed tables (until FreeHuffmanTables).
-constexpr std::int32_t kFastLiteralWidth = 10;
-constexpr std::int32_t kFastDistanceWidth = 8;
-constexpr std::uint32_t kNoBoundary = 16;
-
-struct FastTables {
-    const HuffmanEntry* literal = nullptr;
-    const HuffmanEntry* distance = nullptr;
-    std::int32_t literal_width = 0;
-    std::int32_t distance_width = 0;
-};
-
 // The decode state is reader-wide (AwkGbls.h): the bit buffer, the block's
-// window position, the fixed tables.
+// window position, the fixed tables, the workspace.
 TAwkGlobals& G = AwkGlobals;
 
-void ForgetFixedFastTables() {
-    G.FixedFastLiteralTable = nullptr;
-    G.FixedFastDistanceTable = nullptr;
-    G.FixedFastLiteralWidth = 0;
-    G.FixedFastDistanceWidth = 0;
-}
-
-std::uint8_t* Window() { return AwkGlobals.OutputWindow.get(); }
+std::uint8_t* Window() { return G.InflateSpace->Window; }
 
 // ---------------------------------------------------------------------------
 // Bit requests of the careful way.
@@ -151,88 +132,54 @@ bool Resolve(TZipCommon& c, const HuffmanEntry*& t) {
 // ---------------------------------------------------------------------------
 // Output.
 
-// Writes the full window and folds it into RunningCrc. On a refusal 25136 is
-// reported and WindowPos set to 0 (the bytes not yet written are dropped).
-bool FlushFullWindow(TZipCommon& c) {
-    auto& g = AwkGlobals;
-    if (!WriteOutputBlock(Window(), kWindowSize)) {
-        ReportEntryError(c, kMsgWriteError);
-        g.WindowPos = 0;
-        return false;
-    }
-    UpdateCrc32(Window(), kWindow, g.RunningCrc);
-    G.BlockWindowPos = 0;
-    g.WindowPos = 0;
+// Writes the full window [kFirst, kFull) and folds it into RunningCrc, then
+// moves it down to be the history of the next. False when the write was
+// refused; the window is then left as it was.
+bool WriteFullWindow() {
+    std::uint8_t* window = Window();
+    if (!WriteOutputBlock(window + kFirst, kWindowSize)) return false;
+    UpdateCrc32(window + kFirst, kWindowSize, G.RunningCrc);
+    std::memcpy(window, window + kFirst, kInflateHistory);
+    G.BlockWindowPos = kFirst;
+    G.WindowPos = 0;
     return true;
 }
 
-// Copies m bytes from window position src to position w as a byte-by-byte
-// forward copy would: a source that overlaps its own output repeats the
-// pattern. Neither range crosses the end of the window.
-inline void CopyPiece(std::uint8_t* window, std::uint32_t w, std::uint32_t src, std::uint32_t m) {
-    std::uint8_t* out = window + w;
-    const std::uint8_t* from = window + src;
-    if (src == w) return;  // a distance of 32768: each byte is copied onto itself
-    if (src < w && w - src < 8) {
-        // A source close behind: the copy repeats a short pattern.
-        if (w - src == 1) {
-            std::memset(out, *from, m);
-        } else {
-            while (m-- > 0) *out++ = *from++;
-        }
-        return;
-    }
-    if (src > w && src - w < 8) {
-        // The source lies just ahead, in bytes of the previous window cycle;
-        // a forward copy reads each byte before it could overwrite it.
-        std::memmove(out, from, m);
-        return;
-    }
-    // Source and destination at least 8 bytes apart, either way: eight bytes
-    // at a time, each read made before any write that could reach it, so
-    // the chunks see what single bytes would. The last chunk ends exactly at
-    // the end of the piece, rewriting some bytes with the values they already
-    // hold. Nothing is written past the piece: the window bytes there are
-    // still history.
-    if (m >= 8) {
-        std::uint32_t done = 0;
-        while (m - done > 8) {
-            std::memcpy(out + done, from + done, 8);
-            done += 8;
-        }
-        std::memcpy(out + m - 8, from + m - 8, 8);
-    } else if (m >= 4) {
-        std::uint32_t head;
-        std::uint32_t tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + m - 4, 4);
-        std::memcpy(out, &head, 4);
-        std::memcpy(out + m - 4, &tail, 4);
-    } else {
-        while (m-- > 0) *out++ = *from++;
-    }
+// The flush of the codes: on a refusal 25136 is reported and the window's
+// bytes not yet written are dropped (WindowPos := 0).
+bool FlushCodes(TZipCommon& c) {
+    if (WriteFullWindow()) return true;
+    ReportEntryError(c, kMsgWriteError);
+    G.WindowPos = 0;
+    G.BlockWindowPos = kFirst;
+    return false;
 }
 
-// Copies n bytes from window position src in pieces that never cross the end
-// of the window on either side, writing the window when the destination
-// reaches its end. False when that write failed.
-bool CopyMatch(TZipCommon& c, std::uint32_t src, std::uint32_t n) {
+// Copies n bytes from distance back to the block's position as a
+// byte-by-byte forward copy would (a source that overlaps its own output
+// repeats the pattern), writing the window each time it fills. False when
+// that write failed.
+bool CopyMatch(TZipCommon& c, std::uint32_t distance, std::uint32_t n) {
     std::uint8_t* window = Window();
-    do {
-        src &= kWindow - 1;
-        std::uint32_t m = kWindow - std::max(src, G.BlockWindowPos);
-        if (m > n) m = n;
+    while (n > 0) {
+        std::uint32_t w = G.BlockWindowPos;
+        const std::uint32_t m = std::min(n, kFull - w);
+        const std::uint8_t* from = window + w - distance;
+        std::uint8_t* out = window + w;
+        if (distance >= m) {
+            std::memmove(out, from, m);
+        } else {
+            for (std::uint32_t i = 0; i < m; ++i) out[i] = from[i];
+        }
+        G.BlockWindowPos = w + m;
         n -= m;
-        CopyPiece(window, G.BlockWindowPos, src, m);
-        G.BlockWindowPos += m;
-        src += m;
-        if (G.BlockWindowPos == kWindow && !FlushFullWindow(c)) return false;
-    } while (n > 0);
+        if (G.BlockWindowPos == kFull && !FlushCodes(c)) return false;
+    }
     return true;
 }
 
 // ---------------------------------------------------------------------------
-// Bulk input of the fast ways.
+// The fast loop.
 
 // The bytes the fast ways may take ahead of need (entry_io.h); none while
 // they are switched off.
@@ -250,153 +197,148 @@ inline std::uint64_t Load64(const std::uint8_t* p) {
     }
 }
 
-// ---------------------------------------------------------------------------
-// The codes of a block.
+inline std::uint64_t LowBits(std::uint64_t b, unsigned n) { return b & ((std::uint64_t{1} << n) - 1); }
+inline unsigned Take(std::uint32_t entry) { return entry & 0xFF; }
+inline unsigned CodeLength(std::uint32_t entry) { return (entry >> 8) & 0xF; }
+
+// The slot of the code at the low end of b: a first-level look-up, and a
+// sub-table look-up when the code is longer. Takes no bits.
+inline std::uint32_t Look(const std::uint32_t* table, unsigned bits, std::uint64_t b) {
+    std::uint32_t e = table[b & ((1u << bits) - 1)];
+    if (e & kFastSubTable) e = table[(e >> 16) + ((b >> bits) & ((1u << CodeLength(e)) - 1))];
+    return e;
+}
+
+// Margins of the fast loop, for one pass (at most three literals, or at most
+// two literals and one length/distance pair):
+//  - Input. A refill loads 8 bytes at the read position and advances it by
+//    at most 7; a pass refills at most twice. With 16 silent bytes left at
+//    its start, both loads lie within them.
+//  - Bits. After a refill at least 56 bits are held. A literal takes at most
+//    15, so three take at most 45; a pair at most 15 + 5 + 15 + 13 = 48, and
+//    it is decoded right after a refill. So no look-up or extraction runs
+//    short of bits.
+//  - Output. A pass stores at most 2 + 258 bytes; it starts only while they
+//    fit below kFull, so the window never fills inside the loop and every
+//    full-window write is made by the careful way, in its place among the
+//    reads. A copy writes whole 8- or 16-byte words and may store up to 15
+//    bytes past its end: below kFull those are positions not yet decoded,
+//    above it the window's slack (kInflateSlack).
+constexpr std::ptrdiff_t kFastInput = 16;
+constexpr std::uint32_t kFastOutput = 2 + 258;
+static_assert(kInflateSlack >= 16);
 
 enum class Stop {
     kCareful,     // the careful way must take the next code
     kEndOfBlock,  // the end-of-block code was taken
-    kFlush,       // a literal filled the window, which must be written
-    kCopy,        // a pair must be copied with CopyMatch (it reaches the window's end)
 };
 
-struct PendingCopy {
-    std::uint32_t src = 0;
-    std::uint32_t n = 0;
-};
-
-// Decodes codes while at least 8 silent bytes are buffered. Leaves the bit
-// buffer and block window position in AwkGlobals and counts the bytes it took.
-Stop FastCodes(TZipCommon& c, const HuffmanEntry* tl, const HuffmanEntry* td, unsigned bl, unsigned bd,
-               PendingCopy& pending) {
+// Decodes codes while the margins hold. Leaves the bit buffer and the block's
+// window position in AwkGlobals and counts the bytes it took.
+Stop FastCodes(TZipCommon& c, const std::uint32_t* tl, const std::uint32_t* td) {
     const std::int32_t silent = SilentBytes(c);
-    if (silent < kRefillBytes) return Stop::kCareful;
-    const std::uint8_t* const start = AwkGlobals.InputBuffer.get() + AwkGlobals.InputPos;
+    if (silent < kFastInput || G.BlockWindowPos > kFull - kFastOutput) return Stop::kCareful;
+    const std::uint8_t* const start = G.InputBuffer.get() + G.InputPos;
     const std::uint8_t* in = start;
     const std::uint8_t* const in_end = start + silent;
     std::uint8_t* const window = Window();
+    std::uint8_t* out = window + G.BlockWindowPos;
+    std::uint8_t* const out_last = window + (kFull - kFastOutput);
     std::uint64_t b = G.BitBuffer;
     unsigned k = G.BitCount;
-    std::uint32_t w = G.BlockWindowPos;
-    const std::uint64_t ml = BitMask[bl];
-    const std::uint64_t md = BitMask[bd];
     Stop stop = Stop::kCareful;
 
-    while (in_end - in >= kRefillBytes) {
-        // Bits above k are stream bits too (the load covers bytes not yet
-        // counted), so or-ing the same bytes in again leaves them unchanged.
+    // Bits above k are stream bits too (a load covers bytes not yet
+    // counted) or zero, so or-ing the same bytes in again leaves them right.
+    const auto refill = [&] {
         b |= Load64(in) << k;
         in += (63 - k) >> 3;
-        k |= kRefillBits;
-        const std::uint64_t b_start = b;
-        const unsigned k_start = k;
+        k |= 56;
+    };
+    const auto take = [&](unsigned n) {
+        b >>= n;
+        k -= n;
+    };
 
-        const HuffmanEntry* t = tl + (b & ml);
-        unsigned e = t->Op;
-        // Literals: up to three per refill, since one takes at most 15 bits
-        // and the refill left at least 56.
-        if (e == kLiteralOp) {
-            b >>= t->Bits;
-            k -= t->Bits;
-            window[w++] = static_cast<std::uint8_t>(t->Value);
-            if (w == kWindow) {
-                stop = Stop::kFlush;
-                break;
+    while (in_end - in >= kFastInput && out <= out_last) {
+        refill();
+        std::uint32_t e = Look(tl, kFastLiteralBits, b);
+        if (e & kFastLiteral) {
+            take(Take(e));
+            *out++ = static_cast<std::uint8_t>(e >> 16);
+            e = Look(tl, kFastLiteralBits, b);
+            if (e & kFastLiteral) {
+                take(Take(e));
+                *out++ = static_cast<std::uint8_t>(e >> 16);
+                e = Look(tl, kFastLiteralBits, b);
+                if (e & kFastLiteral) {
+                    take(Take(e));
+                    *out++ = static_cast<std::uint8_t>(e >> 16);
+                    continue;
+                }
             }
-            t = tl + (b & ml);
-            if (t->Op != kLiteralOp) continue;
-            b >>= t->Bits;
-            k -= t->Bits;
-            window[w++] = static_cast<std::uint8_t>(t->Value);
-            if (w == kWindow) {
-                stop = Stop::kFlush;
-                break;
-            }
-            t = tl + (b & ml);
-            if (t->Op != kLiteralOp) continue;
-            b >>= t->Bits;
-            k -= t->Bits;
-            window[w++] = static_cast<std::uint8_t>(t->Value);
-            if (w == kWindow) {
-                stop = Stop::kFlush;
-                break;
-            }
-            continue;
+            // Looked up with at least 26 bits held; the refill adds bits
+            // above them only.
+            refill();
         }
-        while (e > kLiteralOp) {
-            if (e == kInvalidOp) goto careful;
-            b >>= t->Bits;
-            k -= t->Bits;
-            e -= 16;
-            t = t->Next + (b & BitMask[e]);
-            e = t->Op;
-        }
-        b >>= t->Bits;
-        k -= t->Bits;
-        if (e == kLiteralOp) {
-            window[w++] = static_cast<std::uint8_t>(t->Value);
-            if (w == kWindow) {
-                stop = Stop::kFlush;
-                break;
+        if (e & (kFastEndOfBlock | kFastInvalid)) {
+            if (e & kFastEndOfBlock) {
+                take(Take(e));
+                stop = Stop::kEndOfBlock;
             }
-            continue;
+            break;  // an invalid code is taken again by the careful way
         }
-        if (e == kEndOfBlockOp) {
-            stop = Stop::kEndOfBlock;
-            break;
+        // A length, and the distance code after it, looked up before either
+        // is taken, so that an invalid distance leaves both to the careful way.
+        const unsigned length_bits = Take(e);
+        const std::uint32_t n =
+            (e >> 16) + static_cast<std::uint32_t>(LowBits(b, length_bits) >> CodeLength(e));
+        const std::uint32_t d_entry = Look(td, kFastDistanceBits, b >> length_bits);
+        if (d_entry & kFastInvalid) break;
+        take(length_bits);
+        const unsigned distance_bits = Take(d_entry);
+        const std::uint32_t distance =
+            (d_entry >> 16) + static_cast<std::uint32_t>(LowBits(b, distance_bits) >> CodeLength(d_entry));
+        take(distance_bits);
+
+        // Distances reach at most 32768 back, and out is at least kFirst.
+        const std::uint8_t* from = out - distance;
+        std::uint8_t* const end = out + n;
+        if (distance >= 16) {
+            do {
+                std::memcpy(out, from, 16);
+                out += 16;
+                from += 16;
+            } while (out < end);
+        } else if (distance >= 8) {
+            do {
+                std::memcpy(out, from, 8);
+                out += 8;
+                from += 8;
+            } while (out < end);
+        } else if (distance == 1) {
+            const std::uint64_t pattern = 0x0101010101010101ull * *from;
+            do {
+                std::memcpy(out, &pattern, 8);
+                out += 8;
+            } while (out < end);
+        } else {
+            do {
+                *out++ = *from++;
+            } while (out < end);
         }
-        {
-            const std::uint32_t n = t->Value + static_cast<std::uint32_t>(b & BitMask[e]);
-            b >>= e;
-            k -= e;
-            t = td + (b & md);
-            e = t->Op;
-            while (e > kLiteralOp) {
-                if (e == kInvalidOp) goto careful;
-                b >>= t->Bits;
-                k -= t->Bits;
-                e -= 16;
-                t = t->Next + (b & BitMask[e]);
-                e = t->Op;
-            }
-            b >>= t->Bits;
-            k -= t->Bits;
-            const std::uint32_t distance = t->Value + static_cast<std::uint32_t>(b & BitMask[e]);
-            b >>= e;
-            k -= e;
-            const std::uint32_t src = (w - distance) & (kWindow - 1);
-            if (w + n >= kWindow) {
-                pending.src = src;
-                pending.n = n;
-                stop = Stop::kCopy;
-                break;
-            }
-            // The same pieces as CopyMatch: a source that wraps is split at
-            // the end of the window; the destination does not reach it.
-            if (src + n <= kWindow) {
-                CopyPiece(window, w, src, n);
-            } else {
-                const std::uint32_t first = kWindow - src;
-                CopyPiece(window, w, src, first);
-                CopyPiece(window, w + first, 0, n - first);
-            }
-            w += n;
-        }
-        continue;
-    careful:
-        // An invalid code: the careful way takes the same code again and
-        // ends the block as the byte-at-a-time decoder does.
-        b = b_start;
-        k = k_start;
-        break;
+        out = end;
     }
 
     TakeInputBytes(c, static_cast<std::int32_t>(in - start));
-    G.BitBuffer = k < 64 ? b & ((std::uint64_t{1} << k) - 1) : b;
+    G.BitBuffer = LowBits(b, k);  // k <= 63
     G.BitCount = k;
-    G.BlockWindowPos = w;
+    G.BlockWindowPos = static_cast<std::uint32_t>(out - window);
     return stop;
 }
+
+// ---------------------------------------------------------------------------
+// The careful way.
 
 enum class Step { kNext, kEndOfBlock, kFailed };
 
@@ -410,7 +352,7 @@ Step CarefulCode(TZipCommon& c, const HuffmanEntry* tl, const HuffmanEntry* td, 
     unsigned e = t->Op;
     if (e == kLiteralOp) {
         Window()[G.BlockWindowPos++] = static_cast<std::uint8_t>(t->Value);
-        if (G.BlockWindowPos == kWindow && !FlushFullWindow(c)) return Step::kFailed;
+        if (G.BlockWindowPos == kFull && !FlushCodes(c)) return Step::kFailed;
         return Step::kNext;
     }
     if (e == kEndOfBlockOp) return Step::kEndOfBlock;
@@ -423,13 +365,48 @@ Step CarefulCode(TZipCommon& c, const HuffmanEntry* tl, const HuffmanEntry* td, 
     Drop(t->Bits);
     e = t->Op;
     if (!Ensure(c, e)) return Step::kFailed;
-    const std::uint16_t src = static_cast<std::uint16_t>(G.BlockWindowPos - t->Value - (G.BitBuffer & BitMask[e]));
+    // The distance as the 16-bit arithmetic of the window position gives it:
+    // 1 to 32768 (a distance of 32768 copies each byte from a full window back).
+    const std::uint32_t sum = t->Value + static_cast<std::uint32_t>(G.BitBuffer & BitMask[e]);
+    const std::uint32_t distance = ((sum - 1) & (kInflateHistory - 1)) + 1;
     Drop(e);
-    return CopyMatch(c, src, n) ? Step::kNext : Step::kFailed;
+    return CopyMatch(c, distance, n) ? Step::kNext : Step::kFailed;
 }
 
 // The block has ended normally: its bytes are the window's to write.
-void EndBlock() { G.WindowPos = static_cast<std::int32_t>(G.BlockWindowPos); }
+void EndBlock() { G.WindowPos = static_cast<std::int32_t>(G.BlockWindowPos - kFirst); }
+
+// InflateCodes with the careful tables (tl, td, bl, bd) and the fast loop's
+// (none when the fast way is off).
+bool DecodeCodes(TZipCommon& component, const HuffmanEntry* tl, const HuffmanEntry* td, std::int32_t bl,
+                 std::int32_t bd, const std::uint32_t* fast_literal, const std::uint32_t* fast_distance) {
+    // A code with no symbols has no table; every look-up in it is invalid.
+    if (tl == nullptr) {
+        tl = kNoCodeTable;
+        bl = 0;
+    }
+    if (td == nullptr) {
+        td = kNoCodeTable;
+        bd = 0;
+    }
+    const unsigned lit_bits = static_cast<unsigned>(bl);
+    const unsigned dist_bits = static_cast<unsigned>(bd);
+    for (;;) {
+        if (fast_literal != nullptr && FastCodes(component, fast_literal, fast_distance) == Stop::kEndOfBlock) {
+            EndBlock();
+            return false;
+        }
+        switch (CarefulCode(component, tl, td, lit_bits, dist_bits)) {
+            case Step::kNext:
+                break;
+            case Step::kEndOfBlock:
+                EndBlock();
+                return false;
+            case Step::kFailed:
+                return true;
+        }
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Stored blocks.
@@ -447,16 +424,21 @@ void GiveBackHeldBytes(TZipCommon& c) {
     G.BitCount = 0;
 }
 
-// Stores one byte of a stored block, writing the window when it is full.
-inline void StoreStoredByte(TZipCommon& c, std::uint8_t byte) {
-    Window()[G.BlockWindowPos++] = byte;
-    if (G.BlockWindowPos == kWindow) {
-        if (!WriteOutputBlock(Window(), kWindowSize)) RaiseEntryError(c, kMsgWriteError);
-        UpdateCrc32(Window(), kWindow, AwkGlobals.RunningCrc);
-        G.BlockWindowPos = 0;
-        AwkGlobals.WindowPos = 0;
-    }
+// A stored block's window is full: written, or 25136 raised.
+void FlushStored(TZipCommon& c) {
+    if (!WriteFullWindow()) RaiseEntryError(c, kMsgWriteError);
 }
+
+// Releases the workspace when Inflate ends, however it ends, after moving
+// the bytes not yet written to the start of OutputWindow, where the final
+// flush of DecodeEntry writes them from.
+struct WorkspaceRelease {
+    ~WorkspaceRelease() {
+        if (G.InflateSpace && G.OutputWindow && G.WindowPos > 0)
+            std::memcpy(G.OutputWindow.get(), G.InflateSpace->Window + kFirst, static_cast<std::size_t>(G.WindowPos));
+        G.InflateSpace.reset();
+    }
+};
 
 }  // namespace
 
@@ -467,86 +449,12 @@ void FreeHuffmanTables() {
     if (AwkGlobals.HuffmanTableList) AwkGlobals.HuffmanTableList->clear();
     AwkGlobals.FixedLiteralTable = nullptr;
     AwkGlobals.FixedDistanceTable = nullptr;
-    ForgetFixedFastTables();
+    if (AwkGlobals.InflateSpace) AwkGlobals.InflateSpace->FixedBuilt = false;
 }
-
-namespace {
-
-// Builds the fast loop's pair for lengths that have passed the checks of the
-// careful tables (so the results are those of the careful builds).
-FastTables BuildFastTables(TZipCommon& component, const std::uint16_t* lengths, std::uint32_t nl,
-                           const std::uint16_t* distance_lengths, std::uint32_t nd) {
-    FastTables fast;
-    if (!fast_path_enabled) return fast;
-    HuffmanEntry* table = nullptr;
-    std::int32_t width = kFastLiteralWidth;
-    BuildHuffmanTableEndingAt(component, lengths, nl, 257, LengthBase, LengthExtraBits, table, width, kNoBoundary);
-    fast.literal = table;
-    fast.literal_width = width;
-    table = nullptr;
-    width = kFastDistanceWidth;
-    BuildHuffmanTableEndingAt(component, distance_lengths, nd, 0, DistanceBase, DistanceExtraBits, table, width,
-                              kNoBoundary);
-    fast.distance = table;
-    fast.distance_width = width;
-    return fast;
-}
-
-// InflateCodes with the careful tables (tl, td, bl, bd) and the fast loop's.
-bool DecodeCodes(TZipCommon& component, const HuffmanEntry* tl, const HuffmanEntry* td, std::int32_t bl,
-                 std::int32_t bd, FastTables fast) {
-    // A code with no symbols has no table; every look-up in it is invalid.
-    if (tl == nullptr) {
-        tl = kNoCodeTable;
-        bl = 0;
-    }
-    if (td == nullptr) {
-        td = kNoCodeTable;
-        bd = 0;
-    }
-    if (fast.literal == nullptr) {
-        fast.literal = tl;
-        fast.literal_width = bl;
-    }
-    if (fast.distance == nullptr) {
-        fast.distance = td;
-        fast.distance_width = bd;
-    }
-    const unsigned lit_bits = static_cast<unsigned>(bl);
-    const unsigned dist_bits = static_cast<unsigned>(bd);
-    for (;;) {
-        PendingCopy pending;
-        switch (FastCodes(component, fast.literal, fast.distance, static_cast<unsigned>(fast.literal_width),
-                          static_cast<unsigned>(fast.distance_width), pending)) {
-            case Stop::kEndOfBlock:
-                EndBlock();
-                return false;
-            case Stop::kFlush:
-                if (!FlushFullWindow(component)) return true;
-                continue;
-            case Stop::kCopy:
-                if (!CopyMatch(component, pending.src, pending.n)) return true;
-                continue;
-            case Stop::kCareful:
-                break;
-        }
-        switch (CarefulCode(component, tl, td, lit_bits, dist_bits)) {
-            case Step::kNext:
-                break;
-            case Step::kEndOfBlock:
-                EndBlock();
-                return false;
-            case Step::kFailed:
-                return true;
-        }
-    }
-}
-
-}  // namespace
 
 bool InflateCodes(TZipCommon& component, const HuffmanEntry* tl, const HuffmanEntry* td, std::int32_t bl,
                   std::int32_t bd) {
-    return DecodeCodes(component, tl, td, bl, bd, FastTables{});
+    return DecodeCodes(component, tl, td, bl, bd, nullptr, nullptr);
 }
 
 bool InflateStored(TZipCommon& component) {
@@ -560,17 +468,19 @@ bool InflateStored(TZipCommon& component) {
         Drop(16);
         GiveBackHeldBytes(component);
         AwkGlobals.WindowPos = 0;
-        G.BlockWindowPos = 0;
+        G.BlockWindowPos = kFirst;
         ReportEntryError(component, kMsgBadBlock);
         component.SetCancel(true);
     } else {
         Drop(16);
     }
 
+    std::uint8_t* window = Window();
     std::uint32_t left = length;
     while (left > 0) {
         if (G.BitCount >= 8) {
-            StoreStoredByte(component, static_cast<std::uint8_t>(G.BitBuffer));
+            window[G.BlockWindowPos++] = static_cast<std::uint8_t>(G.BitBuffer);
+            if (G.BlockWindowPos == kFull) FlushStored(component);
             Drop(8);
             --left;
             continue;
@@ -578,18 +488,17 @@ bool InflateStored(TZipCommon& component) {
         // The bit buffer is empty here (stored data is byte-aligned).
         const std::int32_t silent = SilentBytes(component);
         if (silent > 0) {
-            const std::uint32_t chunk =
-                std::min({left, static_cast<std::uint32_t>(silent), kWindow - G.BlockWindowPos});
-            std::memcpy(Window() + G.BlockWindowPos, AwkGlobals.InputBuffer.get() + AwkGlobals.InputPos, chunk);
+            const std::uint32_t chunk = std::min({left, static_cast<std::uint32_t>(silent), kFull - G.BlockWindowPos});
+            std::memcpy(window + G.BlockWindowPos, AwkGlobals.InputBuffer.get() + AwkGlobals.InputPos, chunk);
             TakeInputBytes(component, static_cast<std::int32_t>(chunk));
             left -= chunk;
-            G.BlockWindowPos += chunk - 1;
-            // The last byte goes through StoreStoredByte, which writes a full window.
-            StoreStoredByte(component, Window()[G.BlockWindowPos]);
+            G.BlockWindowPos += chunk;
+            if (G.BlockWindowPos == kFull) FlushStored(component);
             continue;
         }
         if (!Ensure(component, 8)) return false;
-        StoreStoredByte(component, static_cast<std::uint8_t>(G.BitBuffer));
+        window[G.BlockWindowPos++] = static_cast<std::uint8_t>(G.BitBuffer);
+        if (G.BlockWindowPos == kFull) FlushStored(component);
         Drop(8);
         --left;
     }
@@ -599,12 +508,14 @@ bool InflateStored(TZipCommon& component) {
 
 bool InflateFixed(TZipCommon& component) {
     auto& g = AwkGlobals;
+    std::uint16_t lengths[288];
+    std::fill(lengths, lengths + 144, 8);
+    std::fill(lengths + 144, lengths + 256, 9);
+    std::fill(lengths + 256, lengths + 280, 7);
+    std::fill(lengths + 280, lengths + 288, 8);
+    std::uint16_t distance_lengths[30];
+    std::fill(distance_lengths, distance_lengths + 30, 5);
     if (g.FixedLiteralTable == nullptr) {
-        std::uint16_t lengths[288];
-        std::fill(lengths, lengths + 144, 8);
-        std::fill(lengths + 144, lengths + 256, 9);
-        std::fill(lengths + 256, lengths + 280, 7);
-        std::fill(lengths + 280, lengths + 288, 8);
         std::int32_t width = 7;
         HuffmanEntry* literal = nullptr;
         if (BuildHuffmanTable(component, lengths, 288, 257, LengthBase, LengthExtraBits, literal, width) != 0) {
@@ -613,23 +524,29 @@ bool InflateFixed(TZipCommon& component) {
         }
         g.FixedLiteralTable = literal;
         g.FixedLiteralWidth = width;
-        std::uint16_t distance_lengths[30];
-        std::fill(distance_lengths, distance_lengths + 30, 5);
         width = 5;
         HuffmanEntry* distance = nullptr;
         if (BuildHuffmanTable(component, distance_lengths, 30, 0, DistanceBase, DistanceExtraBits, distance, width) == 2)
             RaiseEntryError(component, kMsgIncompleteCodeSet);
         g.FixedDistanceTable = distance;
         g.FixedDistanceWidth = width;
-        const FastTables fast = BuildFastTables(component, lengths, 288, distance_lengths, 30);
-        g.FixedFastLiteralTable = fast.literal;
-        g.FixedFastLiteralWidth = fast.literal_width;
-        g.FixedFastDistanceTable = fast.distance;
-        g.FixedFastDistanceWidth = fast.distance_width;
+    }
+    const std::uint32_t* fast_literal = nullptr;
+    const std::uint32_t* fast_distance = nullptr;
+    if (fast_path_enabled) {
+        InflateWorkspace& space = *g.InflateSpace;
+        if (!space.FixedBuilt) {
+            BuildFastTable(lengths, 288, 257, LengthBase, LengthExtraBits, kFastLiteralBits, space.FixedLiteralTable,
+                           kFastFixedLiteralSlots);
+            BuildFastTable(distance_lengths, 30, 0, DistanceBase, DistanceExtraBits, kFastDistanceBits,
+                           space.FixedDistanceTable, kFastFixedDistanceSlots);
+            space.FixedBuilt = true;
+        }
+        fast_literal = space.FixedLiteralTable;
+        fast_distance = space.FixedDistanceTable;
     }
     if (DecodeCodes(component, g.FixedLiteralTable, g.FixedDistanceTable, g.FixedLiteralWidth, g.FixedDistanceWidth,
-                    FastTables{g.FixedFastLiteralTable, g.FixedFastDistanceTable, g.FixedFastLiteralWidth,
-                               g.FixedFastDistanceWidth}))
+                    fast_literal, fast_distance))
         RaiseEntryError(component, kMsgBadBlock);
     return true;
 }
@@ -712,8 +629,19 @@ bool InflateDynamic(TZipCommon& component) {
     std::int32_t bd = 6;
     if (BuildHuffmanTable(component, lengths + nl, nd, 0, DistanceBase, DistanceExtraBits, distance, bd) != 0)
         RaiseEntryError(component, kMsgIncompleteCodeSet);
-    const FastTables fast = BuildFastTables(component, lengths, nl, lengths + nl, nd);
-    if (DecodeCodes(component, literal, distance, bl, bd, fast)) RaiseEntryError(component, kMsgIncompleteCodeSet);
+    const std::uint32_t* fast_literal = nullptr;
+    const std::uint32_t* fast_distance = nullptr;
+    if (fast_path_enabled) {
+        InflateWorkspace& space = *AwkGlobals.InflateSpace;
+        BuildFastTable(lengths, nl, 257, LengthBase, LengthExtraBits, kFastLiteralBits, space.LiteralTable,
+                       kFastLiteralSlots);
+        BuildFastTable(lengths + nl, nd, 0, DistanceBase, DistanceExtraBits, kFastDistanceBits, space.DistanceTable,
+                       kFastDistanceSlots);
+        fast_literal = space.LiteralTable;
+        fast_distance = space.DistanceTable;
+    }
+    if (DecodeCodes(component, literal, distance, bl, bd, fast_literal, fast_distance))
+        RaiseEntryError(component, kMsgIncompleteCodeSet);
     FreeHuffmanTables();
     return true;
 }
@@ -741,11 +669,13 @@ void Inflate(TZipCommon& component) {
     auto& g = AwkGlobals;
     g.FixedLiteralTable = nullptr;
     g.FixedDistanceTable = nullptr;
-    ForgetFixedFastTables();
     g.WindowPos = 0;
     g.BitBuffer = 0;
     g.BitCount = 0;
-    G.BlockWindowPos = 0;
+    g.InflateSpace.reset(new InflateWorkspace);  // std::bad_alloc passes on to DecodeEntry
+    WorkspaceRelease release;
+    std::memset(g.InflateSpace->Window, 0, kInflateHistory);
+    g.BlockWindowPos = kFirst;
     try {
         bool last = false;
         while (InflateBlock(component, last) && !last && !component.Cancel) {
