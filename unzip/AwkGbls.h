@@ -60,10 +60,11 @@ struct HuffmanEntry {
 // become the history; so a copy's source (at most 32768 bytes back) is always
 // in the array, and no copy wraps. The history starts as zeros, as a fresh
 // circular window would be, for distances that reach before the entry's first
-// byte. The slack lets the fast loop's copies write whole 16-byte words past
-// a copy's end.
+// byte. The slack past the window takes what the fast loop's last pass may
+// decode beyond it, and the whole 16-byte words its copies may write past a
+// copy's end.
 inline constexpr std::uint32_t kInflateHistory = 32768;
-inline constexpr std::uint32_t kInflateSlack = 32;
+inline constexpr std::uint32_t kInflateSlack = 320;
 struct InflateWorkspace {
     std::uint8_t Window[2 * kInflateHistory + kInflateSlack];
     // The fast loop's tables (inflate_tables.h): those of the current dynamic

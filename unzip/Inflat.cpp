@@ -133,14 +133,15 @@ bool Resolve(TZipCommon& c, const HuffmanEntry*& t) {
 // Output.
 
 // Writes the full window [kFirst, kFull) and folds it into RunningCrc, then
-// moves it down to be the history of the next. False when the write was
-// refused; the window is then left as it was.
+// moves it down, with the bytes the fast loop may have decoded past it, to be
+// the history of the next. False when the write was refused; the window is
+// then left as it was.
 bool WriteFullWindow() {
     std::uint8_t* window = Window();
     if (!WriteOutputBlock(window + kFirst, kWindowSize)) return false;
     UpdateCrc32(window + kFirst, kWindowSize, G.RunningCrc);
-    std::memcpy(window, window + kFirst, kInflateHistory);
-    G.BlockWindowPos = kFirst;
+    std::memmove(window, window + kFirst, G.BlockWindowPos - kFirst);
+    G.BlockWindowPos -= kInflateHistory;
     G.WindowPos = 0;
     return true;
 }
@@ -209,24 +210,26 @@ inline std::uint32_t Look(const std::uint32_t* table, unsigned bits, std::uint64
     return e;
 }
 
-// Margins of the fast loop, for one pass (at most three literals, or at most
-// two literals and one length/distance pair):
+// Margins of the fast loop. A pass decodes at most three literals, or at most
+// two literals and one length/distance pair, or at most two literals and the
+// end of the block.
+//  - Bits. The loop keeps at least 56 bits held at the start of each pass
+//    (every pass ends with a refill, after which it takes nothing). A literal
+//    takes at most 15 bits, so three take at most 45, and the look-up of the
+//    next code after two has at least 26; before a pair the loop refills
+//    again, and a pair takes at most 15 + 5 + 15 + 13 = 48. So no look-up or
+//    extraction runs short of bits.
 //  - Input. A refill loads 8 bytes at the read position and advances it by
 //    at most 7; a pass refills at most twice. With 16 silent bytes left at
 //    its start, both loads lie within them.
-//  - Bits. After a refill at least 56 bits are held. A literal takes at most
-//    15, so three take at most 45; a pair at most 15 + 5 + 15 + 13 = 48, and
-//    it is decoded right after a refill. So no look-up or extraction runs
-//    short of bits.
-//  - Output. A pass stores at most 2 + 258 bytes; it starts only while they
-//    fit below kFull, so the window never fills inside the loop and every
-//    full-window write is made by the careful way, in its place among the
-//    reads. A copy writes whole 8- or 16-byte words and may store up to 15
-//    bytes past its end: below kFull those are positions not yet decoded,
-//    above it the window's slack (kInflateSlack).
+//  - Output. A pass stores at most 2 + 258 bytes and starts only below kFull,
+//    and a copy writes whole 8- or 16-byte words, up to 15 bytes past its
+//    end: all within the window's slack past kFull (kInflateSlack). A pass
+//    that reaches kFull ends the loop, and the window is written before
+//    anything else happens: the bytes past kFull and the bits taken for them
+//    were read silently, so the write keeps its place among the reads.
 constexpr std::ptrdiff_t kFastInput = 16;
-constexpr std::uint32_t kFastOutput = 2 + 258;
-static_assert(kInflateSlack >= 16);
+static_assert(kInflateSlack >= 2 + 258 + 15);
 
 enum class Stop {
     kCareful,     // the careful way must take the next code
@@ -234,56 +237,63 @@ enum class Stop {
 };
 
 // Decodes codes while the margins hold. Leaves the bit buffer and the block's
-// window position in AwkGlobals and counts the bytes it took.
-Stop FastCodes(TZipCommon& c, const std::uint32_t* tl, const std::uint32_t* td) {
+// window position in AwkGlobals and counts the bytes it took. The body is
+// compiled twice, for processors with BMI2 (flag-free shifts, bzhi) and
+// without; FastCodes picks one at run time.
+[[gnu::always_inline]] inline Stop FastCodesBody(TZipCommon& c, const std::uint32_t* tl, const std::uint32_t* td) {
     const std::int32_t silent = SilentBytes(c);
-    if (silent < kFastInput || G.BlockWindowPos > kFull - kFastOutput) return Stop::kCareful;
+    if (silent < kFastInput || G.BlockWindowPos >= kFull) return Stop::kCareful;
     const std::uint8_t* const start = G.InputBuffer.get() + G.InputPos;
     const std::uint8_t* in = start;
-    const std::uint8_t* const in_end = start + silent;
+    const std::uint8_t* const in_last = start + silent - kFastInput;
     std::uint8_t* const window = Window();
     std::uint8_t* out = window + G.BlockWindowPos;
-    std::uint8_t* const out_last = window + (kFull - kFastOutput);
+    std::uint8_t* const out_full = window + kFull;
     std::uint64_t b = G.BitBuffer;
     unsigned k = G.BitCount;
     Stop stop = Stop::kCareful;
 
     // Bits above k are stream bits too (a load covers bytes not yet
     // counted) or zero, so or-ing the same bytes in again leaves them right.
-    const auto refill = [&] {
-        b |= Load64(in) << k;
-        in += (63 - k) >> 3;
-        k |= 56;
-    };
-    const auto take = [&](unsigned n) {
-        b >>= n;
-        k -= n;
-    };
+#define DICT_REFILL()                   \
+    do {                                \
+        b |= Load64(in) << k;           \
+        in += (63 - k) >> 3;            \
+        k |= 56;                        \
+    } while (0)
+#define DICT_TAKE(n)                    \
+    do {                                \
+        const unsigned taken_ = (n);    \
+        b >>= taken_;                   \
+        k -= taken_;                    \
+    } while (0)
 
-    while (in_end - in >= kFastInput && out <= out_last) {
-        refill();
-        std::uint32_t e = Look(tl, kFastLiteralBits, b);
+    DICT_REFILL();
+    std::uint32_t e = Look(tl, kFastLiteralBits, b);
+    while (in <= in_last && out < out_full) {
         if (e & kFastLiteral) {
-            take(Take(e));
+            DICT_TAKE(Take(e));
             *out++ = static_cast<std::uint8_t>(e >> 16);
             e = Look(tl, kFastLiteralBits, b);
             if (e & kFastLiteral) {
-                take(Take(e));
+                DICT_TAKE(Take(e));
                 *out++ = static_cast<std::uint8_t>(e >> 16);
                 e = Look(tl, kFastLiteralBits, b);
                 if (e & kFastLiteral) {
-                    take(Take(e));
+                    DICT_TAKE(Take(e));
                     *out++ = static_cast<std::uint8_t>(e >> 16);
+                    DICT_REFILL();
+                    e = Look(tl, kFastLiteralBits, b);
                     continue;
                 }
             }
-            // Looked up with at least 26 bits held; the refill adds bits
-            // above them only.
-            refill();
+            // e was looked up with at least 26 bits held; the refill adds
+            // bits above them only.
+            DICT_REFILL();
         }
         if (e & (kFastEndOfBlock | kFastInvalid)) {
             if (e & kFastEndOfBlock) {
-                take(Take(e));
+                DICT_TAKE(Take(e));
                 stop = Stop::kEndOfBlock;
             }
             break;  // an invalid code is taken again by the careful way
@@ -291,15 +301,18 @@ Stop FastCodes(TZipCommon& c, const std::uint32_t* tl, const std::uint32_t* td) 
         // A length, and the distance code after it, looked up before either
         // is taken, so that an invalid distance leaves both to the careful way.
         const unsigned length_bits = Take(e);
-        const std::uint32_t n =
-            (e >> 16) + static_cast<std::uint32_t>(LowBits(b, length_bits) >> CodeLength(e));
+        const std::uint32_t n = (e >> 16) + static_cast<std::uint32_t>(LowBits(b, length_bits) >> CodeLength(e));
         const std::uint32_t d_entry = Look(td, kFastDistanceBits, b >> length_bits);
         if (d_entry & kFastInvalid) break;
-        take(length_bits);
+        DICT_TAKE(length_bits);
         const unsigned distance_bits = Take(d_entry);
         const std::uint32_t distance =
             (d_entry >> 16) + static_cast<std::uint32_t>(LowBits(b, distance_bits) >> CodeLength(d_entry));
-        take(distance_bits);
+        DICT_TAKE(distance_bits);
+        // The next code is looked up before the copy, so that its load does
+        // not wait for the copy's stores.
+        DICT_REFILL();
+        e = Look(tl, kFastLiteralBits, b);
 
         // Distances reach at most 32768 back, and out is at least kFirst.
         const std::uint8_t* from = out - distance;
@@ -329,12 +342,32 @@ Stop FastCodes(TZipCommon& c, const std::uint32_t* tl, const std::uint32_t* td) 
         }
         out = end;
     }
+#undef DICT_REFILL
+#undef DICT_TAKE
 
     TakeInputBytes(c, static_cast<std::int32_t>(in - start));
     G.BitBuffer = LowBits(b, k);  // k <= 63
     G.BitCount = k;
     G.BlockWindowPos = static_cast<std::uint32_t>(out - window);
     return stop;
+}
+
+Stop FastCodesPlain(TZipCommon& c, const std::uint32_t* tl, const std::uint32_t* td) {
+    return FastCodesBody(c, tl, td);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("bmi2")]] Stop FastCodesBmi2(TZipCommon& c, const std::uint32_t* tl, const std::uint32_t* td) {
+    return FastCodesBody(c, tl, td);
+}
+const bool kHaveBmi2 = __builtin_cpu_supports("bmi2");
+#endif
+
+Stop FastCodes(TZipCommon& c, const std::uint32_t* tl, const std::uint32_t* td) {
+#if defined(__x86_64__)
+    if (kHaveBmi2) return FastCodesBmi2(c, tl, td);
+#endif
+    return FastCodesPlain(c, tl, td);
 }
 
 // ---------------------------------------------------------------------------
@@ -392,9 +425,13 @@ bool DecodeCodes(TZipCommon& component, const HuffmanEntry* tl, const HuffmanEnt
     const unsigned lit_bits = static_cast<unsigned>(bl);
     const unsigned dist_bits = static_cast<unsigned>(bd);
     for (;;) {
-        if (fast_literal != nullptr && FastCodes(component, fast_literal, fast_distance) == Stop::kEndOfBlock) {
-            EndBlock();
-            return false;
+        if (fast_literal != nullptr) {
+            const Stop stop = FastCodes(component, fast_literal, fast_distance);
+            if (G.BlockWindowPos >= kFull && !FlushCodes(component)) return true;
+            if (stop == Stop::kEndOfBlock) {
+                EndBlock();
+                return false;
+            }
         }
         switch (CarefulCode(component, tl, td, lit_bits, dist_bits)) {
             case Step::kNext:

@@ -1,6 +1,7 @@
 #include "unzip/inflate_tables.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 #include "unzip/err_msgs.h"
@@ -209,22 +210,33 @@ std::uint32_t FastSymbol(std::uint32_t v, unsigned length, std::uint32_t s, cons
     return FastEntry(bases[v - s], 0, length, length + extra);
 }
 
-std::uint32_t Reverse(std::uint32_t code, unsigned length) {
-    std::uint32_t r = 0;
-    for (unsigned i = 0; i < length; ++i) {
-        r = (r << 1) | (code & 1);
-        code >>= 1;
+// Bytes with their bits in reverse order.
+constexpr auto kReversedBytes = [] {
+    std::array<std::uint8_t, 256> r{};
+    for (unsigned v = 0; v < 256; ++v) {
+        unsigned x = 0;
+        for (unsigned i = 0; i < 8; ++i) x |= ((v >> i) & 1u) << (7 - i);
+        r[v] = static_cast<std::uint8_t>(x);
     }
     return r;
+}();
+
+// The low length bits of code in reverse order (length <= 16).
+std::uint32_t Reverse(std::uint32_t code, unsigned length) {
+    const std::uint32_t r = static_cast<std::uint32_t>(kReversedBytes[code & 0xFF]) << 8 | kReversedBytes[(code >> 8) & 0xFF];
+    return r >> (16 - length);
 }
 
 }  // namespace
 
 void BuildFastTable(const std::uint16_t* lengths, std::uint32_t n, std::uint32_t s, const std::uint16_t* bases,
                     const std::uint8_t* extras, unsigned bits, std::uint32_t* table, std::size_t slots) {
+    constexpr unsigned kMaxBits = 11;
     const std::uint32_t invalid = FastEntry(0, kFastInvalid, 0, 0);
+    if (bits > kMaxBits) bits = kMaxBits;
     const std::size_t first = std::size_t{1} << bits;
-    std::fill(table, table + std::min(first, slots), invalid);
+    if (first > slots) return;
+    n = std::min(n, kMaxSymbols);
 
     // Canonical codes (RFC 1951 section 3.2.2), then bit-reversed: the
     // stream sends a code's most significant bit first.
@@ -233,40 +245,53 @@ void BuildFastTable(const std::uint16_t* lengths, std::uint32_t n, std::uint32_t
         if (lengths[v] <= kMaxDeflateLength) ++count[lengths[v]];
     count[0] = 0;
     std::uint32_t next[kMaxDeflateLength + 2] = {};
-    for (int len = 1; len <= kMaxDeflateLength; ++len) next[len] = (next[len - 1] + count[len - 1]) << 1;
+    std::uint32_t space = 0;  // code space used, in units of 2^-15
+    bool long_codes = false;
+    for (unsigned len = 1; len <= kMaxDeflateLength; ++len) {
+        next[len] = (next[len - 1] + count[len - 1]) << 1;
+        space += count[len] << (kMaxDeflateLength - len);
+        if (len > bits && count[len] != 0) long_codes = true;
+    }
+    // A complete code fills every first-level slot; otherwise the slots no
+    // code reaches stay invalid.
+    if (space != (1u << kMaxDeflateLength)) std::fill(table, table + first, invalid);
     std::uint32_t reversed[kMaxSymbols];
-    for (std::uint32_t v = 0; v < n && v < kMaxSymbols; ++v) {
+    for (std::uint32_t v = 0; v < n; ++v) {
         const unsigned len = lengths[v];
         reversed[v] = len == 0 || len > kMaxDeflateLength ? 0 : Reverse(next[len]++, len);
     }
 
     // A sub-table for each first-level slot that starts longer codes, as wide
     // as the longest of them needs.
-    std::uint8_t longest[1u << 11] = {};
-    for (std::uint32_t v = 0; v < n && v < kMaxSymbols; ++v) {
-        const unsigned len = lengths[v];
-        if (len > bits && len <= kMaxDeflateLength) {
-            std::uint8_t& l = longest[reversed[v] & (first - 1)];
-            if (len > l) l = static_cast<std::uint8_t>(len);
+    std::uint8_t longest[1u << kMaxBits];
+    std::uint32_t sub_start[1u << kMaxBits];
+    if (long_codes) {
+        std::fill(longest, longest + first, std::uint8_t{0});
+        for (std::uint32_t v = 0; v < n; ++v) {
+            const unsigned len = lengths[v];
+            if (len > bits && len <= kMaxDeflateLength) {
+                std::uint8_t& l = longest[reversed[v] & (first - 1)];
+                if (len > l) l = static_cast<std::uint8_t>(len);
+            }
         }
-    }
-    std::uint32_t sub_start[1u << 11];
-    std::size_t free_slot = first;
-    for (std::size_t prefix = 0; prefix < first; ++prefix) {
-        if (longest[prefix] == 0) continue;
-        const unsigned sub_bits = longest[prefix] - bits;
-        const std::size_t size = std::size_t{1} << sub_bits;
-        if (free_slot + size > slots) {
-            longest[prefix] = 0;  // cannot happen with the sizes above; the slot stays invalid
-            continue;
+        std::size_t free_slot = first;
+        for (std::size_t prefix = 0; prefix < first; ++prefix) {
+            if (longest[prefix] == 0) continue;
+            const unsigned sub_bits = longest[prefix] - bits;
+            const std::size_t size = std::size_t{1} << sub_bits;
+            if (free_slot + size > slots) {
+                longest[prefix] = 0;  // cannot happen with the sizes of inflate_tables.h
+                table[prefix] = invalid;
+                continue;
+            }
+            sub_start[prefix] = static_cast<std::uint32_t>(free_slot);
+            std::fill(table + free_slot, table + free_slot + size, invalid);
+            table[prefix] = FastEntry(static_cast<std::uint32_t>(free_slot), kFastSubTable, sub_bits, bits);
+            free_slot += size;
         }
-        sub_start[prefix] = static_cast<std::uint32_t>(free_slot);
-        std::fill(table + free_slot, table + free_slot + size, invalid);
-        table[prefix] = FastEntry(static_cast<std::uint32_t>(free_slot), kFastSubTable, sub_bits, bits);
-        free_slot += size;
     }
 
-    for (std::uint32_t v = 0; v < n && v < kMaxSymbols; ++v) {
+    for (std::uint32_t v = 0; v < n; ++v) {
         const unsigned len = lengths[v];
         if (len == 0 || len > kMaxDeflateLength) continue;
         const std::uint32_t entry = FastSymbol(v, len, s, bases, extras);
