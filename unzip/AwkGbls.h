@@ -54,19 +54,22 @@ struct HuffmanEntry {
 
 // Inflate's working memory for one entry.
 //
-// Window is linear, not circular: bytes [0, kInflateHistory) are the 32768
-// bytes before the window being filled, which is [kInflateHistory,
-// 2 * kInflateHistory). When that is full it is written, and moved down to
-// become the history; so a copy's source (at most 32768 bytes back) is always
-// in the array, and no copy wraps. The history starts as zeros, as a fresh
-// circular window would be, for distances that reach before the entry's first
-// byte. The slack past the window takes what the fast loop's last pass may
-// decode beyond it, and the whole 16-byte words its copies may write past a
-// copy's end.
+// Window is linear, not circular: the 32768-byte window being filled starts
+// at BlockWindowStart, with at least the 32768 bytes before it below, so a
+// copy's source (at most 32768 bytes back) always lies in the array and no
+// copy wraps. Each full window is written and the next begins right after it;
+// when no room is left for another, the last 32768 bytes move down to the
+// bottom to be the next one's history (once every kInflateSpans windows). The
+// history starts as zeros, as a fresh circular window would be, for distances
+// that reach before the entry's first byte. The slack past the last window
+// takes what the fast loop's last pass may decode beyond it, and the whole
+// words its copies may write past a copy's end.
 inline constexpr std::uint32_t kInflateHistory = 32768;
+inline constexpr std::uint32_t kInflateSpans = 8;
+inline constexpr std::uint32_t kInflateWindowEnd = kInflateHistory * (1 + kInflateSpans);
 inline constexpr std::uint32_t kInflateSlack = 320;
 struct InflateWorkspace {
-    std::uint8_t Window[2 * kInflateHistory + kInflateSlack];
+    std::uint8_t Window[kInflateWindowEnd + kInflateSlack];
     // The fast loop's tables (inflate_tables.h): those of the current dynamic
     // block, and those of the fixed codes, built once while the fixed careful
     // tables live.
@@ -157,12 +160,14 @@ struct TAwkGlobals {
     std::uint64_t BitBuffer = 0;
     std::uint32_t BitCount = 0;
     // Where the block being decoded stores its next byte: an index into
-    // InflateSpace->Window, from kInflateHistory (nothing pending) to
-    // 2 * kInflateHistory (a full window, written at once). WindowPos, which
-    // the final flush writes from, takes BlockWindowPos - kInflateHistory only
+    // InflateSpace->Window, from BlockWindowStart (nothing pending) to
+    // BlockWindowStart + 32768 (a full window, written at once). WindowPos,
+    // which the final flush writes from, takes the difference only
     // when a block ends normally (and becomes 0 at each full-window write), so
     // a block that stops early leaves the bytes of the blocks that ended.
     std::uint32_t BlockWindowPos = 0;
+    // Where in InflateSpace->Window the window being filled begins.
+    std::uint32_t BlockWindowStart = 0;
     // The careful tables of the fixed codes with the first-level widths their
     // build returned; none until the first fixed block of the entry.
     HuffmanEntry* FixedLiteralTable = nullptr;

@@ -62,9 +62,9 @@ static_assert(sizeof(InflateWorkspace::FixedLiteralTable) / 4 == kFastFixedLiter
 static_assert(sizeof(InflateWorkspace::FixedDistanceTable) / 4 == kFastFixedDistanceSlots);
 
 // Positions in InflateSpace->Window (AwkGbls.h): the window being filled is
-// [kFirst, kFull); when the block's position reaches kFull it is written.
+// [BlockWindowStart, Full()); when the block's position reaches Full() it is
+// written.
 constexpr std::uint32_t kFirst = kInflateHistory;
-constexpr std::uint32_t kFull = 2 * kInflateHistory;
 
 bool fast_path_enabled = true;
 
@@ -76,6 +76,7 @@ const HuffmanEntry kNoCodeTable[1] = {HuffmanEntry{kInvalidOp, 0, 0, nullptr}};
 TAwkGlobals& G = AwkGlobals;
 
 std::uint8_t* Window() { return G.InflateSpace->Window; }
+inline std::uint32_t Full() { return G.BlockWindowStart + kWindowSize; }
 
 // ---------------------------------------------------------------------------
 // Bit requests of the careful way.
@@ -132,16 +133,23 @@ bool Resolve(TZipCommon& c, const HuffmanEntry*& t) {
 // ---------------------------------------------------------------------------
 // Output.
 
-// Writes the full window [kFirst, kFull) and folds it into RunningCrc, then
+// Writes the full window [BlockWindowStart, Full()) and folds it into RunningCrc, then
 // moves it down, with the bytes the fast loop may have decoded past it, to be
 // the history of the next. False when the write was refused; the window is
 // then left as it was.
 bool WriteFullWindow() {
     std::uint8_t* window = Window();
-    if (!WriteOutputBlock(window + kFirst, kWindowSize)) return false;
-    UpdateCrc32(window + kFirst, kWindowSize, G.RunningCrc);
-    std::memmove(window, window + kFirst, G.BlockWindowPos - kFirst);
-    G.BlockWindowPos -= kInflateHistory;
+    if (!WriteOutputBlock(window + G.BlockWindowStart, kWindowSize)) return false;
+    UpdateCrc32(window + G.BlockWindowStart, kWindowSize, G.RunningCrc);
+    G.BlockWindowStart += kWindowSize;
+    if (G.BlockWindowStart + kWindowSize > kInflateWindowEnd) {
+        // No room for the next window: the last 32768 bytes, and what the
+        // fast loop decoded past them, move down to be its history.
+        const std::uint32_t history = G.BlockWindowStart - kInflateHistory;
+        std::memmove(window, window + history, G.BlockWindowPos - history);
+        G.BlockWindowPos -= history;
+        G.BlockWindowStart = kFirst;
+    }
     G.WindowPos = 0;
     return true;
 }
@@ -152,7 +160,7 @@ bool FlushCodes(TZipCommon& c) {
     if (WriteFullWindow()) return true;
     ReportEntryError(c, kMsgWriteError);
     G.WindowPos = 0;
-    G.BlockWindowPos = kFirst;
+    G.BlockWindowPos = G.BlockWindowStart;
     return false;
 }
 
@@ -164,7 +172,7 @@ bool CopyMatch(TZipCommon& c, std::uint32_t distance, std::uint32_t n) {
     std::uint8_t* window = Window();
     while (n > 0) {
         std::uint32_t w = G.BlockWindowPos;
-        const std::uint32_t m = std::min(n, kFull - w);
+        const std::uint32_t m = std::min(n, Full() - w);
         const std::uint8_t* from = window + w - distance;
         std::uint8_t* out = window + w;
         if (distance >= m) {
@@ -174,7 +182,7 @@ bool CopyMatch(TZipCommon& c, std::uint32_t distance, std::uint32_t n) {
         }
         G.BlockWindowPos = w + m;
         n -= m;
-        if (G.BlockWindowPos == kFull && !FlushCodes(c)) return false;
+        if (G.BlockWindowPos == Full() && !FlushCodes(c)) return false;
     }
     return true;
 }
@@ -222,11 +230,11 @@ inline std::uint32_t Look(const std::uint32_t* table, unsigned bits, std::uint64
 //  - Input. A refill loads 8 bytes at the read position and advances it by
 //    at most 7; a pass refills at most twice. With 16 silent bytes left at
 //    its start, both loads lie within them.
-//  - Output. A pass stores at most 2 + 258 bytes and starts only below kFull,
+//  - Output. A pass stores at most 2 + 258 bytes and starts only below the window's end,
 //    and a copy writes whole 8- or 16-byte words, up to 15 bytes past its
-//    end: all within the window's slack past kFull (kInflateSlack). A pass
-//    that reaches kFull ends the loop, and the window is written before
-//    anything else happens: the bytes past kFull and the bits taken for them
+//    end: all within the window's slack past the window's end (kInflateSlack). A pass
+//    that reaches the window's end ends the loop, and the window is written before
+//    anything else happens: the bytes past the window's end and the bits taken for them
 //    were read silently, so the write keeps its place among the reads.
 constexpr std::ptrdiff_t kFastInput = 16;
 static_assert(kInflateSlack >= 2 + 258 + 15);
@@ -242,13 +250,13 @@ enum class Stop {
 // without; FastCodes picks one at run time.
 [[gnu::always_inline]] inline Stop FastCodesBody(TZipCommon& c, const std::uint32_t* tl, const std::uint32_t* td) {
     const std::int32_t silent = SilentBytes(c);
-    if (silent < kFastInput || G.BlockWindowPos >= kFull) return Stop::kCareful;
+    if (silent < kFastInput || G.BlockWindowPos >= Full()) return Stop::kCareful;
     const std::uint8_t* const start = G.InputBuffer.get() + G.InputPos;
     const std::uint8_t* in = start;
     const std::uint8_t* const in_last = start + silent - kFastInput;
     std::uint8_t* const window = Window();
     std::uint8_t* out = window + G.BlockWindowPos;
-    std::uint8_t* const out_full = window + kFull;
+    std::uint8_t* const out_full = window + Full();
     std::uint64_t b = G.BitBuffer;
     unsigned k = G.BitCount;
     Stop stop = Stop::kCareful;
@@ -385,7 +393,7 @@ Step CarefulCode(TZipCommon& c, const HuffmanEntry* tl, const HuffmanEntry* td, 
     unsigned e = t->Op;
     if (e == kLiteralOp) {
         Window()[G.BlockWindowPos++] = static_cast<std::uint8_t>(t->Value);
-        if (G.BlockWindowPos == kFull && !FlushCodes(c)) return Step::kFailed;
+        if (G.BlockWindowPos == Full() && !FlushCodes(c)) return Step::kFailed;
         return Step::kNext;
     }
     if (e == kEndOfBlockOp) return Step::kEndOfBlock;
@@ -407,7 +415,7 @@ Step CarefulCode(TZipCommon& c, const HuffmanEntry* tl, const HuffmanEntry* td, 
 }
 
 // The block has ended normally: its bytes are the window's to write.
-void EndBlock() { G.WindowPos = static_cast<std::int32_t>(G.BlockWindowPos - kFirst); }
+void EndBlock() { G.WindowPos = static_cast<std::int32_t>(G.BlockWindowPos - G.BlockWindowStart); }
 
 // InflateCodes with the careful tables (tl, td, bl, bd) and the fast loop's
 // (none when the fast way is off).
@@ -427,7 +435,7 @@ bool DecodeCodes(TZipCommon& component, const HuffmanEntry* tl, const HuffmanEnt
     for (;;) {
         if (fast_literal != nullptr) {
             const Stop stop = FastCodes(component, fast_literal, fast_distance);
-            if (G.BlockWindowPos >= kFull && !FlushCodes(component)) return true;
+            if (G.BlockWindowPos >= Full() && !FlushCodes(component)) return true;
             if (stop == Stop::kEndOfBlock) {
                 EndBlock();
                 return false;
@@ -472,7 +480,8 @@ void FlushStored(TZipCommon& c) {
 struct WorkspaceRelease {
     ~WorkspaceRelease() {
         if (G.InflateSpace && G.OutputWindow && G.WindowPos > 0)
-            std::memcpy(G.OutputWindow.get(), G.InflateSpace->Window + kFirst, static_cast<std::size_t>(G.WindowPos));
+            std::memcpy(G.OutputWindow.get(), G.InflateSpace->Window + G.BlockWindowStart,
+                        static_cast<std::size_t>(G.WindowPos));
         G.InflateSpace.reset();
     }
 };
@@ -505,7 +514,7 @@ bool InflateStored(TZipCommon& component) {
         Drop(16);
         GiveBackHeldBytes(component);
         AwkGlobals.WindowPos = 0;
-        G.BlockWindowPos = kFirst;
+        G.BlockWindowPos = G.BlockWindowStart;
         ReportEntryError(component, kMsgBadBlock);
         component.SetCancel(true);
     } else {
@@ -517,7 +526,7 @@ bool InflateStored(TZipCommon& component) {
     while (left > 0) {
         if (G.BitCount >= 8) {
             window[G.BlockWindowPos++] = static_cast<std::uint8_t>(G.BitBuffer);
-            if (G.BlockWindowPos == kFull) FlushStored(component);
+            if (G.BlockWindowPos == Full()) FlushStored(component);
             Drop(8);
             --left;
             continue;
@@ -525,17 +534,17 @@ bool InflateStored(TZipCommon& component) {
         // The bit buffer is empty here (stored data is byte-aligned).
         const std::int32_t silent = SilentBytes(component);
         if (silent > 0) {
-            const std::uint32_t chunk = std::min({left, static_cast<std::uint32_t>(silent), kFull - G.BlockWindowPos});
+            const std::uint32_t chunk = std::min({left, static_cast<std::uint32_t>(silent), Full() - G.BlockWindowPos});
             std::memcpy(window + G.BlockWindowPos, AwkGlobals.InputBuffer.get() + AwkGlobals.InputPos, chunk);
             TakeInputBytes(component, static_cast<std::int32_t>(chunk));
             left -= chunk;
             G.BlockWindowPos += chunk;
-            if (G.BlockWindowPos == kFull) FlushStored(component);
+            if (G.BlockWindowPos == Full()) FlushStored(component);
             continue;
         }
         if (!Ensure(component, 8)) return false;
         window[G.BlockWindowPos++] = static_cast<std::uint8_t>(G.BitBuffer);
-        if (G.BlockWindowPos == kFull) FlushStored(component);
+        if (G.BlockWindowPos == Full()) FlushStored(component);
         Drop(8);
         --left;
     }
@@ -712,6 +721,7 @@ void Inflate(TZipCommon& component) {
     g.InflateSpace.reset(new InflateWorkspace);  // std::bad_alloc passes on to DecodeEntry
     WorkspaceRelease release;
     std::memset(g.InflateSpace->Window, 0, kInflateHistory);
+    g.BlockWindowStart = kFirst;
     g.BlockWindowPos = kFirst;
     try {
         bool last = false;
