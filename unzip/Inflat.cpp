@@ -133,10 +133,10 @@ bool Resolve(TZipCommon& c, const HuffmanEntry*& t) {
 // ---------------------------------------------------------------------------
 // Output.
 
-// Writes the full window [BlockWindowStart, Full()) and folds it into RunningCrc, then
-// moves it down, with the bytes the fast loop may have decoded past it, to be
-// the history of the next. False when the write was refused; the window is
-// then left as it was.
+// Writes the full window [BlockWindowStart, Full()), folds it into
+// RunningCrc and starts the next window after it (moving the history down
+// when the array has no room for another). False when the write was refused;
+// the window is then left as it was.
 bool WriteFullWindow() {
     std::uint8_t* window = Window();
     if (!WriteOutputBlock(window + G.BlockWindowStart, kWindowSize)) return false;
@@ -230,12 +230,13 @@ inline std::uint32_t Look(const std::uint32_t* table, unsigned bits, std::uint64
 //  - Input. A refill loads 8 bytes at the read position and advances it by
 //    at most 7; a pass refills at most twice. With 16 silent bytes left at
 //    its start, both loads lie within them.
-//  - Output. A pass stores at most 2 + 258 bytes and starts only below the window's end,
-//    and a copy writes whole 8- or 16-byte words, up to 15 bytes past its
-//    end: all within the window's slack past the window's end (kInflateSlack). A pass
-//    that reaches the window's end ends the loop, and the window is written before
-//    anything else happens: the bytes past the window's end and the bits taken for them
-//    were read silently, so the write keeps its place among the reads.
+//  - Output. A pass stores at most 2 + 258 bytes and starts only below the
+//    end of the window being filled, and a copy writes whole 8- or 16-byte
+//    words, up to 15 bytes past its end: all within the slack past the
+//    array's last window (kInflateSlack). A pass that reaches the window's
+//    end ends the loop, and the window is written before anything else
+//    happens: the bytes past its end and the bits taken for them were read
+//    silently, so the write keeps its place among the reads.
 constexpr std::ptrdiff_t kFastInput = 16;
 static_assert(kInflateSlack >= 2 + 258 + 15);
 
