@@ -105,6 +105,17 @@ struct ShrinkEntry {
     std::uint16_t ChildCount = 0;    // table entries whose parent is this code
 };
 
+// Sets of shrink codes, one bit per code.
+struct ShrinkCodeSets {
+    static constexpr int kWords = 8192 / 64;
+    std::uint64_t Free[kWords];
+    std::uint64_t Childless[kWords];
+    std::uint64_t InUse[kWords];
+    std::uint64_t InUseWords[kWords / 64];  // bit w: word w of InUse is not empty
+    int ChildlessCount = 0;                 // codes in Childless
+    int FreeCursor = 0;                     // no free code lies in a word below this one
+};
+
 // Where the output holds a shrink code's string: from the absolute output
 // position Start, Length bytes; Length 0 when not known.
 struct ShrinkSpan {
@@ -191,8 +202,15 @@ struct TAwkGlobals {
 
     // --- unshrink (unshrink.h) ----------------------------------------------
     std::unique_ptr<ShrinkEntry[]> ShrinkTable;   // 8192 entries
-    std::unique_ptr<std::uint16_t[]> ShrinkFreeList;  // 7935 codes
-    std::uint16_t ShrinkFreeNext = 257;
+    // The codes to give out, as sets of 8192 bits (bit n of word n / 64 is
+    // code n): the free list, given out lowest first (a partial clear makes
+    // it the ascending list of the childless codes, and codes are only taken
+    // from its front until the next), so a set is the list; the codes 257 and
+    // up that no entry names as parent; and those given out since they were
+    // last cleared. With the last two a partial clear visits only the codes
+    // it really frees (unshrink.cpp).
+    std::unique_ptr<ShrinkCodeSets> ShrinkSets;
+    std::uint16_t ShrinkFreeNext = 257;           // 8192 - the codes free; 8192: the table is full
     std::unique_ptr<std::uint16_t[]> ShrinkStack; // 8192 entries
     std::uint16_t ShrinkStackCount = 0;
     // Where the output holds each code's string (see unshrink.cpp); 8192 spans.
