@@ -85,40 +85,64 @@ inline void TakeInputBytes(TZipCommon& component, std::int32_t count) {
 // soon as the last bit of the current one is taken.
 std::int32_t ReadBits(TZipCommon& component, std::uint8_t n);
 
-// ReadBits(component, n) for n <= 16 once the entry's first byte is fetched
-// and while the data lasts: the untaken bits of the current byte, then whole
-// or part bytes, each fetched as soon as the last bit of the one before is
-// taken (even when that ends the value).
-inline std::int32_t ReadBitsFast(TZipCommon& component, std::uint8_t n) {
+// Bit requests that need no observer: PeekBits tells whether the next n bits
+// (n <= 16) can be taken without any call of ReadCompressedByte that an
+// observer could see (entry_io.h above: SilentInputBytes), that is, with the
+// entry's first byte fetched, the data not ended, and every byte that taking
+// them fetches (including the byte fetched when the last bit of one is taken)
+// already in InputBuffer and before the next progress report; if so it gives
+// them, least significant first. SkipBits(m), for m no more than a successful
+// peek's n, then changes the state exactly as ReadBits(m) would.
+inline bool PeekBits(const TZipCommon& component, unsigned n, std::uint32_t& bits) {
+    const TAwkGlobals& g = AwkGlobals;
+    if (g.NeedFirstByte || g.LastByteRead == -1) return false;
+    // Here 1 <= BitsLeft <= 8. Taking n bits fetches the bytes up to the one
+    // after the last bit taken.
+    const unsigned left = g.BitsLeft;
+    if (n < left) {
+        bits = g.BitByte & ((1u << n) - 1u);
+        return true;
+    }
+    const std::int32_t fetches = static_cast<std::int32_t>((n - left) / 8 + 1);
+    const std::int32_t above_check = component.CompressedLeft - g.ProgressCheckLeft;
+    if (component.ProgressStep <= 0 || component.Cancel || above_check < fetches ||
+        above_check > component.ProgressStep || g.InputPos + fetches > g.InputCount)
+        return false;
+    const std::uint8_t* next = g.InputBuffer.get() + g.InputPos;
+    std::uint32_t value = g.BitByte | static_cast<std::uint32_t>(next[0]) << left;
+    if (fetches > 1) value |= static_cast<std::uint32_t>(next[1]) << (left + 8);
+    if (fetches > 2) value |= static_cast<std::uint32_t>(next[2]) << (left + 16);
+    bits = n >= 32 ? value : value & ((1u << n) - 1u);
+    return true;
+}
+
+inline void SkipBits(TZipCommon& component, unsigned m) {
     TAwkGlobals& g = AwkGlobals;
-    if (g.NeedFirstByte || g.LastByteRead == -1) return ReadBits(component, n);
-    // Here 1 <= BitsLeft <= 8: a byte whose last bit is taken is replaced at once.
-    if (g.BitsLeft > n) {
-        const std::int32_t value = g.BitByte & ((1u << n) - 1u);
-        g.BitByte = static_cast<std::uint8_t>(g.BitByte >> n);
-        g.BitsLeft = static_cast<std::uint8_t>(g.BitsLeft - n);
-        return value;
+    const unsigned left = g.BitsLeft;
+    if (m < left) {
+        g.BitByte = static_cast<std::uint8_t>(g.BitByte >> m);
+        g.BitsLeft = static_cast<std::uint8_t>(left - m);
+        return;
     }
-    std::int32_t value = g.BitByte;  // all its untaken bits: BitsLeft <= n
-    std::int32_t taken = g.BitsLeft;
-    for (;;) {
-        const std::int32_t c = ReadCompressedByte(component);
-        g.LastByteRead = c;
-        if (c == -1) {
-            g.BitByte = 0;
-            g.BitsLeft = 0;
-            return taken == n ? value : -1;
-        }
-        const std::int32_t rest = n - taken;
-        if (rest < 8) {
-            value |= (c & ((1 << rest) - 1)) << taken;
-            g.BitByte = static_cast<std::uint8_t>(c >> rest);
-            g.BitsLeft = static_cast<std::uint8_t>(8 - rest);
-            return value;
-        }
-        value |= c << taken;  // the whole byte, and the next is fetched at once
-        taken += 8;
+    const unsigned past = m - left;  // bits taken from the bytes after the current one
+    const std::int32_t fetches = static_cast<std::int32_t>(past / 8 + 1);
+    const std::uint8_t byte = g.InputBuffer[g.InputPos + fetches - 1];
+    g.InputPos = static_cast<std::uint16_t>(g.InputPos + fetches);
+    component.CompressedLeft -= fetches;
+    g.LastByteRead = byte;
+    g.BitByte = static_cast<std::uint8_t>(byte >> (past % 8));
+    g.BitsLeft = static_cast<std::uint8_t>(8 - past % 8);
+}
+
+// ReadBits(component, n) for n <= 16: the peek and skip above where they
+// apply, ReadBits itself elsewhere.
+inline std::int32_t ReadBitsFast(TZipCommon& component, std::uint8_t n) {
+    std::uint32_t bits;
+    if (PeekBits(component, n, bits)) {
+        SkipBits(component, n);
+        return static_cast<std::int32_t>(bits);
     }
+    return ReadBits(component, n);
 }
 
 // --- output -----------------------------------------------------------------

@@ -174,6 +174,16 @@ void Explode(TZipCommon& component) {
     const bool window_8k = AwkGlobals.SlideSize == 8192;
 
     do {
+        if (AwkGlobals.LastByteRead == -1) {
+            // The data has ended: from here every ReadBits gives -1 and reads
+            // nothing, so every flag bit is 1 and every symbol is the literal
+            // all-ones bits decode to (or the same tree error at once). The
+            // rest of the entry is that byte over and over.
+            const std::uint8_t literal =
+                literal_tree ? DecodeTreeSymbol(component, AwkGlobals.LiteralTree.get(), kLiteralTreeShape) : 0xFF;
+            FillSlideBytes(component, literal, size - AwkGlobals.OutputCount);
+            break;
+        }
         if (ReadBitsFast(component, 1) & 0xFF) {
             const std::uint8_t literal =
                 literal_tree ? DecodeTreeSymbol(component, AwkGlobals.LiteralTree.get(), kLiteralTreeShape)

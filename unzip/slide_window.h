@@ -42,4 +42,7 @@ inline void PutSlideByte(TZipCommon& component, std::uint8_t b) {
 // that many PutSlideByte calls of the bytes read would.
 void CopySlideBytes(TZipCommon& component, std::int32_t source, std::int32_t length);
 
+// As count calls of PutSlideByte(b) would (none when count <= 0).
+void FillSlideBytes(TZipCommon& component, std::uint8_t b, std::int32_t count);
+
 }  // namespace unzip
