@@ -31,9 +31,20 @@ bool clear_scans = false;
 
 // The output window holds the bytes of absolute positions from
 // OutputCount - WindowPos on; index 0 of the window is that position.
-const std::uint8_t* OutputAt(std::int32_t start) {
-    const std::int32_t base = AwkGlobals.OutputCount - AwkGlobals.WindowPos;
-    return start >= base && AwkGlobals.OutputWindow ? AwkGlobals.OutputWindow.get() + (start - base) : nullptr;
+// The bytes of the window written before stay in place above WindowPos until
+// the new window's bytes reach them, so a string of the previous window is
+// there too while it lies wholly above WindowPos. nullptr when the output no
+// longer holds the length bytes from start.
+const std::uint8_t* OutputAt(std::int32_t start, std::int32_t length) {
+    const TAwkGlobals& g = AwkGlobals;
+    if (!g.OutputWindow) return nullptr;
+    const std::int32_t base = g.OutputCount - g.WindowPos;
+    if (start >= base) return g.OutputWindow.get() + (start - base);
+    const std::int32_t previous = base - kWindowSize;  // where the window written last began
+    if (previous < 0 || start < previous) return nullptr;
+    const std::int32_t index = start - previous;
+    if (index < g.WindowPos || index + length > kWindowSize) return nullptr;
+    return g.OutputWindow.get() + index;
 }
 
 }  // namespace
@@ -215,10 +226,11 @@ void Unshrink(TZipCommon& component) {
             // span, or for a code not defined old's string and its first byte.
             const std::int32_t from = undefined ? (old_sound ? old_start : -1) : spans[code].Start;
             const std::int32_t n = undefined ? (old_sound ? old_length : 0) : spans[code].Length;
-            const std::uint8_t* source = n > 0 ? OutputAt(from) : nullptr;
+            const std::uint8_t* source = n > 0 ? OutputAt(from, n) : nullptr;
             std::uint8_t* out = source ? OutputRoom(n + 1) : nullptr;
             if (out) {
-                std::memcpy(out, source, static_cast<std::size_t>(n));
+                // A string of the previous window may lie where this one goes.
+                std::memmove(out, source, static_cast<std::size_t>(n));
                 if (undefined) out[n] = first;
                 length = undefined ? n + 1 : n;
                 first = out[0];
