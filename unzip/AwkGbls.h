@@ -199,6 +199,10 @@ struct TAwkGlobals {
     std::unique_ptr<ShannonFanoNode[]> LengthTree;    // 128 nodes
     std::unique_ptr<ShannonFanoNode[]> DistanceTree;  // 128 nodes
     std::unique_ptr<CodeLengthEntry[]> CodeLengthTable;  // 256 entries
+    // What the next 8 bits do in each tree (explode.cpp): 256 slots for the
+    // literal, length and distance trees in turn; built once the trees are.
+    std::unique_ptr<std::uint32_t[]> ExplodeLookup;
+    bool ExplodeLookupReady = false;
 
     // --- unshrink (unshrink.h) ----------------------------------------------
     std::unique_ptr<ShrinkEntry[]> ShrinkTable;   // 8192 entries
