@@ -5,6 +5,7 @@
 DICT_BUILD_PACKAGES="g++ cmake ninja-build qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libarchive-dev libdeflate-dev python3 fonts-dejavu-core fonts-liberation"
 DICT_RUN_PACKAGES="mueller7-dict xvfb xauth imagemagick"
 DICT_TEST_PACKAGES="strace zip unzip p7zip-full libarchive-tools arj jlha-utils gcab ncompress sharutils gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64 xvfb xauth xdotool imagemagick zopfli clang libclang-rt-14-dev mueller7-dict"
+DICT_BENCH_PACKAGES="hyperfine zip unzip p7zip-full libarchive-tools mueller7-dict"
 
 # Installs the named packages that are missing. As root it runs apt-get;
 # otherwise it prints the one line to run and fails.

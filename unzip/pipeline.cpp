@@ -1,10 +1,13 @@
 #include "unzip/pipeline.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "platform/memory_stream.h"
 #include "unzip/AwkMain.h"
 #include "unzip/Inflat.h"
 #include "unzip/crypt.h"
@@ -97,10 +100,28 @@ EntryDecodeScope::~EntryDecodeScope() {
     G.OutputWindow.reset();
 }
 
+namespace {
+
+// Makes room in the caller's stream for the entry's claimed size, so that it
+// grows once instead of doubling (and touching new memory) its way up. The
+// size comes from the archive, so the room is never more than the stream may
+// hold nor more than kReserveAtMost; what is written is not changed.
+constexpr std::size_t kReserveAtMost = std::size_t{64} << 20;
+
+void ReserveOutput(const TZipCommon& component) {
+    platform::MemoryStream* stream = G.OutputStream;
+    if (stream == nullptr) return;
+    const std::size_t claimed = std::min<std::size_t>(component.CentralRecord.UncompressedSize, kReserveAtMost);
+    stream->Reserve(stream->Position() + claimed);
+}
+
+}  // namespace
+
 void DecodeEntry(TZipCommon& component, bool encrypted) {
     // The buffers are released whatever happens, also when the final flush
     // raises. An allocation failure leaves here, before anything is decoded.
     EntryDecodeScope scope(component, encrypted);
+    ReserveOutput(component);
     try {
         Dispatch(component);
     } catch (...) {
