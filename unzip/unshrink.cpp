@@ -103,9 +103,9 @@ std::int32_t UnshrinkNextFreeCode() {
     return sets.FreeCursor * 64 + std::countr_zero(sets.Free[sets.FreeCursor]);
 }
 
-void UnshrinkAddEntry(std::int32_t parent, std::uint8_t c) {
+std::int32_t UnshrinkAddEntry(std::int32_t parent, std::uint8_t c) {
     const std::int32_t code = UnshrinkNextFreeCode();
-    if (code < 0) return;  // full until a partial clear
+    if (code < 0) return -1;  // full until a partial clear
     ShrinkCodeSets& sets = *AwkGlobals.ShrinkSets;
     Erase(sets.Free, static_cast<std::uint32_t>(code));
     Insert(sets.InUse, static_cast<std::uint32_t>(code));
@@ -119,6 +119,7 @@ void UnshrinkAddEntry(std::int32_t parent, std::uint8_t c) {
         Erase(sets.Childless, static_cast<std::uint32_t>(parent));
         --sets.ChildlessCount;
     }
+    return code;
 }
 
 void UnshrinkPartialClear() {
@@ -277,9 +278,8 @@ void Unshrink(TZipCommon& component) {
 
         // The new string is old's string plus this string's first byte,
         // which the output holds right after old's string.
-        const std::int32_t defined = UnshrinkNextFreeCode();
+        const std::int32_t defined = UnshrinkAddEntry(old, first);
         const bool adds = defined >= 0;
-        UnshrinkAddEntry(old, first);
         if (adds && spans) {
             spans[defined] = old_sound ? ShrinkSpan{old_start, static_cast<std::uint16_t>(old_length + 1)}
                                        : ShrinkSpan{0, 0};

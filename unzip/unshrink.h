@@ -58,8 +58,9 @@ void SetUnshrinkClearScans(bool enabled);
 
 // The code UnshrinkAddEntry gives out next, -1 when the table is full.
 std::int32_t UnshrinkNextFreeCode();
-// Defines the next free code as parent's string plus c (nothing when full).
-void UnshrinkAddEntry(std::int32_t parent, std::uint8_t c);
+// Defines the next free code as parent's string plus c (nothing when full);
+// returns that code, or -1 when the table is full.
+std::int32_t UnshrinkAddEntry(std::int32_t parent, std::uint8_t c);
 // Frees every code from 257 up that no entry names as its parent.
 void UnshrinkPartialClear();
 
