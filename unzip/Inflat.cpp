@@ -46,6 +46,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "unzip/AwkMain.h"
 #include "unzip/crc32.h"
@@ -719,12 +720,13 @@ void Inflate(TZipCommon& component) {
     g.WindowPos = 0;
     g.BitBuffer = 0;
     g.BitCount = 0;
-    g.InflateSpace.reset(new InflateWorkspace);  // std::bad_alloc passes on to DecodeEntry
     WorkspaceRelease release;
-    std::memset(g.InflateSpace->Window, 0, kInflateHistory);
     g.BlockWindowStart = kFirst;
     g.BlockWindowPos = kFirst;
     try {
+        g.InflateSpace.reset(new (std::nothrow) InflateWorkspace);
+        if (!g.InflateSpace) RaiseEntryError(component, kMsgOutOfMemory);
+        std::memset(g.InflateSpace->Window, 0, kInflateHistory);
         bool last = false;
         while (InflateBlock(component, last) && !last && !component.Cancel) {
         }

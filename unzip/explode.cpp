@@ -251,7 +251,8 @@ void Explode(TZipCommon& component) {
             // rest of the entry is that byte over and over.
             const std::uint8_t literal =
                 literal_tree ? DecodeTreeSymbol(component, AwkGlobals.LiteralTree.get(), kLiteralTreeShape) : 0xFF;
-            FillSlideBytes(component, literal, size - AwkGlobals.OutputCount);
+            // At least the one of this pass, as the size is tested after it.
+            FillSlideBytes(component, literal, std::max(1, size - AwkGlobals.OutputCount));
             break;
         }
         if (ReadBitsFast(component, 1) & 0xFF) {
