@@ -4,10 +4,17 @@
 // trees), each extracted through the component as the page viewer does.
 // Bytes per second count the uncompressed output.
 //
+// BM_UnshrinkPartialClears is unshrink's worst case: a 6 MB shrunk entry made
+// here of the codes 65, 256, 2 over and over, each string defined and freed
+// again by a partial clear. Its bytes per second count the compressed input.
+//
 //   build/bench/legacy_bench [--benchmark_repetitions=5]
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/memory_stream.h"
@@ -43,9 +50,87 @@ void BM_Unshrink(benchmark::State& state) { Extract(state, "HWSHRINK.ZIP"); }
 void BM_Unreduce(benchmark::State& state) { Extract(state, "HWREDUCE.ZIP"); }
 void BM_Explode(benchmark::State& state) { Extract(state, "HWIMPODE.ZIP"); }
 
+// A one-entry ZIP archive of a shrunk entry (PKWARE application note: local
+// header, central-directory header, end record), CRC and size of the output
+// it decodes to.
+std::string ShrunkZip(const std::string& data, std::uint32_t crc, std::uint32_t size) {
+    std::string out;
+    const auto u16 = [&out](std::uint32_t v) {
+        out.push_back(static_cast<char>(v & 0xFF));
+        out.push_back(static_cast<char>((v >> 8) & 0xFF));
+    };
+    const auto u32 = [&](std::uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    const std::string name = "CLEARS.BIN";
+    const auto data_size = static_cast<std::uint32_t>(data.size());
+    u32(0x04034B50); u16(10); u16(0); u16(1); u16(0); u16(0x0021);
+    u32(crc); u32(data_size); u32(size); u16(static_cast<std::uint32_t>(name.size())); u16(0);
+    out += name;
+    out += data;
+    const auto central = static_cast<std::uint32_t>(out.size());
+    u32(0x02014B50); u16(10); u16(10); u16(0); u16(1); u16(0); u16(0x0021);
+    u32(crc); u32(data_size); u32(size); u16(static_cast<std::uint32_t>(name.size())); u16(0); u16(0);
+    u16(0); u16(0); u32(0); u32(0);
+    out += name;
+    const auto central_size = static_cast<std::uint32_t>(out.size()) - central;
+    u32(0x06054B50); u16(0); u16(0); u16(1); u16(1); u32(central_size); u32(central); u16(0);
+    return out;
+}
+
+void BM_UnshrinkPartialClears(benchmark::State& state) {
+    // 9-bit codes, least significant bit first: 65 first, then 65, 256, 2.
+    constexpr std::size_t kBytes = 6u << 20;
+    std::string data;
+    std::uint32_t bits = 0, count = 0;
+    const auto put = [&](std::uint32_t code) {
+        bits |= code << count;
+        count += 9;
+        while (count >= 8) {
+            data.push_back(static_cast<char>(bits & 0xFF));
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    put(65);
+    std::size_t strings = 1;
+    while (data.size() < kBytes) {
+        put(65);
+        put(256);
+        put(2);
+        ++strings;
+    }
+    if (count > 0) data.push_back(static_cast<char>(bits));  // the last code's high bits; the rest is padding
+    const std::string plain(strings, 'A');
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (const unsigned char b : plain) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    const auto path = std::filesystem::temp_directory_path() / ("legacy_bench_" + std::to_string(::getpid()) + ".zip");
+    std::ofstream(path, std::ios::binary) << ShrunkZip(data, ~crc, static_cast<std::uint32_t>(plain.size()));
+
+    unzip::TUnZIP component;
+    bool failed = false;
+    component.SetOnError([&](unzip::TZipCommon&, const std::string&, const std::string&, const std::string&,
+                             std::int32_t) { failed = true; });
+    component.SetArchiveFile(path.string());
+    for (auto _ : state) {
+        platform::MemoryStream stream;
+        component.ExtractToStream("CLEARS.BIN", &stream);
+        if (stream.Size() != plain.size()) failed = true;
+        benchmark::DoNotOptimize(stream.Data());
+    }
+    std::filesystem::remove(path);
+    if (failed) state.SkipWithError("the entry did not extract cleanly");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+
 BENCHMARK(BM_Unshrink);
 BENCHMARK(BM_Unreduce);
 BENCHMARK(BM_Explode);
+BENCHMARK(BM_UnshrinkPartialClears)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -28,6 +28,16 @@ void MemoryStream::Write(const void* data, std::size_t count) {
     position_ = end;
 }
 
+void MemoryStream::Reserve(std::size_t capacity) {
+    capacity = std::min(capacity, limit_);
+    if (capacity <= bytes_.capacity()) return;
+    try {
+        bytes_.reserve(capacity);
+    } catch (const std::exception&) {
+        // The writes will grow the stream as they go, or fail as they would have.
+    }
+}
+
 std::size_t MemoryStream::Read(void* data, std::size_t count) {
     if (position_ >= bytes_.size()) return 0;
     const std::size_t available = std::min(count, bytes_.size() - position_);

@@ -27,6 +27,10 @@ public:
     // Writes count bytes at the position, growing the stream as needed; the
     // position moves past them. Raises EStreamWriteError past the limit.
     void Write(const void* data, std::size_t count);
+    // Makes room for capacity bytes in all (never past the limit) without
+    // changing the stream, so that writes up to there do not grow it step by
+    // step. A reservation that cannot be made is simply not made.
+    void Reserve(std::size_t capacity);
     // Reads up to count bytes from the position; returns the number read.
     std::size_t Read(void* data, std::size_t count);
 

@@ -11,6 +11,12 @@
 //    before it returns; only RunningCrc is meant to be read afterwards.
 //  - The cipher keys are started by each header check and run on through the
 //    entry's data.
+//
+// This struct is the one home of every piece of decode state: the entry's
+// input and output (entry_io.h), and the tables and registers of each decoder
+// (Inflat.h, explode.h, slide_window.h, unshrink.h, unreduce.h), in the
+// sections below. The decoders' files hold no state of their own, only the
+// switches that let tests turn a fast way off.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +52,34 @@ struct HuffmanEntry {
     HuffmanEntry* Next = nullptr; // sub-table of a link slot
 };
 
+// Inflate's working memory for one entry.
+//
+// Window is linear, not circular: the 32768-byte window being filled starts
+// at BlockWindowStart, with at least the 32768 bytes before it below, so a
+// copy's source (at most 32768 bytes back) always lies in the array and no
+// copy wraps. Each full window is written and the next begins right after it;
+// when no room is left for another, the last 32768 bytes move down to the
+// bottom to be the next one's history (once every kInflateSpans windows). The
+// history starts as zeros, as a fresh circular window would be, for distances
+// that reach before the entry's first byte. The slack past the last window
+// takes what the fast loop's last pass may decode beyond it, and the whole
+// words its copies may write past a copy's end.
+inline constexpr std::uint32_t kInflateHistory = 32768;
+inline constexpr std::uint32_t kInflateSpans = 8;
+inline constexpr std::uint32_t kInflateWindowEnd = kInflateHistory * (1 + kInflateSpans);
+inline constexpr std::uint32_t kInflateSlack = 320;
+struct InflateWorkspace {
+    std::uint8_t Window[kInflateWindowEnd + kInflateSlack];
+    // The fast loop's tables (inflate_tables.h): those of the current dynamic
+    // block, and those of the fixed codes, built once while the fixed careful
+    // tables live.
+    std::uint32_t LiteralTable[6656];
+    std::uint32_t DistanceTable[4352];
+    std::uint32_t FixedLiteralTable[2048];
+    std::uint32_t FixedDistanceTable[256];
+    bool FixedBuilt = false;
+};
+
 // One decoding table allocated for the current entry, with its slot count.
 struct HuffmanBlock {
     std::unique_ptr<HuffmanEntry[]> Table;
@@ -71,6 +105,24 @@ struct ShrinkEntry {
     std::uint16_t ChildCount = 0;    // table entries whose parent is this code
 };
 
+// Sets of shrink codes, one bit per code.
+struct ShrinkCodeSets {
+    static constexpr int kWords = 8192 / 64;
+    std::uint64_t Free[kWords];
+    std::uint64_t Childless[kWords];
+    std::uint64_t InUse[kWords];
+    std::uint64_t InUseWords[kWords / 64];  // bit w: word w of InUse is not empty
+    int ChildlessCount = 0;                 // codes in Childless
+    int FreeCursor = 0;                     // no free code lies in a word below this one
+};
+
+// Where the output holds a shrink code's string: from the absolute output
+// position Start, Length bytes; Length 0 when not known.
+struct ShrinkSpan {
+    std::int32_t Start = 0;
+    std::uint16_t Length = 0;
+};
+
 struct FollowerSet {
     std::uint16_t Count = 0;         // at most 32
     std::uint8_t Followers[32] = {};
@@ -92,7 +144,7 @@ struct TAwkGlobals {
     std::uint32_t Key1 = 0x23456789;
     std::uint32_t Key2 = 0x34567890;
 
-    // --- decode state of one entry (pipeline.h) ----------------------------
+    // --- the entry's input and output (entry_io.h) ---------------------------
     std::unique_ptr<std::uint8_t[]> InputBuffer;  // kBufferSize bytes; a refill fills at most kWindowSize
     std::uint16_t InputPos = 0;                   // next unread byte of InputBuffer
     std::int32_t InputCount = 0;                  // valid bytes in InputBuffer; 0 when empty
@@ -100,8 +152,6 @@ struct TAwkGlobals {
     std::unique_ptr<std::uint8_t[]> OutputWindow; // kBufferSize bytes; first kWindowSize in use
     std::int32_t WindowPos = 0;                   // bytes not yet written = next store position
     std::int32_t OutputCount = 0;                 // bytes stored through PutOutputByte for this entry
-    std::uint32_t BitBuffer = 0;                  // inflate's bit buffer; next bit is bit 0
-    std::uint16_t BitCount = 0;                   // valid bits in BitBuffer
     std::uint8_t BitByte = 0;                     // untaken bits of the byte ReadBits fetched last
     std::uint8_t BitsLeft = 0;                    // number of those bits
     bool NeedFirstByte = true;                    // ReadBits has fetched nothing for this entry
@@ -116,10 +166,28 @@ struct TAwkGlobals {
     std::unique_ptr<std::vector<HuffmanBlock>> HuffmanTableList;
 
     // --- inflate (Inflat.h) -------------------------------------------------
+    // The bit buffer: the next bit of the stream is bit 0, the bits above
+    // BitCount are zero. 64 bits wide, as the fast loop gathers up to 63.
+    std::uint64_t BitBuffer = 0;
+    std::uint32_t BitCount = 0;
+    // Where the block being decoded stores its next byte: an index into
+    // InflateSpace->Window, from BlockWindowStart (nothing pending) to
+    // BlockWindowStart + 32768 (a full window, written at once). WindowPos,
+    // which the final flush writes from, takes the difference only
+    // when a block ends normally (and becomes 0 at each full-window write), so
+    // a block that stops early leaves the bytes of the blocks that ended.
+    std::uint32_t BlockWindowPos = 0;
+    // Where in InflateSpace->Window the window being filled begins.
+    std::uint32_t BlockWindowStart = 0;
+    // The careful tables of the fixed codes with the first-level widths their
+    // build returned; none until the first fixed block of the entry.
     HuffmanEntry* FixedLiteralTable = nullptr;
     std::int32_t FixedLiteralWidth = 0;
     HuffmanEntry* FixedDistanceTable = nullptr;
     std::int32_t FixedDistanceWidth = 0;
+    // The window and the fast loop's tables, allocated by Inflate for the
+    // entry and released when it ends.
+    std::unique_ptr<InflateWorkspace> InflateSpace;
 
     // --- explode (explode.h) and the history window unreduce shares ---------
     std::uint8_t ExplodeTreeCount = 0;            // 3 with a literal tree, else 2
@@ -131,13 +199,26 @@ struct TAwkGlobals {
     std::unique_ptr<ShannonFanoNode[]> LengthTree;    // 128 nodes
     std::unique_ptr<ShannonFanoNode[]> DistanceTree;  // 128 nodes
     std::unique_ptr<CodeLengthEntry[]> CodeLengthTable;  // 256 entries
+    // What the next 8 bits do in each tree (explode.cpp): 256 slots for the
+    // literal, length and distance trees in turn; built once the trees are.
+    std::unique_ptr<std::uint32_t[]> ExplodeLookup;
+    bool ExplodeLookupReady = false;
 
     // --- unshrink (unshrink.h) ----------------------------------------------
     std::unique_ptr<ShrinkEntry[]> ShrinkTable;   // 8192 entries
-    std::unique_ptr<std::uint16_t[]> ShrinkFreeList;  // 7935 codes
-    std::uint16_t ShrinkFreeNext = 257;
+    // The codes to give out, as sets of 8192 bits (bit n of word n / 64 is
+    // code n): the free list, given out lowest first (a partial clear makes
+    // it the ascending list of the childless codes, and codes are only taken
+    // from its front until the next), so a set is the list; the codes 257 and
+    // up that no entry names as parent; and those given out since they were
+    // last cleared. With the last two a partial clear visits only the codes
+    // it really frees (unshrink.cpp).
+    std::unique_ptr<ShrinkCodeSets> ShrinkSets;
+    std::uint16_t ShrinkFreeNext = 257;           // 8192 - the codes free; 8192: the table is full
     std::unique_ptr<std::uint16_t[]> ShrinkStack; // 8192 entries
     std::uint16_t ShrinkStackCount = 0;
+    // Where the output holds each code's string (see unshrink.cpp); 8192 spans.
+    std::unique_ptr<ShrinkSpan[]> ShrinkSpans;
 
     // --- unreduce (unreduce.h) ----------------------------------------------
     std::uint8_t ReduceFactor = 0;                // method - 1

@@ -46,54 +46,38 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "unzip/AwkMain.h"
+#include "unzip/crc32.h"
+#include "unzip/entry_io.h"
 #include "unzip/err_msgs.h"
 #include "unzip/inflate_tables.h"
-#include "unzip/pipeline.h"
 
 namespace unzip {
 namespace {
 
-constexpr std::uint32_t kWindow = static_cast<std::uint32_t>(kWindowSize);
+static_assert(sizeof(InflateWorkspace::LiteralTable) / 4 == kFastLiteralSlots);
+static_assert(sizeof(InflateWorkspace::DistanceTable) / 4 == kFastDistanceSlots);
+static_assert(sizeof(InflateWorkspace::FixedLiteralTable) / 4 == kFastFixedLiteralSlots);
+static_assert(sizeof(InflateWorkspace::FixedDistanceTable) / 4 == kFastFixedDistanceSlots);
 
-// The fast loop refills with one unaligned 8-byte load and then holds at least
-// 56 bits. One length/distance pair needs at most 15 + 5 + 15 + 13 = 48 bits,
-// so a whole pair decodes without a bit request.
-constexpr unsigned kRefillBits = 56;
-constexpr std::ptrdiff_t kRefillBytes = 8;
+// Positions in InflateSpace->Window (AwkGbls.h): the window being filled is
+// [BlockWindowStart, Full()); when the block's position reaches Full() it is
+// written.
+constexpr std::uint32_t kFirst = kInflateHistory;
 
 bool fast_path_enabled = true;
 
 // The table of a code with no symbols at all: every look-up is invalid.
 const HuffmanEntry kNoCodeTable[1] = {HuffmanEntry{kInvalidOp, 0, 0, nullptr}};
 
-// Inflate's bit buffer, window position and fixed-table widths. The bit
-// buffer is wider than AwkGlobals.BitBuffer because the fast loop holds up to
-// 63 bits; like the rest of the decode state it is reader-wide.
-// Tables the fast loop decodes with: the same codes, wider first levels and
-// no end-of-block boundary, so that fewer codes need a sub-table. The fixed
-// pair lives as long as the fixed tables (until FreeHuffmanTables).
-constexpr std::int32_t kFastLiteralWidth = 10;
-constexpr std::int32_t kFastDistanceWidth = 8;
-constexpr std::uint32_t kNoBoundary = 16;
+// The decode state is reader-wide (AwkGbls.h): the bit buffer, the block's
+// window position, the fixed tables, the workspace.
+TAwkGlobals& G = AwkGlobals;
 
-struct FastTables {
-    const HuffmanEntry* literal = nullptr;
-    const HuffmanEntry* distance = nullptr;
-    std::int32_t literal_width = 0;
-    std::int32_t distance_width = 0;
-};
-FastTables fixed_fast;
-
-struct InflateState {
-    std::uint64_t b = 0;  // next bit of the stream in bit 0; bits above k are zero
-    unsigned k = 0;       // bits held
-    std::uint32_t w = 0;  // window position
-};
-InflateState state;
-
-std::uint8_t* Window() { return AwkGlobals.OutputWindow.get(); }
+std::uint8_t* Window() { return G.InflateSpace->Window; }
+inline std::uint32_t Full() { return G.BlockWindowStart + kWindowSize; }
 
 // ---------------------------------------------------------------------------
 // Bit requests of the careful way.
@@ -101,31 +85,31 @@ std::uint8_t* Window() { return AwkGlobals.OutputWindow.get(); }
 // At least n bits, reading byte by byte; when the data ends first, 25109 is
 // reported and false returned.
 bool Ensure(TZipCommon& c, unsigned n) {
-    while (state.k < n) {
+    while (G.BitCount < n) {
         const std::int32_t v = ReadCompressedByte(c);
         if (v < 0) {
             ReportEntryError(c, kMsgBadBlock);
             return false;
         }
-        state.b |= static_cast<std::uint64_t>(v) << state.k;
-        state.k += 8;
+        G.BitBuffer |= static_cast<std::uint64_t>(v) << G.BitCount;
+        G.BitCount += 8;
     }
     return true;
 }
 
 // Up to n bits, reading byte by byte while the data lasts; reports nothing.
 void Gather(TZipCommon& c, unsigned n) {
-    while (state.k < n) {
+    while (G.BitCount < n) {
         const std::int32_t v = ReadCompressedByte(c);
         if (v < 0) return;
-        state.b |= static_cast<std::uint64_t>(v) << state.k;
-        state.k += 8;
+        G.BitBuffer |= static_cast<std::uint64_t>(v) << G.BitCount;
+        G.BitCount += 8;
     }
 }
 
 inline void Drop(unsigned n) {
-    state.b >>= n;
-    state.k -= n;
+    G.BitBuffer >>= n;
+    G.BitCount -= n;
 }
 
 // Follows t (a slot found with the bits held) through its links to the slot of
@@ -133,7 +117,7 @@ inline void Drop(unsigned n) {
 // reported) or is invalid (Op 99, nothing reported).
 bool Resolve(TZipCommon& c, const HuffmanEntry*& t) {
     for (;;) {
-        if (t->Bits > state.k) {
+        if (t->Bits > G.BitCount) {
             ReportEntryError(c, kMsgBadBlock);
             return false;
         }
@@ -143,113 +127,73 @@ bool Resolve(TZipCommon& c, const HuffmanEntry*& t) {
         Drop(t->Bits);
         const unsigned e = op - 16;
         Gather(c, e);
-        t = t->Next + (state.b & BitMask[e]);
+        t = t->Next + (G.BitBuffer & BitMask[e]);
     }
 }
 
 // ---------------------------------------------------------------------------
 // Output.
 
-// Writes the full window and folds it into RunningCrc. On a refusal 25136 is
-// reported and WindowPos set to 0 (the bytes not yet written are dropped).
-bool FlushFullWindow(TZipCommon& c) {
-    auto& g = AwkGlobals;
-    std::int32_t count = kWindowSize;
-    if (!g.WriteRoutine || !g.WriteRoutine(Window(), count)) {
-        ReportEntryError(c, kMsgWriteError);
-        g.WindowPos = 0;
-        return false;
+// Writes the full window [BlockWindowStart, Full()), folds it into
+// RunningCrc and starts the next window after it (moving the history down
+// when the array has no room for another). False when the write was refused;
+// the window is then left as it was.
+bool WriteFullWindow() {
+    std::uint8_t* window = Window();
+    if (!WriteOutputBlock(window + G.BlockWindowStart, kWindowSize)) return false;
+    UpdateCrc32(window + G.BlockWindowStart, kWindowSize, G.RunningCrc);
+    G.BlockWindowStart += kWindowSize;
+    if (G.BlockWindowStart + kWindowSize > kInflateWindowEnd) {
+        // No room for the next window: the last 32768 bytes, and what the
+        // fast loop decoded past them, move down to be its history.
+        const std::uint32_t history = G.BlockWindowStart - kInflateHistory;
+        std::memmove(window, window + history, G.BlockWindowPos - history);
+        G.BlockWindowPos -= history;
+        G.BlockWindowStart = kFirst;
     }
-    UpdateCrc32(Window(), kWindow, g.RunningCrc);
-    state.w = 0;
-    g.WindowPos = 0;
+    G.WindowPos = 0;
     return true;
 }
 
-// Copies m bytes from window position src to position w as a byte-by-byte
-// forward copy would: a source that overlaps its own output repeats the
-// pattern. Neither range crosses the end of the window.
-inline void CopyPiece(std::uint8_t* window, std::uint32_t w, std::uint32_t src, std::uint32_t m) {
-    std::uint8_t* out = window + w;
-    const std::uint8_t* from = window + src;
-    if (src == w) return;  // a distance of 32768: each byte is copied onto itself
-    if (src < w && w - src < 8) {
-        // A source close behind: the copy repeats a short pattern.
-        if (w - src == 1) {
-            std::memset(out, *from, m);
-        } else {
-            while (m-- > 0) *out++ = *from++;
-        }
-        return;
-    }
-    if (src > w && src - w < 8) {
-        // The source lies just ahead, in bytes of the previous window cycle;
-        // a forward copy reads each byte before it could overwrite it.
-        std::memmove(out, from, m);
-        return;
-    }
-    // Source and destination at least 8 bytes apart, either way: eight bytes
-    // at a time, each read made before any write that could reach it, so
-    // the chunks see what single bytes would. The last chunk ends exactly at
-    // the end of the piece, rewriting some bytes with the values they already
-    // hold. Nothing is written past the piece: the window bytes there are
-    // still history.
-    if (m >= 8) {
-        std::uint32_t done = 0;
-        while (m - done > 8) {
-            std::memcpy(out + done, from + done, 8);
-            done += 8;
-        }
-        std::memcpy(out + m - 8, from + m - 8, 8);
-    } else if (m >= 4) {
-        std::uint32_t head;
-        std::uint32_t tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + m - 4, 4);
-        std::memcpy(out, &head, 4);
-        std::memcpy(out + m - 4, &tail, 4);
-    } else {
-        while (m-- > 0) *out++ = *from++;
-    }
+// The flush of the codes: on a refusal 25136 is reported and the window's
+// bytes not yet written are dropped (WindowPos := 0).
+bool FlushCodes(TZipCommon& c) {
+    if (WriteFullWindow()) return true;
+    ReportEntryError(c, kMsgWriteError);
+    G.WindowPos = 0;
+    G.BlockWindowPos = G.BlockWindowStart;
+    return false;
 }
 
-// Copies n bytes from window position src in pieces that never cross the end
-// of the window on either side, writing the window when the destination
-// reaches its end. False when that write failed.
-bool CopyMatch(TZipCommon& c, std::uint32_t src, std::uint32_t n) {
+// Copies n bytes from distance back to the block's position as a
+// byte-by-byte forward copy would (a source that overlaps its own output
+// repeats the pattern), writing the window each time it fills. False when
+// that write failed.
+bool CopyMatch(TZipCommon& c, std::uint32_t distance, std::uint32_t n) {
     std::uint8_t* window = Window();
-    do {
-        src &= kWindow - 1;
-        std::uint32_t m = kWindow - std::max(src, state.w);
-        if (m > n) m = n;
+    while (n > 0) {
+        std::uint32_t w = G.BlockWindowPos;
+        const std::uint32_t m = std::min(n, Full() - w);
+        const std::uint8_t* from = window + w - distance;
+        std::uint8_t* out = window + w;
+        if (distance >= m) {
+            std::memmove(out, from, m);
+        } else {
+            for (std::uint32_t i = 0; i < m; ++i) out[i] = from[i];
+        }
+        G.BlockWindowPos = w + m;
         n -= m;
-        CopyPiece(window, state.w, src, m);
-        state.w += m;
-        src += m;
-        if (state.w == kWindow && !FlushFullWindow(c)) return false;
-    } while (n > 0);
+        if (G.BlockWindowPos == Full() && !FlushCodes(c)) return false;
+    }
     return true;
 }
 
 // ---------------------------------------------------------------------------
-// Bulk input of the fast ways.
+// The fast loop.
 
-// How many bytes may be taken from InputBuffer without a call of
-// ReadCompressedByte being missed by an observer: none while Cancel is set,
-// and never the byte whose reading reports progress.
-std::int32_t SilentBytes(const TZipCommon& c) {
-    const auto& g = AwkGlobals;
-    if (!fast_path_enabled || c.Cancel || c.ProgressStep <= 0 || c.CompressedLeft <= 0) return 0;
-    const std::int32_t before_report = c.CompressedLeft % c.ProgressStep;
-    const std::int32_t buffered = g.InputCount - static_cast<std::int32_t>(g.InputPos);
-    return std::max<std::int32_t>(0, std::min(before_report, buffered));
-}
-
-// Counts count bytes taken straight from InputBuffer as read.
-inline void TakeBytes(TZipCommon& c, std::int32_t count) {
-    AwkGlobals.InputPos = static_cast<std::uint16_t>(AwkGlobals.InputPos + count);
-    c.CompressedLeft -= count;
-}
+// The bytes the fast ways may take ahead of need (entry_io.h); none while
+// they are switched off.
+std::int32_t SilentBytes(const TZipCommon& c) { return fast_path_enabled ? SilentInputBytes(c) : 0; }
 
 inline std::uint64_t Load64(const std::uint8_t* p) {
     if constexpr (std::endian::native == std::endian::little) {
@@ -263,153 +207,181 @@ inline std::uint64_t Load64(const std::uint8_t* p) {
     }
 }
 
-// ---------------------------------------------------------------------------
-// The codes of a block.
+inline std::uint64_t LowBits(std::uint64_t b, unsigned n) { return b & ((std::uint64_t{1} << n) - 1); }
+inline unsigned Take(std::uint32_t entry) { return entry & 0xFF; }
+inline unsigned CodeLength(std::uint32_t entry) { return (entry >> 8) & 0xF; }
+
+// The slot of the code at the low end of b: a first-level look-up, and a
+// sub-table look-up when the code is longer. Takes no bits.
+inline std::uint32_t Look(const std::uint32_t* table, unsigned bits, std::uint64_t b) {
+    std::uint32_t e = table[b & ((1u << bits) - 1)];
+    if (e & kFastSubTable) e = table[(e >> 16) + ((b >> bits) & ((1u << CodeLength(e)) - 1))];
+    return e;
+}
+
+// Margins of the fast loop. A pass decodes at most three literals, or at most
+// two literals and one length/distance pair, or at most two literals and the
+// end of the block.
+//  - Bits. The loop keeps at least 56 bits held at the start of each pass
+//    (every pass ends with a refill, after which it takes nothing). A literal
+//    takes at most 15 bits, so three take at most 45, and the look-up of the
+//    next code after two has at least 26; before a pair the loop refills
+//    again, and a pair takes at most 15 + 5 + 15 + 13 = 48. So no look-up or
+//    extraction runs short of bits.
+//  - Input. A refill loads 8 bytes at the read position and advances it by
+//    at most 7; a pass refills at most twice. With 16 silent bytes left at
+//    its start, both loads lie within them.
+//  - Output. A pass stores at most 2 + 258 bytes and starts only below the
+//    end of the window being filled, and a copy writes whole 8- or 16-byte
+//    words, up to 15 bytes past its end: all within the slack past the
+//    array's last window (kInflateSlack). A pass that reaches the window's
+//    end ends the loop, and the window is written before anything else
+//    happens: the bytes past its end and the bits taken for them were read
+//    silently, so the write keeps its place among the reads.
+constexpr std::ptrdiff_t kFastInput = 16;
+static_assert(kInflateSlack >= 2 + 258 + 15);
 
 enum class Stop {
     kCareful,     // the careful way must take the next code
     kEndOfBlock,  // the end-of-block code was taken
-    kFlush,       // a literal filled the window, which must be written
-    kCopy,        // a pair must be copied with CopyMatch (it reaches the window's end)
 };
 
-struct PendingCopy {
-    std::uint32_t src = 0;
-    std::uint32_t n = 0;
-};
-
-// Decodes codes while at least 8 silent bytes are buffered. Leaves the bit
-// buffer and window position in state and counts the bytes it took.
-Stop FastCodes(TZipCommon& c, const HuffmanEntry* tl, const HuffmanEntry* td, unsigned bl, unsigned bd,
-               PendingCopy& pending) {
+// Decodes codes while the margins hold. Leaves the bit buffer and the block's
+// window position in AwkGlobals and counts the bytes it took. The body is
+// compiled twice, for processors with BMI2 (flag-free shifts, bzhi) and
+// without; FastCodes picks one at run time.
+[[gnu::always_inline]] inline Stop FastCodesBody(TZipCommon& c, const std::uint32_t* tl, const std::uint32_t* td) {
     const std::int32_t silent = SilentBytes(c);
-    if (silent < kRefillBytes) return Stop::kCareful;
-    const std::uint8_t* const start = AwkGlobals.InputBuffer.get() + AwkGlobals.InputPos;
+    if (silent < kFastInput || G.BlockWindowPos >= Full()) return Stop::kCareful;
+    const std::uint8_t* const start = G.InputBuffer.get() + G.InputPos;
     const std::uint8_t* in = start;
-    const std::uint8_t* const in_end = start + silent;
+    const std::uint8_t* const in_last = start + silent - kFastInput;
     std::uint8_t* const window = Window();
-    std::uint64_t b = state.b;
-    unsigned k = state.k;
-    std::uint32_t w = state.w;
-    const std::uint64_t ml = BitMask[bl];
-    const std::uint64_t md = BitMask[bd];
+    std::uint8_t* out = window + G.BlockWindowPos;
+    std::uint8_t* const out_full = window + Full();
+    std::uint64_t b = G.BitBuffer;
+    unsigned k = G.BitCount;
     Stop stop = Stop::kCareful;
 
-    while (in_end - in >= kRefillBytes) {
-        // Bits above k are stream bits too (the load covers bytes not yet
-        // counted), so or-ing the same bytes in again leaves them unchanged.
-        b |= Load64(in) << k;
-        in += (63 - k) >> 3;
-        k |= kRefillBits;
-        const std::uint64_t b_start = b;
-        const unsigned k_start = k;
+    // Bits above k are stream bits too (a load covers bytes not yet
+    // counted) or zero, so or-ing the same bytes in again leaves them right.
+#define DICT_REFILL()                   \
+    do {                                \
+        b |= Load64(in) << k;           \
+        in += (63 - k) >> 3;            \
+        k |= 56;                        \
+    } while (0)
+#define DICT_TAKE(n)                    \
+    do {                                \
+        const unsigned taken_ = (n);    \
+        b >>= taken_;                   \
+        k -= taken_;                    \
+    } while (0)
 
-        const HuffmanEntry* t = tl + (b & ml);
-        unsigned e = t->Op;
-        // Literals: up to three per refill, since one takes at most 15 bits
-        // and the refill left at least 56.
-        if (e == kLiteralOp) {
-            b >>= t->Bits;
-            k -= t->Bits;
-            window[w++] = static_cast<std::uint8_t>(t->Value);
-            if (w == kWindow) {
-                stop = Stop::kFlush;
-                break;
+    DICT_REFILL();
+    std::uint32_t e = Look(tl, kFastLiteralBits, b);
+    while (in <= in_last && out < out_full) {
+        if (e & kFastLiteral) {
+            DICT_TAKE(Take(e));
+            *out++ = static_cast<std::uint8_t>(e >> 16);
+            e = Look(tl, kFastLiteralBits, b);
+            if (e & kFastLiteral) {
+                DICT_TAKE(Take(e));
+                *out++ = static_cast<std::uint8_t>(e >> 16);
+                e = Look(tl, kFastLiteralBits, b);
+                if (e & kFastLiteral) {
+                    DICT_TAKE(Take(e));
+                    *out++ = static_cast<std::uint8_t>(e >> 16);
+                    DICT_REFILL();
+                    e = Look(tl, kFastLiteralBits, b);
+                    continue;
+                }
             }
-            t = tl + (b & ml);
-            if (t->Op != kLiteralOp) continue;
-            b >>= t->Bits;
-            k -= t->Bits;
-            window[w++] = static_cast<std::uint8_t>(t->Value);
-            if (w == kWindow) {
-                stop = Stop::kFlush;
-                break;
-            }
-            t = tl + (b & ml);
-            if (t->Op != kLiteralOp) continue;
-            b >>= t->Bits;
-            k -= t->Bits;
-            window[w++] = static_cast<std::uint8_t>(t->Value);
-            if (w == kWindow) {
-                stop = Stop::kFlush;
-                break;
-            }
-            continue;
+            // e was looked up with at least 26 bits held; the refill adds
+            // bits above them only.
+            DICT_REFILL();
         }
-        while (e > kLiteralOp) {
-            if (e == kInvalidOp) goto careful;
-            b >>= t->Bits;
-            k -= t->Bits;
-            e -= 16;
-            t = t->Next + (b & BitMask[e]);
-            e = t->Op;
-        }
-        b >>= t->Bits;
-        k -= t->Bits;
-        if (e == kLiteralOp) {
-            window[w++] = static_cast<std::uint8_t>(t->Value);
-            if (w == kWindow) {
-                stop = Stop::kFlush;
-                break;
+        if (e & (kFastEndOfBlock | kFastInvalid)) {
+            if (e & kFastEndOfBlock) {
+                DICT_TAKE(Take(e));
+                stop = Stop::kEndOfBlock;
             }
-            continue;
+            break;  // an invalid code is taken again by the careful way
         }
-        if (e == kEndOfBlockOp) {
-            stop = Stop::kEndOfBlock;
-            break;
+        // A length, and the distance code after it, looked up before either
+        // is taken, so that an invalid distance leaves both to the careful way.
+        const unsigned length_bits = Take(e);
+        const std::uint32_t n = (e >> 16) + static_cast<std::uint32_t>(LowBits(b, length_bits) >> CodeLength(e));
+        const std::uint32_t d_entry = Look(td, kFastDistanceBits, b >> length_bits);
+        if (d_entry & kFastInvalid) break;
+        DICT_TAKE(length_bits);
+        const unsigned distance_bits = Take(d_entry);
+        const std::uint32_t distance =
+            (d_entry >> 16) + static_cast<std::uint32_t>(LowBits(b, distance_bits) >> CodeLength(d_entry));
+        DICT_TAKE(distance_bits);
+        // The next code is looked up before the copy, so that its load does
+        // not wait for the copy's stores.
+        DICT_REFILL();
+        e = Look(tl, kFastLiteralBits, b);
+
+        // Distances reach at most 32768 back, and out is at least kFirst.
+        const std::uint8_t* from = out - distance;
+        std::uint8_t* const end = out + n;
+        if (distance >= 16) {
+            do {
+                std::memcpy(out, from, 16);
+                out += 16;
+                from += 16;
+            } while (out < end);
+        } else if (distance >= 8) {
+            do {
+                std::memcpy(out, from, 8);
+                out += 8;
+                from += 8;
+            } while (out < end);
+        } else if (distance == 1) {
+            const std::uint64_t pattern = 0x0101010101010101ull * *from;
+            do {
+                std::memcpy(out, &pattern, 8);
+                out += 8;
+            } while (out < end);
+        } else {
+            do {
+                *out++ = *from++;
+            } while (out < end);
         }
-        {
-            const std::uint32_t n = t->Value + static_cast<std::uint32_t>(b & BitMask[e]);
-            b >>= e;
-            k -= e;
-            t = td + (b & md);
-            e = t->Op;
-            while (e > kLiteralOp) {
-                if (e == kInvalidOp) goto careful;
-                b >>= t->Bits;
-                k -= t->Bits;
-                e -= 16;
-                t = t->Next + (b & BitMask[e]);
-                e = t->Op;
-            }
-            b >>= t->Bits;
-            k -= t->Bits;
-            const std::uint32_t distance = t->Value + static_cast<std::uint32_t>(b & BitMask[e]);
-            b >>= e;
-            k -= e;
-            const std::uint32_t src = (w - distance) & (kWindow - 1);
-            if (w + n >= kWindow) {
-                pending.src = src;
-                pending.n = n;
-                stop = Stop::kCopy;
-                break;
-            }
-            // The same pieces as CopyMatch: a source that wraps is split at
-            // the end of the window; the destination does not reach it.
-            if (src + n <= kWindow) {
-                CopyPiece(window, w, src, n);
-            } else {
-                const std::uint32_t first = kWindow - src;
-                CopyPiece(window, w, src, first);
-                CopyPiece(window, w + first, 0, n - first);
-            }
-            w += n;
-        }
-        continue;
-    careful:
-        // An invalid code: the careful way takes the same code again and
-        // ends the block as the byte-at-a-time decoder does.
-        b = b_start;
-        k = k_start;
-        break;
+        out = end;
     }
+#undef DICT_REFILL
+#undef DICT_TAKE
 
-    TakeBytes(c, static_cast<std::int32_t>(in - start));
-    state.b = k < 64 ? b & ((std::uint64_t{1} << k) - 1) : b;
-    state.k = k;
-    state.w = w;
+    TakeInputBytes(c, static_cast<std::int32_t>(in - start));
+    G.BitBuffer = LowBits(b, k);  // k <= 63
+    G.BitCount = k;
+    G.BlockWindowPos = static_cast<std::uint32_t>(out - window);
     return stop;
 }
+
+Stop FastCodesPlain(TZipCommon& c, const std::uint32_t* tl, const std::uint32_t* td) {
+    return FastCodesBody(c, tl, td);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("bmi2")]] Stop FastCodesBmi2(TZipCommon& c, const std::uint32_t* tl, const std::uint32_t* td) {
+    return FastCodesBody(c, tl, td);
+}
+const bool kHaveBmi2 = __builtin_cpu_supports("bmi2");
+#endif
+
+Stop FastCodes(TZipCommon& c, const std::uint32_t* tl, const std::uint32_t* td) {
+#if defined(__x86_64__)
+    if (kHaveBmi2) return FastCodesBmi2(c, tl, td);
+#endif
+    return FastCodesPlain(c, tl, td);
+}
+
+// ---------------------------------------------------------------------------
+// The careful way.
 
 enum class Step { kNext, kEndOfBlock, kFailed };
 
@@ -417,34 +389,70 @@ enum class Step { kNext, kEndOfBlock, kFailed };
 // decoder (and the look-ups described at the top of the file).
 Step CarefulCode(TZipCommon& c, const HuffmanEntry* tl, const HuffmanEntry* td, unsigned bl, unsigned bd) {
     if (!Ensure(c, bl)) return Step::kFailed;
-    const HuffmanEntry* t = tl + (state.b & BitMask[bl]);
+    const HuffmanEntry* t = tl + (G.BitBuffer & BitMask[bl]);
     if (!Resolve(c, t)) return Step::kFailed;
     Drop(t->Bits);
     unsigned e = t->Op;
     if (e == kLiteralOp) {
-        Window()[state.w++] = static_cast<std::uint8_t>(t->Value);
-        if (state.w == kWindow && !FlushFullWindow(c)) return Step::kFailed;
+        Window()[G.BlockWindowPos++] = static_cast<std::uint8_t>(t->Value);
+        if (G.BlockWindowPos == Full() && !FlushCodes(c)) return Step::kFailed;
         return Step::kNext;
     }
     if (e == kEndOfBlockOp) return Step::kEndOfBlock;
     if (!Ensure(c, e)) return Step::kFailed;
-    const std::uint32_t n = t->Value + static_cast<std::uint32_t>(state.b & BitMask[e]);
+    const std::uint32_t n = t->Value + static_cast<std::uint32_t>(G.BitBuffer & BitMask[e]);
     Drop(e);
     Gather(c, bd);
-    t = td + (state.b & BitMask[bd]);
+    t = td + (G.BitBuffer & BitMask[bd]);
     if (!Resolve(c, t)) return Step::kFailed;
     Drop(t->Bits);
     e = t->Op;
     if (!Ensure(c, e)) return Step::kFailed;
-    const std::uint16_t src = static_cast<std::uint16_t>(state.w - t->Value - (state.b & BitMask[e]));
+    // The distance as the 16-bit arithmetic of the window position gives it:
+    // 1 to 32768 (a distance of 32768 copies each byte from a full window back).
+    const std::uint32_t sum = t->Value + static_cast<std::uint32_t>(G.BitBuffer & BitMask[e]);
+    const std::uint32_t distance = ((sum - 1) & (kInflateHistory - 1)) + 1;
     Drop(e);
-    return CopyMatch(c, src, n) ? Step::kNext : Step::kFailed;
+    return CopyMatch(c, distance, n) ? Step::kNext : Step::kFailed;
 }
 
-void StoreBack() {
-    AwkGlobals.WindowPos = static_cast<std::int32_t>(state.w);
-    AwkGlobals.BitBuffer = static_cast<std::uint32_t>(state.b);
-    AwkGlobals.BitCount = static_cast<std::uint16_t>(state.k);
+// The block has ended normally: its bytes are the window's to write.
+void EndBlock() { G.WindowPos = static_cast<std::int32_t>(G.BlockWindowPos - G.BlockWindowStart); }
+
+// InflateCodes with the careful tables (tl, td, bl, bd) and the fast loop's
+// (none when the fast way is off).
+bool DecodeCodes(TZipCommon& component, const HuffmanEntry* tl, const HuffmanEntry* td, std::int32_t bl,
+                 std::int32_t bd, const std::uint32_t* fast_literal, const std::uint32_t* fast_distance) {
+    // A code with no symbols has no table; every look-up in it is invalid.
+    if (tl == nullptr) {
+        tl = kNoCodeTable;
+        bl = 0;
+    }
+    if (td == nullptr) {
+        td = kNoCodeTable;
+        bd = 0;
+    }
+    const unsigned lit_bits = static_cast<unsigned>(bl);
+    const unsigned dist_bits = static_cast<unsigned>(bd);
+    for (;;) {
+        if (fast_literal != nullptr) {
+            const Stop stop = FastCodes(component, fast_literal, fast_distance);
+            if (G.BlockWindowPos >= Full() && !FlushCodes(component)) return true;
+            if (stop == Stop::kEndOfBlock) {
+                EndBlock();
+                return false;
+            }
+        }
+        switch (CarefulCode(component, tl, td, lit_bits, dist_bits)) {
+            case Step::kNext:
+                break;
+            case Step::kEndOfBlock:
+                EndBlock();
+                return false;
+            case Step::kFailed:
+                return true;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -453,28 +461,32 @@ void StoreBack() {
 // Gives back the whole bytes held beyond what the byte-at-a-time decoder has
 // read, when it holds none: they go back to InputBuffer and CompressedLeft.
 void GiveBackHeldBytes(TZipCommon& c) {
-    const unsigned bytes = state.k / 8;
+    const unsigned bytes = G.BitCount / 8;
     if (bytes == 0) return;
     if (AwkGlobals.InputPos >= bytes) {
         AwkGlobals.InputPos = static_cast<std::uint16_t>(AwkGlobals.InputPos - bytes);
         c.CompressedLeft += static_cast<std::int32_t>(bytes);
     }
-    state.b = 0;
-    state.k = 0;
+    G.BitBuffer = 0;
+    G.BitCount = 0;
 }
 
-// Stores one byte of a stored block, writing the window when it is full.
-inline void StoreStoredByte(TZipCommon& c, std::uint8_t byte) {
-    Window()[state.w++] = byte;
-    if (state.w == kWindow) {
-        std::int32_t count = kWindowSize;
-        if (!AwkGlobals.WriteRoutine || !AwkGlobals.WriteRoutine(Window(), count))
-            RaiseEntryError(c, kMsgWriteError);
-        UpdateCrc32(Window(), kWindow, AwkGlobals.RunningCrc);
-        state.w = 0;
-        AwkGlobals.WindowPos = 0;
-    }
+// A stored block's window is full: written, or 25136 raised.
+void FlushStored(TZipCommon& c) {
+    if (!WriteFullWindow()) RaiseEntryError(c, kMsgWriteError);
 }
+
+// Releases the workspace when Inflate ends, however it ends, after moving
+// the bytes not yet written to the start of OutputWindow, where the final
+// flush of DecodeEntry writes them from.
+struct WorkspaceRelease {
+    ~WorkspaceRelease() {
+        if (G.InflateSpace && G.OutputWindow && G.WindowPos > 0)
+            std::memcpy(G.OutputWindow.get(), G.InflateSpace->Window + G.BlockWindowStart,
+                        static_cast<std::size_t>(G.WindowPos));
+        G.InflateSpace.reset();
+    }
+};
 
 }  // namespace
 
@@ -485,110 +497,38 @@ void FreeHuffmanTables() {
     if (AwkGlobals.HuffmanTableList) AwkGlobals.HuffmanTableList->clear();
     AwkGlobals.FixedLiteralTable = nullptr;
     AwkGlobals.FixedDistanceTable = nullptr;
-    fixed_fast = FastTables{};
+    if (AwkGlobals.InflateSpace) AwkGlobals.InflateSpace->FixedBuilt = false;
 }
-
-namespace {
-
-// Builds the fast loop's pair for lengths that have passed the checks of the
-// careful tables (so the results are those of the careful builds).
-FastTables BuildFastTables(TZipCommon& component, const std::uint16_t* lengths, std::uint32_t nl,
-                           const std::uint16_t* distance_lengths, std::uint32_t nd) {
-    FastTables fast;
-    if (!fast_path_enabled) return fast;
-    HuffmanEntry* table = nullptr;
-    std::int32_t width = kFastLiteralWidth;
-    BuildHuffmanTableEndingAt(component, lengths, nl, 257, LengthBase, LengthExtraBits, table, width, kNoBoundary);
-    fast.literal = table;
-    fast.literal_width = width;
-    table = nullptr;
-    width = kFastDistanceWidth;
-    BuildHuffmanTableEndingAt(component, distance_lengths, nd, 0, DistanceBase, DistanceExtraBits, table, width,
-                              kNoBoundary);
-    fast.distance = table;
-    fast.distance_width = width;
-    return fast;
-}
-
-// InflateCodes with the careful tables (tl, td, bl, bd) and the fast loop's.
-bool DecodeCodes(TZipCommon& component, const HuffmanEntry* tl, const HuffmanEntry* td, std::int32_t bl,
-                 std::int32_t bd, FastTables fast) {
-    // A code with no symbols has no table; every look-up in it is invalid.
-    if (tl == nullptr) {
-        tl = kNoCodeTable;
-        bl = 0;
-    }
-    if (td == nullptr) {
-        td = kNoCodeTable;
-        bd = 0;
-    }
-    if (fast.literal == nullptr) {
-        fast.literal = tl;
-        fast.literal_width = bl;
-    }
-    if (fast.distance == nullptr) {
-        fast.distance = td;
-        fast.distance_width = bd;
-    }
-    const unsigned lit_bits = static_cast<unsigned>(bl);
-    const unsigned dist_bits = static_cast<unsigned>(bd);
-    for (;;) {
-        PendingCopy pending;
-        switch (FastCodes(component, fast.literal, fast.distance, static_cast<unsigned>(fast.literal_width),
-                          static_cast<unsigned>(fast.distance_width), pending)) {
-            case Stop::kEndOfBlock:
-                StoreBack();
-                return false;
-            case Stop::kFlush:
-                if (!FlushFullWindow(component)) return true;
-                continue;
-            case Stop::kCopy:
-                if (!CopyMatch(component, pending.src, pending.n)) return true;
-                continue;
-            case Stop::kCareful:
-                break;
-        }
-        switch (CarefulCode(component, tl, td, lit_bits, dist_bits)) {
-            case Step::kNext:
-                break;
-            case Step::kEndOfBlock:
-                StoreBack();
-                return false;
-            case Step::kFailed:
-                return true;
-        }
-    }
-}
-
-}  // namespace
 
 bool InflateCodes(TZipCommon& component, const HuffmanEntry* tl, const HuffmanEntry* td, std::int32_t bl,
                   std::int32_t bd) {
-    return DecodeCodes(component, tl, td, bl, bd, FastTables{});
+    return DecodeCodes(component, tl, td, bl, bd, nullptr, nullptr);
 }
 
 bool InflateStored(TZipCommon& component) {
-    Drop(state.k % 8);
+    Drop(G.BitCount % 8);
     if (!Ensure(component, 16)) return false;
-    const std::uint32_t length = static_cast<std::uint32_t>(state.b & 0xFFFF);
+    const std::uint32_t length = static_cast<std::uint32_t>(G.BitBuffer & 0xFFFF);
     Drop(16);
     if (!Ensure(component, 16)) return false;
-    if (length != (~state.b & 0xFFFF)) {
+    if (length != (~G.BitBuffer & 0xFFFF)) {
         // The byte-at-a-time decoder holds exactly these 16 bits here.
         Drop(16);
         GiveBackHeldBytes(component);
         AwkGlobals.WindowPos = 0;
-        state.w = 0;
+        G.BlockWindowPos = G.BlockWindowStart;
         ReportEntryError(component, kMsgBadBlock);
         component.SetCancel(true);
     } else {
         Drop(16);
     }
 
+    std::uint8_t* window = Window();
     std::uint32_t left = length;
     while (left > 0) {
-        if (state.k >= 8) {
-            StoreStoredByte(component, static_cast<std::uint8_t>(state.b));
+        if (G.BitCount >= 8) {
+            window[G.BlockWindowPos++] = static_cast<std::uint8_t>(G.BitBuffer);
+            if (G.BlockWindowPos == Full()) FlushStored(component);
             Drop(8);
             --left;
             continue;
@@ -596,33 +536,34 @@ bool InflateStored(TZipCommon& component) {
         // The bit buffer is empty here (stored data is byte-aligned).
         const std::int32_t silent = SilentBytes(component);
         if (silent > 0) {
-            const std::uint32_t chunk =
-                std::min({left, static_cast<std::uint32_t>(silent), kWindow - state.w});
-            std::memcpy(Window() + state.w, AwkGlobals.InputBuffer.get() + AwkGlobals.InputPos, chunk);
-            TakeBytes(component, static_cast<std::int32_t>(chunk));
+            const std::uint32_t chunk = std::min({left, static_cast<std::uint32_t>(silent), Full() - G.BlockWindowPos});
+            std::memcpy(window + G.BlockWindowPos, AwkGlobals.InputBuffer.get() + AwkGlobals.InputPos, chunk);
+            TakeInputBytes(component, static_cast<std::int32_t>(chunk));
             left -= chunk;
-            state.w += chunk - 1;
-            // The last byte goes through StoreStoredByte, which writes a full window.
-            StoreStoredByte(component, Window()[state.w]);
+            G.BlockWindowPos += chunk;
+            if (G.BlockWindowPos == Full()) FlushStored(component);
             continue;
         }
         if (!Ensure(component, 8)) return false;
-        StoreStoredByte(component, static_cast<std::uint8_t>(state.b));
+        window[G.BlockWindowPos++] = static_cast<std::uint8_t>(G.BitBuffer);
+        if (G.BlockWindowPos == Full()) FlushStored(component);
         Drop(8);
         --left;
     }
-    StoreBack();
+    EndBlock();
     return true;
 }
 
 bool InflateFixed(TZipCommon& component) {
     auto& g = AwkGlobals;
+    std::uint16_t lengths[288];
+    std::fill(lengths, lengths + 144, 8);
+    std::fill(lengths + 144, lengths + 256, 9);
+    std::fill(lengths + 256, lengths + 280, 7);
+    std::fill(lengths + 280, lengths + 288, 8);
+    std::uint16_t distance_lengths[30];
+    std::fill(distance_lengths, distance_lengths + 30, 5);
     if (g.FixedLiteralTable == nullptr) {
-        std::uint16_t lengths[288];
-        std::fill(lengths, lengths + 144, 8);
-        std::fill(lengths + 144, lengths + 256, 9);
-        std::fill(lengths + 256, lengths + 280, 7);
-        std::fill(lengths + 280, lengths + 288, 8);
         std::int32_t width = 7;
         HuffmanEntry* literal = nullptr;
         if (BuildHuffmanTable(component, lengths, 288, 257, LengthBase, LengthExtraBits, literal, width) != 0) {
@@ -631,37 +572,48 @@ bool InflateFixed(TZipCommon& component) {
         }
         g.FixedLiteralTable = literal;
         g.FixedLiteralWidth = width;
-        std::uint16_t distance_lengths[30];
-        std::fill(distance_lengths, distance_lengths + 30, 5);
         width = 5;
         HuffmanEntry* distance = nullptr;
         if (BuildHuffmanTable(component, distance_lengths, 30, 0, DistanceBase, DistanceExtraBits, distance, width) == 2)
             RaiseEntryError(component, kMsgIncompleteCodeSet);
         g.FixedDistanceTable = distance;
         g.FixedDistanceWidth = width;
-        fixed_fast = BuildFastTables(component, lengths, 288, distance_lengths, 30);
+    }
+    const std::uint32_t* fast_literal = nullptr;
+    const std::uint32_t* fast_distance = nullptr;
+    if (fast_path_enabled) {
+        InflateWorkspace& space = *g.InflateSpace;
+        if (!space.FixedBuilt) {
+            BuildFastTable(lengths, 288, 257, LengthBase, LengthExtraBits, kFastLiteralBits, space.FixedLiteralTable,
+                           kFastFixedLiteralSlots);
+            BuildFastTable(distance_lengths, 30, 0, DistanceBase, DistanceExtraBits, kFastDistanceBits,
+                           space.FixedDistanceTable, kFastFixedDistanceSlots);
+            space.FixedBuilt = true;
+        }
+        fast_literal = space.FixedLiteralTable;
+        fast_distance = space.FixedDistanceTable;
     }
     if (DecodeCodes(component, g.FixedLiteralTable, g.FixedDistanceTable, g.FixedLiteralWidth, g.FixedDistanceWidth,
-                    fixed_fast))
+                    fast_literal, fast_distance))
         RaiseEntryError(component, kMsgBadBlock);
     return true;
 }
 
 bool InflateDynamic(TZipCommon& component) {
     if (!Ensure(component, 5)) return false;
-    const std::uint32_t nl = 257 + static_cast<std::uint32_t>(state.b & 0x1F);
+    const std::uint32_t nl = 257 + static_cast<std::uint32_t>(G.BitBuffer & 0x1F);
     Drop(5);
     if (!Ensure(component, 5)) return false;
-    const std::uint32_t nd = 1 + static_cast<std::uint32_t>(state.b & 0x1F);
+    const std::uint32_t nd = 1 + static_cast<std::uint32_t>(G.BitBuffer & 0x1F);
     Drop(5);
     if (!Ensure(component, 4)) return false;
-    const std::uint32_t nb = 4 + static_cast<std::uint32_t>(state.b & 0x0F);
+    const std::uint32_t nb = 4 + static_cast<std::uint32_t>(G.BitBuffer & 0x0F);
     Drop(4);
 
     std::uint16_t lengths[320] = {};
     for (std::uint32_t j = 0; j < nb; ++j) {
         if (!Ensure(component, 3)) return false;
-        lengths[CodeLengthOrder[j]] = static_cast<std::uint16_t>(state.b & 7);
+        lengths[CodeLengthOrder[j]] = static_cast<std::uint16_t>(G.BitBuffer & 7);
         Drop(3);
     }
     for (std::uint32_t j = nb; j < 19; ++j) lengths[CodeLengthOrder[j]] = 0;
@@ -678,8 +630,8 @@ bool InflateDynamic(TZipCommon& component) {
     std::uint16_t previous = 0;
     while (i < total) {
         Gather(component, cl_bits);
-        const HuffmanEntry* t = code_lengths + (state.b & BitMask[cl_bits]);
-        if (t->Bits > state.k) {
+        const HuffmanEntry* t = code_lengths + (G.BitBuffer & BitMask[cl_bits]);
+        if (t->Bits > G.BitCount) {
             ReportEntryError(component, kMsgBadBlock);
             return false;
         }
@@ -696,18 +648,18 @@ bool InflateDynamic(TZipCommon& component) {
         std::uint16_t fill;
         if (value == 16) {
             if (!Ensure(component, 2)) return false;
-            repeat = 3 + static_cast<std::uint32_t>(state.b & 3);
+            repeat = 3 + static_cast<std::uint32_t>(G.BitBuffer & 3);
             Drop(2);
             fill = previous;
         } else if (value == 17) {
             if (!Ensure(component, 3)) return false;
-            repeat = 3 + static_cast<std::uint32_t>(state.b & 7);
+            repeat = 3 + static_cast<std::uint32_t>(G.BitBuffer & 7);
             Drop(3);
             fill = 0;
             previous = 0;
         } else {
             if (!Ensure(component, 7)) return false;
-            repeat = 11 + static_cast<std::uint32_t>(state.b & 0x7F);
+            repeat = 11 + static_cast<std::uint32_t>(G.BitBuffer & 0x7F);
             Drop(7);
             fill = 0;
             previous = 0;
@@ -716,8 +668,6 @@ bool InflateDynamic(TZipCommon& component) {
         while (repeat-- > 0) lengths[i++] = fill;
     }
     FreeHuffmanTables();
-    AwkGlobals.BitBuffer = static_cast<std::uint32_t>(state.b);
-    AwkGlobals.BitCount = static_cast<std::uint16_t>(state.k);
 
     HuffmanEntry* literal = nullptr;
     std::int32_t bl = 9;
@@ -727,21 +677,30 @@ bool InflateDynamic(TZipCommon& component) {
     std::int32_t bd = 6;
     if (BuildHuffmanTable(component, lengths + nl, nd, 0, DistanceBase, DistanceExtraBits, distance, bd) != 0)
         RaiseEntryError(component, kMsgIncompleteCodeSet);
-    const FastTables fast = BuildFastTables(component, lengths, nl, lengths + nl, nd);
-    if (DecodeCodes(component, literal, distance, bl, bd, fast)) RaiseEntryError(component, kMsgIncompleteCodeSet);
+    const std::uint32_t* fast_literal = nullptr;
+    const std::uint32_t* fast_distance = nullptr;
+    if (fast_path_enabled) {
+        InflateWorkspace& space = *AwkGlobals.InflateSpace;
+        BuildFastTable(lengths, nl, 257, LengthBase, LengthExtraBits, kFastLiteralBits, space.LiteralTable,
+                       kFastLiteralSlots);
+        BuildFastTable(lengths + nl, nd, 0, DistanceBase, DistanceExtraBits, kFastDistanceBits, space.DistanceTable,
+                       kFastDistanceSlots);
+        fast_literal = space.LiteralTable;
+        fast_distance = space.DistanceTable;
+    }
+    if (DecodeCodes(component, literal, distance, bl, bd, fast_literal, fast_distance))
+        RaiseEntryError(component, kMsgIncompleteCodeSet);
     FreeHuffmanTables();
     return true;
 }
 
 bool InflateBlock(TZipCommon& component, bool& last) {
     if (!Ensure(component, 1)) return false;
-    last = (state.b & 1) != 0;
+    last = (G.BitBuffer & 1) != 0;
     Drop(1);
     if (!Ensure(component, 2)) return false;
-    const unsigned type = static_cast<unsigned>(state.b & 3);
+    const unsigned type = static_cast<unsigned>(G.BitBuffer & 3);
     Drop(2);
-    AwkGlobals.BitBuffer = static_cast<std::uint32_t>(state.b);
-    AwkGlobals.BitCount = static_cast<std::uint16_t>(state.k);
     switch (type) {
         case 0:
             return InflateStored(component);
@@ -758,17 +717,21 @@ void Inflate(TZipCommon& component) {
     auto& g = AwkGlobals;
     g.FixedLiteralTable = nullptr;
     g.FixedDistanceTable = nullptr;
-    fixed_fast = FastTables{};
     g.WindowPos = 0;
     g.BitBuffer = 0;
     g.BitCount = 0;
-    state = InflateState{};
+    WorkspaceRelease release;
+    g.BlockWindowStart = kFirst;
+    g.BlockWindowPos = kFirst;
     try {
+        g.InflateSpace.reset(new (std::nothrow) InflateWorkspace);
+        if (!g.InflateSpace) RaiseEntryError(component, kMsgOutOfMemory);
+        std::memset(g.InflateSpace->Window, 0, kInflateHistory);
         bool last = false;
         while (InflateBlock(component, last) && !last && !component.Cancel) {
         }
         FreeHuffmanTables();
-        if (!component.Cancel && g.ProgressRoutine) g.ProgressRoutine(100);
+        if (!component.Cancel) ReportEntryProgress(100);
     } catch (const E_RAISE&) {
         // Its OnError has fired; DecodeEntry releases the tables.
     }

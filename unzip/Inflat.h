@@ -1,5 +1,5 @@
 // Inflate: entries of compression method 8, whose data is a Deflate stream
-// (RFC 1951). Input comes through ReadCompressedByte (pipeline.h), output goes
+// (RFC 1951). Input comes through ReadCompressedByte (entry_io.h), output goes
 // into AwkGlobals.OutputWindow, the 32768-byte sliding window, which is
 // written through the write routine and folded into RunningCrc whenever it is
 // full; DecodeEntry's final flush writes the rest.

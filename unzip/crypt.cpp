@@ -1,7 +1,7 @@
 #include "unzip/crypt.h"
 
 #include "unzip/AwkGbls.h"
-#include "unzip/pipeline.h"
+#include "unzip/crc32.h"
 
 namespace unzip {
 namespace {
@@ -50,21 +50,6 @@ void DecryptBuffer(std::uint8_t* buffer, std::int32_t count) {
     AwkGlobals.Key0 = key0;
     AwkGlobals.Key1 = key1;
     AwkGlobals.Key2 = key2;
-}
-
-void DecryptBufferWithCrc(std::uint8_t* buffer, std::int32_t count, std::uint32_t& crc) {
-    std::uint32_t key0 = AwkGlobals.Key0, key1 = AwkGlobals.Key1, key2 = AwkGlobals.Key2;
-    std::uint32_t c = crc;
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::uint8_t plain = static_cast<std::uint8_t>(buffer[i] ^ StreamByte(key2));
-        buffer[i] = plain;
-        Update(key0, key1, key2, plain);
-        c = Crc32Byte(plain, c);
-    }
-    AwkGlobals.Key0 = key0;
-    AwkGlobals.Key1 = key1;
-    AwkGlobals.Key2 = key2;
-    crc = c;
 }
 
 bool CheckEncryptionHeader(std::uint8_t* work, std::uint8_t n, std::uint16_t flags, std::uint32_t crc,

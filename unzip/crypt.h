@@ -12,19 +12,17 @@ namespace unzip {
 // Length of the encryption header that precedes an encrypted entry's data.
 inline constexpr std::uint8_t kEncryptionHeaderSize = 12;
 
-// Starts the key stream for a password. Every character is folded into the
-// keys, however long the password (no count of 8 bits cuts a password of 256
-// or more characters short), as Info-ZIP's zip enciphers it.
+// Starts the key stream for a password: every character is folded into the
+// keys, however long the password.
 void InitKeys(const std::string& password);
 // Advances the keys by one plain byte.
 void UpdateKeys(std::uint8_t c);
 // The next key-stream byte; the keys do not change.
 std::uint8_t DecryptByte();
 // Deciphers count bytes in place, first to last, continuing the key stream.
+// Each byte's keys depend on the plain byte before, so this runs at the
+// latency of that chain (bench/crypt_bench.cpp compares it with a plain loop).
 void DecryptBuffer(std::uint8_t* buffer, std::int32_t count);
-// The same, folding the plain bytes into the CRC-32 register crc as it goes:
-// the register's chain then runs beside the cipher's instead of after it.
-void DecryptBufferWithCrc(std::uint8_t* buffer, std::int32_t count, std::uint32_t& crc);
 
 // work holds 2 * n bytes: the enciphered header in bytes n .. 2n-1, kept as
 // read; bytes 0 .. n-1 receive the deciphered header. An empty password fails

@@ -5,13 +5,61 @@
 
 #include "unzip/AwkMain.h"
 #include "unzip/err_msgs.h"
-#include "unzip/legacy_io.h"
-#include "unzip/pipeline.h"
+#include "unzip/entry_io.h"
 #include "unzip/slide_window.h"
 
 namespace unzip {
 
 namespace {
+
+// A lookup slot: what the bits of its index, taken least significant first,
+// do when a symbol is decoded from the root. A leaf reached after n bits
+// (the symbol and n), a node still internal after all of them (its index),
+// or an empty link on the way (decoded bit by bit, which raises where it
+// meets it). The literal tree, whose codes are longest, gets 12 index bits;
+// the length and distance trees (64 symbols) 8.
+constexpr unsigned kLiteralLookupBits = 12;
+constexpr unsigned kOtherLookupBits = 8;
+constexpr std::size_t kLiteralLookupSlots = 1u << kLiteralLookupBits;
+constexpr std::size_t kOtherLookupSlots = 1u << kOtherLookupBits;
+constexpr std::size_t kLookupSlots = kLiteralLookupSlots + 2 * kOtherLookupSlots;
+constexpr std::uint32_t kLookupLeaf = 1u << 24;
+constexpr std::uint32_t kLookupNode = 1u << 25;
+constexpr std::uint32_t kLookupEmpty = 0;
+
+// Fills the slots whose low depth bits are prefix, below node.
+void FillLookup(const ShannonFanoNode* tree, const ShannonFanoShape& shape, std::uint32_t* lookup, unsigned bits,
+                std::int32_t node, unsigned depth, std::uint32_t prefix) {
+    for (std::uint32_t bit = 0; bit < 2; ++bit) {
+        const std::int32_t next = tree[node].Link[bit];
+        const std::uint32_t code = prefix | bit << depth;
+        const unsigned length = depth + 1;
+        if (next == -1) continue;  // the slots stay empty
+        if (next <= shape.SymbolLimit) {
+            const std::uint32_t slot = kLookupLeaf | length << 16 | static_cast<std::uint32_t>(next);
+            for (std::uint32_t i = code; i < (1u << bits); i += 1u << length) lookup[i] = slot;
+        } else if (length == bits) {
+            lookup[code] = kLookupNode | static_cast<std::uint32_t>(next);
+        } else {
+            FillLookup(tree, shape, lookup, bits, next, length, code);
+        }
+    }
+}
+
+void BuildLookup(const ShannonFanoNode* tree, const ShannonFanoShape& shape, std::uint32_t* lookup, unsigned bits) {
+    std::fill(lookup, lookup + (std::size_t{1} << bits), kLookupEmpty);
+    FillLookup(tree, shape, lookup, bits, shape.Root, 0, 0);
+}
+
+// The lookup of a tree of the entry, when built.
+const std::uint32_t* LookupOf(const ShannonFanoNode* tree) {
+    const TAwkGlobals& g = AwkGlobals;
+    if (!g.ExplodeLookupReady || tree == nullptr) return nullptr;
+    if (tree == g.LiteralTree.get()) return g.ExplodeLookup.get();
+    if (tree == g.LengthTree.get()) return g.ExplodeLookup.get() + kLiteralLookupSlots;
+    if (tree == g.DistanceTree.get()) return g.ExplodeLookup.get() + kLiteralLookupSlots + kOtherLookupSlots;
+    return nullptr;
+}
 
 std::unique_ptr<ShannonFanoNode[]> NewTree(const ShannonFanoShape& shape) {
     // The node's initialiser makes every link -1.
@@ -77,8 +125,11 @@ bool ExplodeSetup(TZipCommon& component) {
     AwkGlobals.LengthTree = NewTree(kLengthTreeShape);
     AwkGlobals.DistanceTree = NewTree(kDistanceTreeShape);
     AwkGlobals.CodeLengthTable.reset(new (std::nothrow) CodeLengthEntry[kCodeLengthTableSize]());
+    AwkGlobals.ExplodeLookup.reset(new (std::nothrow) std::uint32_t[kLookupSlots]);
+    AwkGlobals.ExplodeLookupReady = false;
     const bool window = AllocateSlideWindow();
     return window && AwkGlobals.LengthTree && AwkGlobals.DistanceTree && AwkGlobals.CodeLengthTable &&
+           AwkGlobals.ExplodeLookup &&
            (AwkGlobals.ExplodeTreeCount == 2 || AwkGlobals.LiteralTree);
 }
 
@@ -87,6 +138,8 @@ void FreeExplodeTables() {
     AwkGlobals.LengthTree.reset();
     AwkGlobals.DistanceTree.reset();
     AwkGlobals.CodeLengthTable.reset();
+    AwkGlobals.ExplodeLookup.reset();
+    AwkGlobals.ExplodeLookupReady = false;
     ReleaseSlideWindow();
 }
 
@@ -98,21 +151,14 @@ void LoadExplodeTrees(TZipCommon& component) {
 }
 
 void SortCodeLengths(int last) {
+    // Ascending bit length, then symbol. Every symbol occurs once, so the
+    // order is total and any sort gives what the exchange sort of the format
+    // gives; the table has at most 256 entries.
+    if (last < 1) return;
     CodeLengthEntry* table = AwkGlobals.CodeLengthTable.get();
-    const auto greater = [](const CodeLengthEntry& a, const CodeLengthEntry& b) {
-        return a.BitLength != b.BitLength ? a.BitLength > b.BitLength : a.Symbol > b.Symbol;
-    };
-    // An exchange sort: at most 256 entries, once per tree per entry.
-    for (bool exchanged = true; exchanged;) {
-        exchanged = false;
-        for (int i = 0; i < last; ++i) {
-            if (greater(table[i], table[i + 1])) {
-                std::swap(table[i].BitLength, table[i + 1].BitLength);
-                std::swap(table[i].Symbol, table[i + 1].Symbol);
-                exchanged = true;
-            }
-        }
-    }
+    std::sort(table, table + last + 1, [](const CodeLengthEntry& a, const CodeLengthEntry& b) {
+        return a.BitLength != b.BitLength ? a.BitLength < b.BitLength : a.Symbol < b.Symbol;
+    });
 }
 
 void AddTreeCode(TZipCommon& component, ShannonFanoNode* tree, std::int32_t& free_node,
@@ -143,6 +189,22 @@ std::uint8_t DecodeTreeSymbol(TZipCommon& component, const ShannonFanoNode* tree
     // in a tree it accepts.
     TAwkGlobals& g = AwkGlobals;
     std::int32_t node = shape.Root;
+    // Several bits at once where they can be had without a byte an observer
+    // sees; the bits a leaf took, or all of them on the way to an inner node,
+    // are taken as the walk below would take them one at a time.
+    std::uint32_t bits;
+    const unsigned width = tree == g.LiteralTree.get() ? kLiteralLookupBits : kOtherLookupBits;
+    if (const std::uint32_t* lookup = LookupOf(tree); lookup != nullptr && PeekBits(component, width, bits)) {
+        const std::uint32_t slot = lookup[bits];
+        if (slot & kLookupLeaf) {
+            SkipBits(component, (slot >> 16) & 0xFF);
+            return static_cast<std::uint8_t>(slot & 0xFFFF);
+        }
+        if (slot & kLookupNode) {
+            SkipBits(component, width);
+            node = static_cast<std::int32_t>(slot & 0xFFFF);
+        }
+    }
     while (node > shape.SymbolLimit) {
         // The bits of the current byte but its last, from locals: taking
         // them is ReadBits(1) without a fetch. The last bit, the first byte
@@ -167,6 +229,13 @@ std::uint8_t DecodeTreeSymbol(TZipCommon& component, const ShannonFanoNode* tree
 
 void Explode(TZipCommon& component) {
     LoadExplodeTrees(component);
+    TAwkGlobals& g = AwkGlobals;
+    if (g.ExplodeTreeCount == 3)
+        BuildLookup(g.LiteralTree.get(), kLiteralTreeShape, g.ExplodeLookup.get(), kLiteralLookupBits);
+    BuildLookup(g.LengthTree.get(), kLengthTreeShape, g.ExplodeLookup.get() + kLiteralLookupSlots, kOtherLookupBits);
+    BuildLookup(g.DistanceTree.get(), kDistanceTreeShape,
+                g.ExplodeLookup.get() + kLiteralLookupSlots + kOtherLookupSlots, kOtherLookupBits);
+    g.ExplodeLookupReady = true;
     ResetSlideWindow();
 
     // The uncompressed size (offset 24 of the central record), compared signed.
@@ -175,6 +244,17 @@ void Explode(TZipCommon& component) {
     const bool window_8k = AwkGlobals.SlideSize == 8192;
 
     do {
+        if (AwkGlobals.LastByteRead == -1) {
+            // The data has ended: from here every ReadBits gives -1 and reads
+            // nothing, so every flag bit is 1 and every symbol is the literal
+            // all-ones bits decode to (or the same tree error at once). The
+            // rest of the entry is that byte over and over.
+            const std::uint8_t literal =
+                literal_tree ? DecodeTreeSymbol(component, AwkGlobals.LiteralTree.get(), kLiteralTreeShape) : 0xFF;
+            // At least the one of this pass, as the size is tested after it.
+            FillSlideBytes(component, literal, std::max(1, size - AwkGlobals.OutputCount));
+            break;
+        }
         if (ReadBitsFast(component, 1) & 0xFF) {
             const std::uint8_t literal =
                 literal_tree ? DecodeTreeSymbol(component, AwkGlobals.LiteralTree.get(), kLiteralTreeShape)
@@ -203,7 +283,7 @@ void Explode(TZipCommon& component) {
         }
     } while (AwkGlobals.OutputCount < size);
 
-    if (AwkGlobals.ProgressRoutine) AwkGlobals.ProgressRoutine(100);
+    ReportEntryProgress(100);
 }
 
 }  // namespace unzip

@@ -1,10 +1,11 @@
 #include "unzip/inflate_tables.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 #include "unzip/err_msgs.h"
-#include "unzip/pipeline.h"
+#include "unzip/entry_io.h"
 
 namespace unzip {
 
@@ -56,12 +57,6 @@ int BuildHuffmanTable(TZipCommon& component, const std::uint16_t* lengths, std::
     // The end-of-block code is made to end at a table boundary, so that the
     // look-up of the last code of a block never asks for bits past it.
     const std::uint32_t el = n > 256 ? lengths[256] : kMaxCodeLength;
-    return BuildHuffmanTableEndingAt(component, lengths, n, s, bases, extras, table, width, el);
-}
-
-int BuildHuffmanTableEndingAt(TZipCommon& component, const std::uint16_t* lengths, std::uint32_t n, std::uint32_t s,
-                              const std::uint16_t* bases, const std::uint8_t* extras, HuffmanEntry*& table,
-                              std::int32_t& width, std::uint32_t el) {
 
     std::uint32_t count[kMaxCodeLength + 1] = {};
     for (std::uint32_t v = 0; v < n; ++v) ++count[lengths[v]];
@@ -193,6 +188,125 @@ int BuildHuffmanTableEndingAt(TZipCommon& component, const std::uint16_t* length
 
     width = tw(0);
     return (y != 0 && kmax != 1) ? 1 : 0;
+}
+
+namespace {
+
+constexpr int kMaxDeflateLength = 15;
+
+std::uint32_t FastEntry(std::uint32_t value, std::uint32_t flags, unsigned length, unsigned take) {
+    return value << 16 | flags | length << 8 | take;
+}
+
+// The slot of symbol v with a code of the given length.
+std::uint32_t FastSymbol(std::uint32_t v, unsigned length, std::uint32_t s, const std::uint16_t* bases,
+                         const std::uint8_t* extras) {
+    if (v < s) {
+        if (v < 256) return FastEntry(v, kFastLiteral, length, length);
+        return FastEntry(0, kFastEndOfBlock, length, length);
+    }
+    const std::uint8_t extra = extras[v - s];
+    if (extra == kInvalidOp) return FastEntry(0, kFastInvalid, length, length);
+    return FastEntry(bases[v - s], 0, length, length + extra);
+}
+
+// Bytes with their bits in reverse order.
+constexpr auto kReversedBytes = [] {
+    std::array<std::uint8_t, 256> r{};
+    for (unsigned v = 0; v < 256; ++v) {
+        unsigned x = 0;
+        for (unsigned i = 0; i < 8; ++i) x |= ((v >> i) & 1u) << (7 - i);
+        r[v] = static_cast<std::uint8_t>(x);
+    }
+    return r;
+}();
+
+// The low length bits of code in reverse order (length <= 16).
+std::uint32_t Reverse(std::uint32_t code, unsigned length) {
+    const std::uint32_t r = static_cast<std::uint32_t>(kReversedBytes[code & 0xFF]) << 8 | kReversedBytes[(code >> 8) & 0xFF];
+    return r >> (16 - length);
+}
+
+}  // namespace
+
+void BuildFastTable(const std::uint16_t* lengths, std::uint32_t n, std::uint32_t s, const std::uint16_t* bases,
+                    const std::uint8_t* extras, unsigned bits, std::uint32_t* table, std::size_t slots) {
+    constexpr unsigned kMaxBits = 11;
+    const std::uint32_t invalid = FastEntry(0, kFastInvalid, 0, 0);
+    if (bits > kMaxBits) bits = kMaxBits;
+    const std::size_t first = std::size_t{1} << bits;
+    if (first > slots) return;
+    n = std::min(n, kMaxSymbols);
+
+    // Canonical codes (RFC 1951 section 3.2.2), then bit-reversed: the
+    // stream sends a code's most significant bit first.
+    std::uint32_t count[kMaxDeflateLength + 1] = {};
+    for (std::uint32_t v = 0; v < n; ++v)
+        if (lengths[v] <= kMaxDeflateLength) ++count[lengths[v]];
+    count[0] = 0;
+    std::uint32_t next[kMaxDeflateLength + 2] = {};
+    std::uint32_t space = 0;  // code space used, in units of 2^-15
+    bool long_codes = false;
+    for (unsigned len = 1; len <= kMaxDeflateLength; ++len) {
+        next[len] = (next[len - 1] + count[len - 1]) << 1;
+        space += count[len] << (kMaxDeflateLength - len);
+        if (len > bits && count[len] != 0) long_codes = true;
+    }
+    // A complete code fills every first-level slot; otherwise the slots no
+    // code reaches stay invalid.
+    if (space != (1u << kMaxDeflateLength)) std::fill(table, table + first, invalid);
+    std::uint32_t reversed[kMaxSymbols];
+    for (std::uint32_t v = 0; v < n; ++v) {
+        const unsigned len = lengths[v];
+        reversed[v] = len == 0 || len > kMaxDeflateLength ? 0 : Reverse(next[len]++, len);
+    }
+
+    // A sub-table for each first-level slot that starts longer codes, as wide
+    // as the longest of them needs.
+    std::uint8_t longest[1u << kMaxBits];
+    std::uint32_t sub_start[1u << kMaxBits];
+    if (long_codes) {
+        std::fill(longest, longest + first, std::uint8_t{0});
+        for (std::uint32_t v = 0; v < n; ++v) {
+            const unsigned len = lengths[v];
+            if (len > bits && len <= kMaxDeflateLength) {
+                std::uint8_t& l = longest[reversed[v] & (first - 1)];
+                if (len > l) l = static_cast<std::uint8_t>(len);
+            }
+        }
+        std::size_t free_slot = first;
+        for (std::size_t prefix = 0; prefix < first; ++prefix) {
+            if (longest[prefix] == 0) continue;
+            const unsigned sub_bits = longest[prefix] - bits;
+            const std::size_t size = std::size_t{1} << sub_bits;
+            if (free_slot + size > slots) {
+                longest[prefix] = 0;  // cannot happen with the sizes of inflate_tables.h
+                table[prefix] = invalid;
+                continue;
+            }
+            sub_start[prefix] = static_cast<std::uint32_t>(free_slot);
+            std::fill(table + free_slot, table + free_slot + size, invalid);
+            table[prefix] = FastEntry(static_cast<std::uint32_t>(free_slot), kFastSubTable, sub_bits, bits);
+            free_slot += size;
+        }
+    }
+
+    for (std::uint32_t v = 0; v < n; ++v) {
+        const unsigned len = lengths[v];
+        if (len == 0 || len > kMaxDeflateLength) continue;
+        const std::uint32_t entry = FastSymbol(v, len, s, bases, extras);
+        const std::uint32_t code = reversed[v];
+        if (len <= bits) {
+            for (std::size_t i = code; i < first; i += std::size_t{1} << len) table[i] = entry;
+            continue;
+        }
+        const std::size_t prefix = code & (first - 1);
+        if (longest[prefix] == 0) continue;
+        const unsigned sub_bits = longest[prefix] - bits;
+        std::uint32_t* sub = table + sub_start[prefix];
+        for (std::size_t i = code >> bits; i < (std::size_t{1} << sub_bits); i += std::size_t{1} << (len - bits))
+            sub[i] = entry;
+    }
 }
 
 }  // namespace unzip

@@ -58,11 +58,47 @@ int BuildHuffmanTable(TZipCommon& component, const std::uint16_t* lengths, std::
                       const std::uint16_t* bases, const std::uint8_t* extras, HuffmanEntry*& table,
                       std::int32_t& width);
 
-// The same build with the boundary the end-of-block code must end at given
-// explicitly (16: none). The decoder's fast loop uses tables built this way
-// with wider first levels; they decode every code as the tables above do.
-int BuildHuffmanTableEndingAt(TZipCommon& component, const std::uint16_t* lengths, std::uint32_t n, std::uint32_t s,
-                              const std::uint16_t* bases, const std::uint8_t* extras, HuffmanEntry*& table,
-                              std::int32_t& width, std::uint32_t end_of_block_length);
+// --- the fast loop's tables -------------------------------------------------
+//
+// The fast loop of Inflat.cpp decodes with tables of its own, built from the
+// same code lengths once the tables above have accepted them: one 32-bit entry
+// per slot that carries everything one look-up needs,
+//
+//   bits  0..7   bits to take for the symbol: the code's length plus, for a
+//                length or distance, its extra bits (for a sub-table link: the
+//                first level's index width)
+//   bits  8..11  the code's length (for a link: the sub-table's index width)
+//   bits 12..15  flags: literal, sub-table link, end of block, invalid
+//   bits 16..31  the literal byte, the base length or distance, or the index
+//                of the sub-table's first slot in the same array
+//
+// so that a length's extra bits are (bits & mask(bits to take)) >> length.
+// Sub-table slots hold the code's whole length (the first level's bits
+// included), so a code is looked up without taking any bits first. Invalid
+// slots (unused codes of an incomplete code, literal/length symbols 286 and
+// 287, distance symbols 30 and 31) send the loop back to the careful way.
+inline constexpr std::uint32_t kFastLiteral = 1u << 12;
+inline constexpr std::uint32_t kFastSubTable = 1u << 13;
+inline constexpr std::uint32_t kFastEndOfBlock = 1u << 14;
+inline constexpr std::uint32_t kFastInvalid = 1u << 15;
+
+inline constexpr unsigned kFastLiteralBits = 11;   // first-level index width, literal/length
+inline constexpr unsigned kFastDistanceBits = 8;   // first-level index width, distance
+// Table sizes. A first level of 2^w slots, and at most one sub-table per code
+// longer than w bits (288 literal/length codes, 32 distance codes), each of
+// at most 2^(15 - w) slots, since no Deflate code is longer than 15 bits:
+//   2^11 + 288 * 2^4 = 6656,   2^8 + 32 * 2^7 = 4352.
+// The fixed codes (at most 9 and 5 bits) need their first levels only.
+inline constexpr std::size_t kFastLiteralSlots = (1u << kFastLiteralBits) + 288 * (1u << (15 - kFastLiteralBits));
+inline constexpr std::size_t kFastDistanceSlots = (1u << kFastDistanceBits) + 32 * (1u << (15 - kFastDistanceBits));
+inline constexpr std::size_t kFastFixedLiteralSlots = 1u << kFastLiteralBits;
+inline constexpr std::size_t kFastFixedDistanceSlots = 1u << kFastDistanceBits;
+
+// Builds the fast table of n symbols (lengths 0..15) into table, which has
+// room for slots entries, with first-level width bits. Symbols as for
+// BuildHuffmanTable (below s: literals, 256 the end of block; from s on,
+// bases and extras, an extras value of 99 meaning invalid).
+void BuildFastTable(const std::uint16_t* lengths, std::uint32_t n, std::uint32_t s, const std::uint16_t* bases,
+                    const std::uint8_t* extras, unsigned bits, std::uint32_t* table, std::size_t slots);
 
 }  // namespace unzip

@@ -1,5 +1,6 @@
 #include "unzip/slide_window.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -49,6 +50,32 @@ void CopySlideBytes(TZipCommon& component, std::int32_t source, std::int32_t len
     for (std::int32_t i = 0; i < length; ++i) {
         PutSlideByte(component, window[source]);
         source = (source + 1) & mask;
+    }
+}
+
+void FillSlideBytes(TZipCommon& component, std::uint8_t b, std::int32_t count) {
+    TAwkGlobals& g = AwkGlobals;
+    const std::int32_t size = g.SlideSize;
+    // The window ends up holding b wherever the fill passes.
+    if (count >= size) {
+        std::memset(g.SlideWindow.get(), b, static_cast<std::size_t>(size));
+        g.SlidePos = static_cast<std::uint16_t>((g.SlidePos + static_cast<std::uint32_t>(count)) & static_cast<std::uint32_t>(size - 1));
+    } else {
+        for (std::int32_t i = 0; i < count; ++i) {
+            g.SlideWindow[g.SlidePos] = b;
+            g.SlidePos = static_cast<std::uint16_t>((g.SlidePos + 1) & (size - 1));
+        }
+    }
+    // The output in runs up to the window's end, each full window written as
+    // PutOutputByte writes it.
+    while (count > 0) {
+        if (!g.OutputWindow) return;
+        const std::int32_t run = std::min(count, kWindowSize - g.WindowPos);
+        std::memset(g.OutputWindow.get() + g.WindowPos, b, static_cast<std::size_t>(run));
+        g.WindowPos += run;
+        g.OutputCount += run;
+        count -= run;
+        if (g.WindowPos >= kWindowSize) FlushOutputWindow(component);
     }
 }
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "unzip/AwkGbls.h"
-#include "unzip/legacy_io.h"
+#include "unzip/entry_io.h"
 
 namespace unzip {
 
@@ -41,5 +41,8 @@ inline void PutSlideByte(TZipCommon& component, std::uint8_t b) {
 // byte (so an overlapping source repeats what the copy has just written), as
 // that many PutSlideByte calls of the bytes read would.
 void CopySlideBytes(TZipCommon& component, std::int32_t source, std::int32_t length);
+
+// As count calls of PutSlideByte(b) would (none when count <= 0).
+void FillSlideBytes(TZipCommon& component, std::uint8_t b, std::int32_t count);
 
 }  // namespace unzip

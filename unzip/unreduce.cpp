@@ -4,8 +4,7 @@
 
 #include "unzip/AwkGbls.h"
 #include "unzip/AwkMain.h"
-#include "unzip/legacy_io.h"
-#include "unzip/pipeline.h"
+#include "unzip/entry_io.h"
 #include "unzip/slide_window.h"
 
 namespace unzip {
@@ -129,7 +128,7 @@ void Unreduce(TZipCommon& component) {
         last = c;
     }
 
-    if (g.ProgressRoutine) g.ProgressRoutine(100);
+    ReportEntryProgress(100);
 }
 
 }  // namespace unzip

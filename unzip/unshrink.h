@@ -12,7 +12,8 @@
 // New codes come from a free list, lowest first, so after a partial clear the
 // lowest freed code is given out first.
 //
-// The code table, free list and stack are reader-wide, in AwkGlobals:
+// The code table, the code sets (the free list among them) and the stack are
+// reader-wide, in AwkGlobals:
 // UnshrinkSetup allocates them for one entry and the dispatcher frees them
 // with FreeUnshrinkTables.
 #pragma once
@@ -26,7 +27,6 @@ class TZipCommon;
 inline constexpr std::uint16_t kShrinkTableSize = 8192;  // codes 0 to 8191
 inline constexpr std::uint16_t kShrinkControlCode = 256;
 inline constexpr std::uint16_t kShrinkFirstFreeCode = 257;
-inline constexpr std::uint16_t kShrinkFreeListSize = kShrinkTableSize - kShrinkFirstFreeCode;  // 7935
 inline constexpr std::uint16_t kShrinkStackSize = 8192;
 inline constexpr std::uint8_t kShrinkInitialCodeSize = 9;
 // Widest code accepted. Shrunk data never widens past 13 bits, and any code
@@ -49,8 +49,18 @@ void FreeUnshrinkTables();
 // compare the two.
 void SetUnshrinkStringCopies(bool enabled);
 
-// Defines the next free code as parent's string plus c (nothing when full).
-void UnshrinkAddEntry(std::int32_t parent, std::uint8_t c);
+// A partial clear frees every childless code; done plainly it looks at every
+// entry. By default it looks only at the codes given out since their last
+// clear that are childless, from the sets it keeps (AwkGbls.h), which is the
+// same result at a cost proportional to the codes really freed. True makes
+// it look at every entry: the tests and the fuzz target compare the two.
+void SetUnshrinkClearScans(bool enabled);
+
+// The code UnshrinkAddEntry gives out next, -1 when the table is full.
+std::int32_t UnshrinkNextFreeCode();
+// Defines the next free code as parent's string plus c (nothing when full);
+// returns that code, or -1 when the table is full.
+std::int32_t UnshrinkAddEntry(std::int32_t parent, std::uint8_t c);
 // Frees every code from 257 up that no entry names as its parent.
 void UnshrinkPartialClear();
 

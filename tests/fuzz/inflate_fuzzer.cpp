@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,12 +41,19 @@ ZlibResult ZlibInflate(const std::uint8_t* data, std::size_t size) {
     ZlibResult result;
     z_stream z{};
     if (inflateInit2(&z, -15) != Z_OK) return result;
-    std::string out(kOutputLimit + 1, '\0');
+    // The buffer grows as zlib fills it, up to one byte past the limit: most
+    // inputs decode to little, and a megabyte cleared per run would dominate.
+    std::string out(std::min<std::size_t>(kOutputLimit + 1, 4 * size + 1024), '\0');
     z.next_in = const_cast<Bytef*>(data);
     z.avail_in = static_cast<uInt>(size);
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    const int rc = inflate(&z, Z_FINISH);
+    int rc;
+    for (;;) {
+        z.next_out = reinterpret_cast<Bytef*>(out.data()) + z.total_out;
+        z.avail_out = static_cast<uInt>(out.size() - z.total_out);
+        rc = inflate(&z, Z_FINISH);
+        if (rc != Z_BUF_ERROR || z.avail_out != 0 || out.size() > kOutputLimit) break;
+        out.resize(std::min<std::size_t>(kOutputLimit + 1, out.size() * 2));
+    }
     out.resize(z.total_out);
     inflateEnd(&z);
     result.ok = rc == Z_STREAM_END && out.size() <= kOutputLimit;

@@ -51,3 +51,25 @@ TEST(MemoryStream, HugeLimitStillFailsCleanlyWhenMemoryRunsOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reservation changes nothing a reader or writer of the stream sees: not
+// its size, position, bytes or limit, even when it asks for more than the
+// limit.
+TEST(MemoryStream, ReserveChangesNothingVisible) {
+    platform::MemoryStream stream(100);
+    stream.Write("abc", 3);
+    stream.Reserve(50);
+    stream.Reserve(1000);                 // past the limit: capped
+    EXPECT_EQ(stream.Size(), 3u);
+    EXPECT_EQ(stream.Position(), 3u);
+    EXPECT_EQ(stream.View(), "abc");
+    const std::string more(97, 'x');
+    stream.Write(more.data(), more.size());
+    EXPECT_EQ(stream.Size(), 100u);
+    EXPECT_THROW(stream.Write("y", 1), platform::EStreamWriteError);
+    EXPECT_EQ(stream.Size(), 100u);
+}
+
+}  // namespace

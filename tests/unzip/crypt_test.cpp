@@ -139,17 +139,4 @@ TEST(ZipCrypto, DecryptBufferMatchesTheByteSteps) {
     EXPECT_EQ(AwkGlobals.Key2, k2);
 }
 
-TEST(ZipCrypto, DecryptBufferWithCrcFoldsThePlainBytes) {
-    const std::string data = zip_test::RandomBytes(3001, 13);
-    unzip::InitKeys("key");
-    const std::string plain = Decipher(data);
-    unzip::InitKeys("key");
-    std::string fused = data;
-    std::uint32_t crc = 0xFFFFFFFF;
-    unzip::DecryptBufferWithCrc(reinterpret_cast<std::uint8_t*>(fused.data()), static_cast<std::int32_t>(fused.size()),
-                                crc);
-    EXPECT_EQ(fused, plain);
-    EXPECT_EQ(~crc, zip_test::Crc32Of(plain));
-}
-
 }  // namespace

@@ -4,6 +4,7 @@
 // the code OnError receives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -238,6 +239,38 @@ TEST(Explode, SixtyFourSixBitLengthsBuildAFullTree) {
     const auto got = ExtractZip(EntryFor(kImploded, 0, w.Data(), expected));
     EXPECT_TRUE(got.codes.empty());
     EXPECT_EQ(got.out, expected);
+}
+
+// Once the data has ended every bit explode asks for is 1: without a literal
+// tree every symbol is then a literal 255, and the entry is filled with it up
+// to its size, in one piece or across window writes; at least one literal is
+// output, as the size is tested only after each one. The two trees take 80
+// bits and eight literals 72, so the data ends on a byte boundary.
+TEST(Explode, DataEndedFillsTheRestWithTheAllOnesLiteral) {
+    for (const std::size_t size : {std::size_t{8}, std::size_t{9}, std::size_t{10}, std::size_t{32768},
+                                   std::size_t{32769}, std::size_t{70000}}) {
+        SCOPED_TRACE(size);
+        BitWriter w;
+        SixBitTree(w); SixBitTree(w);
+        for (int i = 0; i < 8; ++i) w.Put(1, 1).Put('z', 8);
+        ASSERT_EQ(w.Data().size(), 19u);
+        const std::string expected = std::string(8, 'z') + std::string(size - 8, '\xFF');
+        const auto got = ExtractZip(EntryFor(kImploded, 0, w.Data(), expected));
+        EXPECT_TRUE(got.codes.empty());
+        EXPECT_TRUE(got.crc_pass);
+        EXPECT_TRUE(got.out == expected) << got.out.size();
+    }
+    // Data that ends before the first symbol: one literal 255 for size 0,
+    // three for size 3.
+    for (const std::size_t size : {std::size_t{0}, std::size_t{3}}) {
+        BitWriter w;
+        SixBitTree(w); SixBitTree(w);
+        const std::string expected(std::max<std::size_t>(size, 1), '\xFF');
+        auto entry = EntryFor(kImploded, 0, w.Data(), expected);
+        entry.uncompressed_size = static_cast<std::uint32_t>(size);
+        const auto got = ExtractZip(entry);
+        EXPECT_EQ(got.out, expected) << size;
+    }
 }
 
 // Failures: each row once, with what is left in the stream and the codes

@@ -14,7 +14,6 @@
 #include "unzip/AwkGbls.h"
 #include "unzip/UnZIP.h"
 #include "unzip/inflate_tables.h"
-#include "unzip/pipeline.h"
 
 namespace {
 

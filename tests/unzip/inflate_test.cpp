@@ -3,6 +3,7 @@
 // streams of real encoders, and the fast ways against the careful way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -765,6 +766,49 @@ TEST(InflateFastPath, SameOutputProgressAndErrorsAsTheCarefulWay) {
                     EXPECT_TRUE(careful.out == data);
                     EXPECT_NE(careful.log.find("progress 100"), std::string::npos);
                 }
+            }
+        }
+    }
+}
+
+// The fast loop's margins at their exact boundaries. The loop stops where a
+// pass could run past the window being filled, and the window is written
+// after the pass that reaches its end; a match of 258 bytes then ends at
+// every offset just before, at and just after that end, for the first window,
+// for the eighth (after which the history moves down in the array) and the
+// ninth. Random literals of 8 and 9 bits put the refills at every bit offset
+// and the loop's 16-byte input margin at every position against the input
+// refills and the progress reports (every 5 % or 25 % of the data).
+TEST(InflateFastPath, MarginsAtTheirExactBoundaries) {
+    test_support::TempDir dir;
+    std::mt19937 random(5);
+    for (const std::size_t windows : {std::size_t{1}, std::size_t{8}, std::size_t{9}}) {
+        for (int offset = -262; offset <= 262; offset += (offset > -250 && offset < -10) || offset > 12 ? 9 : 1) {
+            std::vector<Symbol> symbols;
+            const std::size_t before = windows * 32768 + static_cast<std::size_t>(offset) - 258;
+            for (std::size_t i = 0; i < before; ++i) symbols.push_back(Lit(random() & 0xFF));
+            symbols.push_back(Match(258, 1 + random() % 300));
+            // The farthest distance the output allows, up to 32768.
+            symbols.push_back(Match(3 + random() % 20, static_cast<unsigned>(std::min<std::size_t>(32768, before + 258))));
+            for (int i = 0; i < 40; ++i) symbols.push_back(Lit(random() & 0xFF));
+            symbols.push_back(End());
+            BitWriter w;
+            FixedBlock(w, true, symbols);
+            std::string plain;
+            Expand(plain, symbols);
+            const fs::path zip = WriteZip(dir, "margin.zip", DeflatedZip(w.Finish(), plain));
+            for (unzip::TProgressNotify notify : {unzip::Five, unzip::TwentyFive}) {
+                SCOPED_TRACE(std::to_string(windows) + " windows, match ending " + std::to_string(offset) +
+                             " from the end, notify " + std::to_string(notify));
+                ExtractOptions options;
+                options.notify = notify;
+                options.fast = false;
+                const Extraction careful = Extract(zip, options);
+                options.fast = true;
+                const Extraction fast = Extract(zip, options);
+                ASSERT_EQ(fast.log, careful.log);
+                ASSERT_TRUE(fast.out == plain);
+                ASSERT_TRUE(careful.out == plain);
             }
         }
     }

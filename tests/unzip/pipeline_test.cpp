@@ -1,5 +1,6 @@
-// The decoding pipeline's shared machinery: CRC-32, progress, the byte
-// source, both bit readers, the output window and the stored copy.
+// The decoding pipeline and the entry's input and output: DecodeEntry's set-up
+// and dispatch, the stored copy, progress, the byte source, the bit reader and
+// the output window.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,44 +15,12 @@
 #include "unzip/UnZIP.h"
 #include "unzip/crypt.h"
 #include "unzip/err_msgs.h"
+#include "unzip/entry_io.h"
 #include "unzip/pipeline.h"
 
 namespace {
 
 using unzip::AwkGlobals;
-
-TEST(Crc32, TableIsTheReflectedPolynomialRemainder) {
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-        EXPECT_EQ(unzip::Crc32Table[n], c) << n;
-    }
-}
-
-TEST(Crc32, CheckValueAndEmptyInput) {
-    const std::string text = "123456789";
-    std::uint32_t crc = 0xFFFFFFFF;
-    unzip::UpdateCrc32(reinterpret_cast<const std::uint8_t*>(text.data()), 9, crc);
-    EXPECT_EQ(~crc, 0xCBF43926u);
-    const std::uint32_t before = crc;
-    unzip::UpdateCrc32(reinterpret_cast<const std::uint8_t*>(text.data()), 0, crc);
-    unzip::UpdateCrc32(reinterpret_cast<const std::uint8_t*>(text.data()), -5, crc);
-    EXPECT_EQ(crc, before);
-}
-
-TEST(Crc32, BlockFormAgreesWithTheByteStepsAtEveryLengthAndOffset) {
-    const std::string data = zip_test::RandomBytes(200, 4);
-    for (std::size_t offset = 0; offset < 16; ++offset) {
-        for (std::int32_t length = 0; length <= 100; ++length) {
-            std::uint32_t bytewise = 0x1234567u + static_cast<std::uint32_t>(length);
-            std::uint32_t block = bytewise;
-            const auto* p = reinterpret_cast<const std::uint8_t*>(data.data()) + offset;
-            for (std::int32_t i = 0; i < length; ++i) bytewise = unzip::Crc32Byte(p[i], bytewise);
-            unzip::UpdateCrc32(p, length, block);
-            EXPECT_EQ(block, bytewise) << offset << " " << length;
-        }
-    }
-}
 
 TEST(ComputePercent, RoundsHalvesToEvenAndClamps) {
     struct Row {
@@ -253,27 +222,6 @@ TEST_F(PipelineFixture, ReadBitsAtTheEnd) {
         for (const auto n : row.requests) got.push_back(unzip::ReadBits(c_, n));
         EXPECT_EQ(got, row.results) << row.data.size() << " bytes";
     }
-}
-
-TEST_F(PipelineFixture, EnsureBitsGathersFromTheLowEndAndReportsTheEnd) {
-    Open(std::string("\x34\x12", 2), 8);
-    unzip::EntryDecodeScope scope(c_, false);
-    std::uint32_t buffer = 0;
-    std::uint16_t count = 0;
-    ASSERT_TRUE(unzip::EnsureBits(c_, 12, buffer, count));
-    EXPECT_EQ(count, 16);
-    EXPECT_EQ(buffer, 0x1234u);
-    unzip::DropBits(4, buffer, count);
-    EXPECT_EQ(buffer, 0x123u);
-    EXPECT_EQ(count, 12);
-    EXPECT_TRUE(errors_.empty());
-    EXPECT_FALSE(unzip::EnsureBits(c_, 13, buffer, count));
-    EXPECT_EQ(errors_, (std::vector<std::string>{"entry.rtf 25109"}));
-    // While Cancel is set the same failure is silent.
-    c_.Cancel = true;
-    EXPECT_FALSE(unzip::EnsureBits(c_, 13, buffer, count));
-    EXPECT_EQ(errors_.size(), 1u);
-    c_.Cancel = false;
 }
 
 TEST_F(PipelineFixture, PutOutputByteFlushesAFullWindow) {

@@ -10,6 +10,8 @@
 #include "tests/support/test_support.h"
 #include "tests/unzip/legacy_streams.h"
 #include "unzip/err_msgs.h"
+#include "unzip/AwkGbls.h"
+#include "unzip/UnZIP.h"
 #include "unzip/unshrink.h"
 
 namespace {
@@ -163,10 +165,12 @@ TEST(Unshrink, FailuresAreReported) {
 // links alone must give the same bytes and the same reports, for real data,
 // for every stream above and for random code streams full of partial clears,
 // undefined and freed codes.
-legacy_streams::Extraction Decode(const std::string& data, bool copies) {
+legacy_streams::Extraction Decode(const std::string& data, bool copies, bool clear_scans = false) {
     unzip::SetUnshrinkStringCopies(copies);
+    unzip::SetUnshrinkClearScans(clear_scans);
     auto got = ExtractZip(EntryFor(kShrunk, 0, data, ""));
     unzip::SetUnshrinkStringCopies(true);
+    unzip::SetUnshrinkClearScans(false);
     return got;
 }
 
@@ -213,7 +217,69 @@ TEST(Unshrink, StringCopiesGiveWhatTheLinksSpell) {
         const auto walked = Decode(streams[i], false);
         ASSERT_EQ(copied.out, walked.out);
         ASSERT_EQ(copied.codes, walked.codes);
+        // The partial clear from the code sets against the one that looks at
+        // every entry, on the same streams.
+        const auto scanned = Decode(streams[i], false, true);
+        ASSERT_EQ(scanned.out, walked.out);
+        ASSERT_EQ(scanned.codes, walked.codes);
     }
+}
+
+// The code table after every step of random definitions and partial clears,
+// with the clear from the code sets and with the clear that looks at every
+// entry. The parents include codes not defined (whose child counts a damaged
+// stream can raise) and codes freed by a clear; children are freed in later
+// clears than their parents' last use, and some clears free nothing new.
+TEST(Unshrink, PartialClearFromTheSetsIsTheScanningClear) {
+    struct Step {
+        bool clear;
+        std::int32_t parent;
+        std::uint8_t c;
+    };
+    std::mt19937 random(17);
+    std::vector<Step> steps;
+    for (int i = 0; i < 30000; ++i) {
+        const auto roll = random() % 1000;
+        if (roll < 4) {
+            steps.push_back({true, 0, 0});
+        } else {
+            const std::int32_t parent = roll < 600 ? static_cast<std::int32_t>(random() % 256)
+                                        : roll < 990 ? static_cast<std::int32_t>(257 + random() % 1500)
+                                                     : static_cast<std::int32_t>(random() % 8192);
+            steps.push_back({false, parent, static_cast<std::uint8_t>(random())});
+        }
+    }
+    const auto run = [&](bool scans) {
+        unzip::SetUnshrinkClearScans(scans);
+        unzip::TUnZIP component;
+        EXPECT_TRUE(unzip::UnshrinkSetup(component));
+        std::vector<std::uint64_t> trace;
+        std::uint64_t table_hash = 0;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            if (steps[i].clear)
+                unzip::UnshrinkPartialClear();
+            else
+                unzip::UnshrinkAddEntry(steps[i].parent, steps[i].c);
+            trace.push_back(static_cast<std::uint64_t>(unzip::UnshrinkNextFreeCode() + 1) << 16 |
+                            unzip::AwkGlobals.ShrinkFreeNext);
+            if (steps[i].clear || i % 997 == 0) {
+                table_hash = 0;
+                for (int code = 0; code < unzip::kShrinkTableSize; ++code) {
+                    const auto& e = unzip::AwkGlobals.ShrinkTable[code];
+                    table_hash = table_hash * 1000003u + static_cast<std::uint64_t>(e.Parent + 1) * 65536u * 256u +
+                                 static_cast<std::uint64_t>(e.LastCharacter) * 65536u + e.ChildCount;
+                }
+                trace.push_back(table_hash);
+            }
+        }
+        unzip::FreeUnshrinkTables();
+        unzip::SetUnshrinkClearScans(false);
+        return trace;
+    };
+    const auto from_sets = run(false);
+    const auto scanned = run(true);
+    ASSERT_EQ(from_sets.size(), scanned.size());
+    for (std::size_t i = 0; i < from_sets.size(); ++i) ASSERT_EQ(from_sets[i], scanned[i]) << "at trace entry " << i;
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "unzip/AwkGbls.h"
 #include "unzip/UnZIP.h"
 #include "unzip/crypt.h"
-#include "unzip/pipeline.h"
+#include "unzip/crc32.h"
 
 namespace zip_test {
 
