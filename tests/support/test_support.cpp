@@ -179,4 +179,28 @@ const std::filesystem::path& SampleDataFolder() {
     return data;
 }
 
+std::optional<std::vector<std::string>> PackageFiles(const std::string& package,
+                                                     const std::vector<std::string>& suffixes) {
+    if (!HaveCommand("dpkg")) return std::nullopt;
+    const CommandResult listing = Run({"dpkg", "-L", package});
+    if (listing.exit_code != 0) return std::nullopt;
+    std::vector<std::string> found(suffixes.size());
+    std::istringstream lines(listing.out);
+    for (std::string line; std::getline(lines, line);)
+        for (std::size_t k = 0; k < suffixes.size(); ++k)
+            if (line.ends_with(suffixes[k])) found[k] = line;
+    for (const std::string& path : found)
+        if (path.empty() || !std::filesystem::exists(path)) return std::nullopt;
+    return found;
+}
+
+std::optional<MuellerSource> FindMueller() {
+    const char* index = std::getenv("DICT_MUELLER7_INDEX");
+    const char* dict = std::getenv("DICT_MUELLER7_DICT");
+    if (index && dict) return MuellerSource{index, dict};
+    const auto files = PackageFiles("mueller7-dict", {"/mueller7.index", "/mueller7.dict.dz"});
+    if (!files) return std::nullopt;
+    return MuellerSource{(*files)[0], (*files)[1]};
+}
+
 }  // namespace test_support

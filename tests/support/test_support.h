@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,5 +80,19 @@ CommandResult Run(const std::vector<std::string>& argv, const std::string& input
 // Runs a shell command line (for real tools fed through pipes); fails the
 // running test when the command exits non-zero.
 std::string Shell(const std::string& command_line, const std::filesystem::path& working_dir = {});
+
+// The files of the installed Debian package whose paths end in the given
+// suffixes, in the suffixes' order; nullopt when dpkg, the package or any of
+// the files is missing.
+std::optional<std::vector<std::string>> PackageFiles(const std::string& package,
+                                                     const std::vector<std::string>& suffixes);
+
+struct MuellerSource {
+    std::filesystem::path index;  // mueller7.index
+    std::filesystem::path dict;   // mueller7.dict.dz
+};
+// Debian's mueller7-dict, found through dpkg, or named by DICT_MUELLER7_INDEX
+// and DICT_MUELLER7_DICT.
+std::optional<MuellerSource> FindMueller();
 
 }  // namespace test_support

@@ -42,34 +42,6 @@ using ::testing::HasSubstr;
 
 constexpr const char* kPassword = "73064918250462839157";
 
-struct Mueller {
-    fs::path index;
-    fs::path dict;
-};
-
-// Found through dpkg, or named by DICT_MUELLER7_INDEX and DICT_MUELLER7_DICT.
-std::optional<Mueller> FindMueller() {
-    const char* index = std::getenv("DICT_MUELLER7_INDEX");
-    const char* dict = std::getenv("DICT_MUELLER7_DICT");
-    if (index && dict) return Mueller{index, dict};
-    if (!test_support::HaveCommand("dpkg")) return std::nullopt;
-    const auto listing = test_support::Run({"dpkg", "-L", "mueller7-dict"});
-    if (listing.exit_code != 0) return std::nullopt;
-    Mueller found;
-    std::size_t start = 0;
-    while (start < listing.out.size()) {
-        std::size_t end = listing.out.find('\n', start);
-        if (end == std::string::npos) end = listing.out.size();
-        const std::string line = listing.out.substr(start, end - start);
-        start = end + 1;
-        if (line.ends_with("/mueller7.index")) found.index = line;
-        if (line.ends_with("/mueller7.dict.dz")) found.dict = line;
-    }
-    if (found.index.empty() || found.dict.empty() || !fs::exists(found.index) || !fs::exists(found.dict))
-        return std::nullopt;
-    return found;
-}
-
 std::u16string Utf16(std::string_view utf8) {
     std::u16string units;
     for (const char32_t c : platform::DecodeUtf8(utf8).value_or(U"")) {
@@ -124,7 +96,7 @@ struct SourceEntry {
     std::string body;
 };
 
-std::vector<SourceEntry> ReadSource(const Mueller& mueller, const fs::path& work) {
+std::vector<SourceEntry> ReadSource(const test_support::MuellerSource& mueller, const fs::path& work) {
     test_support::Shell("gzip -dc '" + mueller.dict.string() + "' > '" + (work / "mueller7.dict").string() + "'");
     const std::string dict = test_support::ReadFile(work / "mueller7.dict");
     const std::string index = test_support::ReadFile(mueller.index);
@@ -179,7 +151,7 @@ std::vector<int> HeadingOffsets(const std::string& rtf) {
 class MuellerDefine : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const auto mueller = FindMueller();
+        const auto mueller = test_support::FindMueller();
         if (!mueller) {
             skip_reason_ = "mueller7-dict is not installed";
             return;

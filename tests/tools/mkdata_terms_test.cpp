@@ -460,30 +460,10 @@ TEST_F(MkdataTerms, ArticlesShowHeadingsSpellingsAndHeadwords) {
     }
 }
 
-// The Mueller dictionary with Debian's hunspell-ru, where both are installed.
-std::optional<std::vector<std::string>> PackageFiles(const char* package, const std::vector<std::string>& suffixes) {
-    if (!test_support::HaveCommand("dpkg")) return std::nullopt;
-    const auto listing = test_support::Run({"dpkg", "-L", package});
-    if (listing.exit_code != 0) return std::nullopt;
-    std::vector<std::string> found(suffixes.size());
-    std::size_t start = 0;
-    while (start < listing.out.size()) {
-        std::size_t end = listing.out.find('\n', start);
-        if (end == std::string::npos) end = listing.out.size();
-        const std::string line = listing.out.substr(start, end - start);
-        start = end + 1;
-        for (std::size_t k = 0; k < suffixes.size(); ++k)
-            if (line.ends_with(suffixes[k])) found[k] = line;
-    }
-    for (const std::string& path : found)
-        if (path.empty() || !fs::exists(path)) return std::nullopt;
-    return found;
-}
-
 TEST(MkdataTermsMueller, LearnerQueriesReachTheirArticles) {
-    const auto mueller = PackageFiles("mueller7-dict", {"/mueller7.index", "/mueller7.dict.dz"});
+    const auto mueller = test_support::PackageFiles("mueller7-dict", {"/mueller7.index", "/mueller7.dict.dz"});
     if (!mueller) GTEST_SKIP() << "mueller7-dict is not installed";
-    const auto hunspell = PackageFiles("hunspell-ru", {"/ru_RU.aff", "/ru_RU.dic"});
+    const auto hunspell = test_support::PackageFiles("hunspell-ru", {"/ru_RU.aff", "/ru_RU.dic"});
     if (!hunspell) GTEST_SKIP() << "hunspell-ru is not installed";
     TempDir temp;
     const auto result = test_support::Run({ToolPath("mkdata").string(), "--dictd", (*mueller)[0], (*mueller)[1], "--out",

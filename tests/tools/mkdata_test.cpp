@@ -856,33 +856,9 @@ TEST(MkdataErrors, WrongCalls) {
     EXPECT_EQ(Mkdata({"--help"}).exit_code, 0);
 }
 
-// The Mueller dictionary of Debian's mueller7-dict, where it is installed
-// (found through dpkg, or named by DICT_MUELLER7_INDEX and DICT_MUELLER7_DICT).
-std::optional<Dictd> FindMueller() {
-    const char* index = std::getenv("DICT_MUELLER7_INDEX");
-    const char* dict = std::getenv("DICT_MUELLER7_DICT");
-    if (index && dict) return Dictd{index, dict};
-    if (!test_support::HaveCommand("dpkg")) return std::nullopt;
-    const auto listing = test_support::Run({"dpkg", "-L", "mueller7-dict"});
-    if (listing.exit_code != 0) return std::nullopt;
-    Dictd found;
-    std::size_t start = 0;
-    while (start < listing.out.size()) {
-        std::size_t end = listing.out.find('\n', start);
-        if (end == std::string::npos) end = listing.out.size();
-        const std::string line = listing.out.substr(start, end - start);
-        start = end + 1;
-        if (line.ends_with("/mueller7.index")) found.index = line;
-        if (line.ends_with("/mueller7.dict.dz")) found.dict = line;
-    }
-    if (found.index.empty() || found.dict.empty() || !fs::exists(found.index) || !fs::exists(found.dict))
-        return std::nullopt;
-    return found;
-}
-
 TEST(MkdataMueller, TheFullDictionaryPassesTheFolderChecks) {
     REQUIRE_COMMAND("unzip");
-    const auto mueller = FindMueller();
+    const auto mueller = test_support::FindMueller();
     if (!mueller) GTEST_SKIP() << "mueller7-dict is not installed";
     TempDir temp;
     const auto result = Mkdata({"--dictd", mueller->index.string(), mueller->dict.string(), "--out", (temp / "data").string()});
