@@ -42,6 +42,15 @@ std::string ExtensionPart(std::string_view path);
 // remainders is decided once, which stays polynomial but costs more per pair.
 bool MatchFileSpec(std::string_view name, std::string_view pattern);
 
+namespace detail {
+// Two ways MatchFileSpec decides pairs, for the tests and the benchmark to
+// hold against each other: the memoised search over remainders (the way for
+// pairs too large for a table), and the table over the few forms remainders
+// take, which decides every pair (MatchFileSpec gives it those with ".*").
+bool MatchFileSpecBySearch(std::string_view name, std::string_view pattern);
+bool MatchFileSpecByTailTable(std::string_view name, std::string_view pattern);
+}  // namespace detail
+
 // What DriveReady asks of the platform. The default services are those of
 // platform/drive_prompt.h; tests pass their own.
 struct DriveReadyServices {
