@@ -368,8 +368,11 @@ private:
     // Rows as bit masks over j, for patterns of up to 63 characters (bit m
     // holds the column where b is used up). A row then costs a few word
     // operations, whatever a[i] is, which keeps a name of hundreds of stars
-    // near the cost of reading it.
-    static bool RunInWords(std::string_view a, std::string_view b) {
+    // near the cost of reading it. With rows given, the rows down_to .. n are
+    // kept there (rows[i] bit j: L(i, j)).
+public:
+    static bool RunInWords(std::string_view a, std::string_view b, std::vector<std::uint64_t>* rows = nullptr,
+                           std::size_t down_to = 0) {
         const std::size_t n = a.size();
         const std::size_t m = b.size();
         const std::uint64_t below_m = (std::uint64_t{1} << m) - 1;
@@ -384,8 +387,9 @@ private:
             }
         }
         std::uint64_t l_next = b_stars, sa_next = 0, sb_next = 0;
+        if (rows) (*rows)[n] = l_next;
         bool a_stars = true;  // a[i..] holds stars only
-        for (std::size_t i = n; i-- > 0;) {
+        for (std::size_t i = n; i-- > down_to;) {
             const char ca = a[i];
             a_stars = a_stars && ca == '*';
             const std::uint64_t diagonal = l_next >> 1;  // bit j: L(i+1, j+1)
@@ -423,9 +427,12 @@ private:
             sb_next = (l | sb_next) & below_m;
             sa_next = sa;
             l_next = l | (a_stars ? bit_m : 0);
+            if (rows) (*rows)[i] = l_next;
         }
         return (l_next & 1) != 0;
     }
+
+private:
 
     // The same table a byte a cell, for longer patterns.
     bool RunInBytes(std::string_view a, std::string_view b) {
@@ -633,7 +640,7 @@ private:
 class TailTable {
 public:
     // Cells of the table beyond which the caller goes another way.
-    static constexpr std::size_t kMaxCells = std::size_t{1} << 26;
+    static constexpr std::size_t kMaxCells = std::size_t{1} << 24;
 
     static std::size_t Levels(std::string_view a, std::string_view b) {
         return std::max<std::size_t>({TrailingDots(a), TrailingDots(b), 1});
@@ -643,6 +650,12 @@ public:
         return na <= kMaxCells / nb && levels <= kMaxCells / (na * nb);
     }
 
+    // A table kept for the next pair gives back what a long pair took.
+    void Trim() {
+        if (memo_.capacity() > (std::size_t{1} << 20)) memo_ = {};
+        if (stack_.capacity() > (std::size_t{1} << 16)) stack_ = {};
+    }
+
     bool Run(std::string_view a, std::string_view b) {
         top_ = Levels(a, b) - 1;
         a_.Set(a, top_);
@@ -650,6 +663,17 @@ public:
         na_ = 4 * (a.size() + 1);
         nb_ = 4 * (b.size() + 1);
         memo_.assign((top_ + 1) * na_ * nb_, 0);
+        // Rests after the last ".*" of either text hold none, and neither text
+        // has final dots: such a pair is never extended, so the routine on it
+        // is the plain table's (SuffixTable), whose rows for those rests of a
+        // cost a word each (patterns of up to 63 characters).
+        plain_from_a_ = plain_from_b_ = kNone;
+        if (a_.dots == 0 && b_.dots == 0 && !a.empty() && !b.empty() && b.size() < 64) {
+            plain_from_a_ = LastDotStar(a) + 1;
+            plain_from_b_ = LastDotStar(b) + 1;
+            plain_rows_.resize(a.size() + 1);
+            if (plain_from_a_ < a.size()) SuffixTable::RunInWords(a, b, &plain_rows_, plain_from_a_);
+        }
         // The whole texts: no dot removed yet, so their ends are the lengths.
         const std::uint32_t whole_a = a_.RuleFromWhole(b_.HasDotStar(0, b.size(), 0));
         const std::uint32_t whole_b = b_.RuleFromWhole(a_.HasDotStarAt(0, whole_a));
@@ -667,6 +691,12 @@ private:
         const std::size_t last = text.find_last_not_of('.');
         return last == std::string_view::npos ? text.size() : text.size() - 1 - last;
     }
+    // The start of the last ".*", or -1 as an unsigned value (so that + 1 is 0).
+    static std::size_t LastDotStar(std::string_view text) {
+        const std::size_t at = text.rfind(".*");
+        return at == std::string_view::npos ? std::size_t(-1) : at;
+    }
+    static constexpr std::size_t kNone = std::size_t(-1);
 
     // One side: its text and the counts that answer "holds a '.'", "holds
     // '.*'" and "only stars" for any body in constant time. A state is
@@ -825,6 +855,17 @@ private:
             return a_.Empty(level, a1) ? 0 : Need(kSB, level, a1, t.b);
         }
         case kF: {
+            // Both rests without a tail and past the last ".*" of their texts
+            // (no final dots, so level 0 and the texts as they stand).
+            if ((t.a & 3) == 0 && (t.b & 3) == 0 && plain_from_a_ != kNone && t.a / 4 >= plain_from_a_ &&
+                t.b / 4 >= plain_from_b_) {
+                const std::size_t p = t.a / 4, q = t.b / 4;
+                const bool a_empty = p >= a_.n, b_empty = q >= b_.n;
+                if (a_empty && b_empty) return 0;
+                if (a_empty) return b_.AllStars(0, t.b);
+                if (b_empty) return a_.AllStars(0, t.a);
+                return (plain_rows_[p] >> q) & 1;
+            }
             const std::size_t deeper = std::min<std::size_t>(level + 1, top_);
             const std::uint32_t a1 = a_.Rule(level, t.a, b_.HasDotStarAt(level, t.b));
             const std::uint32_t b1 = b_.Rule(level, t.b, a_.HasDotStarAt(deeper, a1));
@@ -840,6 +881,8 @@ private:
 
     Side a_, b_;
     std::size_t top_ = 0, na_ = 0, nb_ = 0;
+    std::size_t plain_from_a_ = kNone, plain_from_b_ = kNone;
+    std::vector<std::uint64_t> plain_rows_;
     std::vector<std::uint8_t> memo_;
     std::vector<Task> stack_;
 };
@@ -896,7 +939,9 @@ bool MatchFileSpec(std::string_view name, std::string_view pattern) {
     }
     if (TailTable::Fits(a.size(), b.size(), TailTable::Levels(a, b))) {
         thread_local TailTable table;
-        return table.Run(a, b);
+        const bool result = table.Run(a, b);
+        table.Trim();
+        return result;
     }
     return detail::MatchFileSpecBySearch(a, b);
 }

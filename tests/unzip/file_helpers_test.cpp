@@ -381,6 +381,23 @@ TEST(MatchFileSpec, ManyStarsOnBothSidesStillFinish) {
     const std::string stars(65535, '*');
     EXPECT_TRUE(MatchFileSpec(stars, "010.rtf"));
     EXPECT_FALSE(MatchFileSpec(stars.substr(1) + "x", "010.rtf"));  // no x to meet
+
+    // The same with ".*" among the stars, where the dot rules extend
+    // remainders: a long name against the memoised search, and the longest
+    // name (runs of stars longer than any pattern, so it answers as the
+    // shorter one does) within the table's bounds.
+    for (const std::string pattern : {"010.rtf", "*.*", "0?0.rt*", "x"}) {
+        SCOPED_TRACE(pattern);
+        auto name = [](std::size_t length) {
+            std::string text(length, '*');
+            text[length / 3] = '.';
+            text[2 * length / 3] = '.';
+            return text + "x.";
+        };
+        const bool result = MatchFileSpec(name(3000), pattern);
+        EXPECT_EQ(result, unzip::detail::MatchFileSpecBySearch(name(3000), pattern));
+        EXPECT_EQ(MatchFileSpec(name(65530), pattern), result);
+    }
 }
 
 TEST(OctalToInt, DigitsOnlyOthersSkipped) {
