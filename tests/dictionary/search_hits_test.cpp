@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "dictionary/document_view.h"
 #include "platform/byte_file.h"
 #include "tests/dictionary/fake_page_extractor.h"
 #include "tests/dictionary/fake_rich_text_view.h"
@@ -227,6 +228,24 @@ TEST(SearchHits, AnArticleAtItsBoundIsShown) {
     f.hits.TermHitDblClick({{0, "FAR", "8"}}, {0}, f.ShowPanel());
     EXPECT_EQ(f.article_view.TextLength(), static_cast<int>(dictionary::kMaxTermArticleBytes));
     EXPECT_EQ(f.article_view.Selected(), "FAR");
+}
+
+// The plain document view reads files by the page view's rules: a FIFO or a
+// file past the page's bound raises and leaves its text as it was.
+TEST(DocumentView, LoadFromFileRefusesWhatIsNoPageAndKeepsItsText) {
+    test_support::TempDir dir;
+    const std::filesystem::path fifo = dir / "fifo.txt", big = dir / "big.txt", good = dir / "good.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    test_support::WriteFile(big, "");
+    std::filesystem::resize_file(big, dictionary::kPageStreamLimit + 1);
+    test_support::WriteFile(good, "a page\n");
+    dictionary::DocumentView view;
+    view.LoadFromFile(good.string());
+    ASSERT_EQ(view.TextLength(), 7);
+    for (const std::filesystem::path& path : {fifo, big}) {
+        EXPECT_THROW(view.LoadFromFile(path.string()), platform::EInOutError) << path;
+        EXPECT_EQ(view.TextLength(), 7) << path;
+    }
 }
 
 }  // namespace
