@@ -164,12 +164,13 @@ void BM_WalkStarNames(benchmark::State& state) { Walk(state, TheArchives().stars
 void BM_WalkDotStarNames(benchmark::State& state) { Walk(state, TheArchives().dot_stars); }
 
 // The comparison alone, one name against the walk's FileSpec.
-void Match(benchmark::State& state, bool stars, const std::string& extra = "") {
+void Match(benchmark::State& state, bool stars, const std::string& extra = "",
+           bool (*decide)(std::string_view, std::string_view) = unzip::MatchFileSpec) {
     std::vector<std::string> names = Names(stars);
     for (std::string& name : names) name += extra;
     std::size_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(unzip::MatchFileSpec(names[next], kLastName));
+        benchmark::DoNotOptimize(decide(names[next], kLastName));
         if (++next == names.size()) next = 0;
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
@@ -182,6 +183,12 @@ void BM_MatchStarName(benchmark::State& state) { Match(state, true); }
 // remainders) or two final dots (each level of the recursion removes one:
 // the table of levels).
 void BM_MatchStarNameWithDotStar(benchmark::State& state) { Match(state, true, ".*x"); }
+// These names match FileSpec (a star reaches the ".*", and FileSpec's rest
+// "rtf" gets ".*"), so a walk would stop at the first: the comparison alone,
+// also as the memoised search decided it.
+void BM_MatchStarNameWithDotStarBySearch(benchmark::State& state) {
+    Match(state, true, ".*x", unzip::detail::MatchFileSpecBySearch);
+}
 void BM_MatchStarNameWithTwoFinalDots(benchmark::State& state) { Match(state, true, ".."); }
 
 // The walk's dot-star names, one comparison each: as MatchFileSpec decides
@@ -206,6 +213,7 @@ BENCHMARK(BM_WalkDotStarNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchPlainName);
 BENCHMARK(BM_MatchStarName);
 BENCHMARK(BM_MatchStarNameWithDotStar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatchStarNameWithDotStarBySearch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MatchStarNameWithTwoFinalDots)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MatchDotStarName)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MatchDotStarNameBySearch)->Unit(benchmark::kMicrosecond);
