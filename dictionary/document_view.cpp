@@ -1,6 +1,7 @@
 #include "dictionary/document_view.h"
 
 #include "dictionary/find_in_page.h"
+#include "dictionary/page_viewer.h"
 
 #include <algorithm>
 
@@ -20,7 +21,10 @@ void DocumentView::LoadFromBytes(std::string_view bytes) {
     }
 }
 
-void DocumentView::LoadFromFile(const std::string& path) { LoadFromBytes(platform::ReadWholeFile(path)); }
+// The page view's bound: no document this view shows is larger than a page.
+void DocumentView::LoadFromFile(const std::string& path) {
+    LoadFromBytes(platform::ReadBoundedFile(path, kPageStreamLimit));
+}
 
 void DocumentView::SetSelStart(int offset) {
     sel_start_ = std::clamp(offset, 0, TextLength());

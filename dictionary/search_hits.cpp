@@ -59,7 +59,18 @@ void SearchHits::ShowArticle(const std::string& number) {
     const std::string path = data_folder_ + "term/" + number + ".txt";
     // An article number that is not a plain file name names no article file.
     if (!IsPlainFileName(number + ".txt")) throw platform::EInOutError(ENOENT, "Cannot open file " + path);
-    article_view_.LoadFromFile(path);
+    // Read here, with the article's own bound, rather than by the view's
+    // LoadFromFile (whose bound is a page's): a failure raises before the view
+    // is touched, so it keeps its text.
+    article_view_.LoadFromBytes(ReadTermArticle(path));
+}
+
+std::string ReadTermArticle(const std::string& path) {
+    try {
+        return platform::ReadBoundedFile(path, kMaxTermArticleBytes);
+    } catch (const platform::EInOutError& error) {
+        throw platform::EInOutError(error.ErrorCode(), "Cannot open file " + std::string(error.what()));
+    }
 }
 
 }  // namespace dictionary

@@ -18,6 +18,15 @@
 
 namespace dictionary {
 
+// A term article is a few kilobytes of text; the largest the program reads.
+inline constexpr std::size_t kMaxTermArticleBytes = std::size_t{16} << 20;
+
+// The bytes of a term article file: a regular file of at most
+// kMaxTermArticleBytes. Raises platform::EInOutError "Cannot open file
+// <path>: <why>" for anything else (missing, a folder, a FIFO or a device,
+// larger), without waiting on it or reading it into memory.
+std::string ReadTermArticle(const std::string& path);
+
 // The chosen item of a result list: the selected item; of several the last
 // one; with none selected item 0. Nothing for an empty list.
 std::optional<std::size_t> ChosenItem(std::size_t count, const std::vector<std::size_t>& selected);

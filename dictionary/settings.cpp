@@ -59,12 +59,7 @@ std::optional<std::string> ArchivePasswordFromIni(std::string_view text, std::st
 }
 
 std::string ReadSettingsFile(const std::string& path) {
-    try {
-        return platform::ReadWholeFile(path, kMaxSettingsBytes);
-    } catch (const platform::EInOutError& error) {
-        throw platform::EInOutError(error.ErrorCode(),
-                                    path + ": " + platform::ReadFailureText(error.ErrorCode(), kMaxSettingsBytes));
-    }
+    return platform::ReadBoundedFile(path, kMaxSettingsBytes);
 }
 
 std::string ArchivePasswordBeside(const std::string& folder, std::string* problem) {

@@ -144,6 +144,14 @@ std::string ReadWholeFile(const std::string& path, std::size_t max_bytes) {
     return bytes;
 }
 
+std::string ReadBoundedFile(const std::string& path, std::size_t max_bytes) {
+    try {
+        return ReadWholeFile(path, max_bytes);
+    } catch (const EInOutError& error) {
+        throw EInOutError(error.ErrorCode(), path + ": " + ReadFailureText(error.ErrorCode(), max_bytes));
+    }
+}
+
 std::string ByteCountText(std::size_t bytes) {
     constexpr std::size_t kMiB = std::size_t{1} << 20;
     if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";

@@ -56,6 +56,12 @@ private:
 // refused with EFBIG before it fills the memory.
 std::string ReadWholeFile(const std::string& path, std::size_t max_bytes = SIZE_MAX);
 
+// ReadWholeFile for a file of one kind, a user is to read about: a failure
+// raises EInOutError with the same error number and the text "<path>: <why>"
+// (ReadFailureText), so that a FIFO, a device, a folder or a file beyond
+// max_bytes is refused at once with words, never waited on or read into memory.
+std::string ReadBoundedFile(const std::string& path, std::size_t max_bytes);
+
 // Why a whole-file read of the error number failed, in the words a user
 // reads after the file's name: "a folder, not a file", "not a regular file
 // (a FIFO, a device or a socket)", "larger than 4 MiB" (for EFBIG, with

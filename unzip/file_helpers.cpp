@@ -44,8 +44,9 @@ std::string ExtensionPart(std::string_view path) {
 // dot rules included, applied to the two remainders. Done naively that is
 // exponential in the number of stars. Pairs of texts without ".*" leave the
 // dot rules nothing to do but remove final dots, and are decided by a table
-// (SuffixTable, LevelTable); for the others the remainders are described
-// without copying and every pair already decided is remembered (Matcher).
+// (SuffixTable, LevelTable); the others by a table over the few forms their
+// remainders take (TailTable). The memoised search over remainders (Matcher)
+// is left for pairs too large for that table's cells.
 //
 // Every text the recursion meets is a piece of one of the two original texts
 // (after ToBackslashes), possibly with final dots removed, possibly followed
@@ -367,8 +368,11 @@ private:
     // Rows as bit masks over j, for patterns of up to 63 characters (bit m
     // holds the column where b is used up). A row then costs a few word
     // operations, whatever a[i] is, which keeps a name of hundreds of stars
-    // near the cost of reading it.
-    static bool RunInWords(std::string_view a, std::string_view b) {
+    // near the cost of reading it. With rows given, the rows down_to .. n are
+    // kept there (rows[i] bit j: L(i, j)).
+public:
+    static bool RunInWords(std::string_view a, std::string_view b, std::vector<std::uint64_t>* rows = nullptr,
+                           std::size_t down_to = 0) {
         const std::size_t n = a.size();
         const std::size_t m = b.size();
         const std::uint64_t below_m = (std::uint64_t{1} << m) - 1;
@@ -383,8 +387,9 @@ private:
             }
         }
         std::uint64_t l_next = b_stars, sa_next = 0, sb_next = 0;
+        if (rows) (*rows)[n] = l_next;
         bool a_stars = true;  // a[i..] holds stars only
-        for (std::size_t i = n; i-- > 0;) {
+        for (std::size_t i = n; i-- > down_to;) {
             const char ca = a[i];
             a_stars = a_stars && ca == '*';
             const std::uint64_t diagonal = l_next >> 1;  // bit j: L(i+1, j+1)
@@ -422,9 +427,12 @@ private:
             sb_next = (l | sb_next) & below_m;
             sa_next = sa;
             l_next = l | (a_stars ? bit_m : 0);
+            if (rows) (*rows)[i] = l_next;
         }
         return (l_next & 1) != 0;
     }
+
+private:
 
     // The same table a byte a cell, for longer patterns.
     bool RunInBytes(std::string_view a, std::string_view b) {
@@ -599,6 +607,286 @@ private:
     std::vector<std::uint64_t> rows_, level_sa_, level_sb_;
 };
 
+// Pairs where either text holds ".*": the dot rules may then append ".*" to
+// remainders, and the table above no longer describes the tries. What they
+// can be is still few:
+//
+// A remainder is a suffix of the text one level up after that level's dot
+// rules. A text is extended only while it holds no "." and the appended ".*"
+// ends in "*", so a final dot is removed only from a text without a tail,
+// and a text ends in one of the tails "", "*", ".*", "*.*" (a suffix of ".*"
+// is "*" or "", and "*" may get ".*" in turn). A tail after a body that is
+// not empty is ".*", and such a body holds no ".". Of its original text a
+// remainder keeps a body [p, e): without a tail, e is the length less the
+// final dots removed so far, one a level while the body still ends in "."
+// (so e depends on the level alone: at level d, the whole texts at 0, the
+// rule has removed min(d + 1, final dots)); with a tail, the body held no "."
+// when it got it, so every final dot was gone and e = length - final dots.
+// From level S = (the larger number of final dots) - 1 on, every level is
+// the same one.
+//
+// A side's state at a level is therefore (p, tail), p clamped to e (then the
+// body is empty), and four functions of a pair of states at a level decide
+// the routine, each from others in constant time:
+//   L   the loop from the two states' first characters, the final check included
+//   SA  a star of a: some rest of b from this state on (not empty) matches a
+//       one level deeper
+//   SB  a star of b: the same with the roles exchanged
+//   F   the routine on the two states taken as texts one level deeper: their
+//       dot rules, then the empty-text rule or L
+// Pairs are decided on demand (only those the texts reach), on a stack of
+// their own (a deep text nests as many tries), each once: the cost is at most
+// levels x 4(n+1) x 4(m+1) cells, two bits a function.
+class TailTable {
+public:
+    // Cells of the table beyond which the caller goes another way.
+    static constexpr std::size_t kMaxCells = std::size_t{1} << 24;
+
+    static std::size_t Levels(std::string_view a, std::string_view b) {
+        return std::max<std::size_t>({TrailingDots(a), TrailingDots(b), 1});
+    }
+    static bool Fits(std::size_t n, std::size_t m, std::size_t levels) {
+        const std::size_t na = 4 * (n + 1), nb = 4 * (m + 1);
+        return na <= kMaxCells / nb && levels <= kMaxCells / (na * nb);
+    }
+
+    // A table kept for the next pair gives back what a long pair took.
+    void Trim() {
+        if (memo_.capacity() > (std::size_t{1} << 20)) memo_ = {};
+        if (stack_.capacity() > (std::size_t{1} << 16)) stack_ = {};
+    }
+
+    bool Run(std::string_view a, std::string_view b) {
+        top_ = Levels(a, b) - 1;
+        a_.Set(a, top_);
+        b_.Set(b, top_);
+        na_ = 4 * (a.size() + 1);
+        nb_ = 4 * (b.size() + 1);
+        memo_.assign((top_ + 1) * na_ * nb_, 0);
+        // Rests after the last ".*" of either text hold none, and neither text
+        // has final dots: such a pair is never extended, so the routine on it
+        // is the plain table's (SuffixTable), whose rows for those rests of a
+        // cost a word each (patterns of up to 63 characters).
+        plain_from_a_ = plain_from_b_ = kNone;
+        if (a_.dots == 0 && b_.dots == 0 && !a.empty() && !b.empty() && b.size() < 64) {
+            plain_from_a_ = LastDotStar(a) + 1;
+            plain_from_b_ = LastDotStar(b) + 1;
+            plain_rows_.resize(a.size() + 1);
+            if (plain_from_a_ < a.size()) SuffixTable::RunInWords(a, b, &plain_rows_, plain_from_a_);
+        }
+        // The whole texts: no dot removed yet, so their ends are the lengths.
+        const std::uint32_t whole_a = a_.RuleFromWhole(b_.HasDotStar(0, b.size(), 0));
+        const std::uint32_t whole_b = b_.RuleFromWhole(a_.HasDotStarAt(0, whole_a));
+        const bool a_empty = a_.Empty(0, whole_a), b_empty = b_.Empty(0, whole_b);
+        if (a_empty && b_empty) return false;
+        if (a_empty) return b_.AllStars(0, whole_b);
+        if (b_empty) return a_.AllStars(0, whole_a);
+        return Get(kL, 0, whole_a, whole_b);
+    }
+
+private:
+    enum Fn : int { kL = 0, kSA = 1, kSB = 2, kF = 3 };
+
+    static std::size_t TrailingDots(std::string_view text) {
+        const std::size_t last = text.find_last_not_of('.');
+        return last == std::string_view::npos ? text.size() : text.size() - 1 - last;
+    }
+    // The start of the last ".*", or -1 as an unsigned value (so that + 1 is 0).
+    static std::size_t LastDotStar(std::string_view text) {
+        const std::size_t at = text.rfind(".*");
+        return at == std::string_view::npos ? std::size_t(-1) : at;
+    }
+    static constexpr std::size_t kNone = std::size_t(-1);
+
+    // One side: its text and the counts that answer "holds a '.'", "holds
+    // '.*'" and "only stars" for any body in constant time. A state is
+    // p * 4 + tail, tail an index into kTails.
+    struct Side {
+        std::string_view text;
+        std::size_t n = 0, dots = 0, top = 0;
+        std::vector<std::uint32_t> dots_before, dot_stars_before, next_non_star;
+
+        void Set(std::string_view value, std::size_t top_level) {
+            text = value;
+            n = value.size();
+            dots = TrailingDots(value);
+            top = top_level;
+            dots_before.assign(n + 1, 0);
+            dot_stars_before.assign(n + 1, 0);
+            next_non_star.assign(n + 1, static_cast<std::uint32_t>(n));
+            for (std::size_t p = 0; p < n; ++p) {
+                dots_before[p + 1] = dots_before[p] + (text[p] == '.');
+                dot_stars_before[p + 1] = dot_stars_before[p] + (text[p] == '.' && p + 1 < n && text[p + 1] == '*');
+            }
+            for (std::size_t p = n; p-- > 0;)
+                next_non_star[p] = text[p] == '*' ? next_non_star[p + 1] : static_cast<std::uint32_t>(p);
+        }
+        // The end of a body at a level.
+        std::size_t End(std::size_t level, unsigned tail) const {
+            return tail == 0 ? n - std::min(level + 1, dots) : n - dots;
+        }
+        static std::uint32_t Make(std::size_t p, unsigned tail) { return static_cast<std::uint32_t>(p * 4 + tail); }
+        std::uint32_t Clamped(std::size_t level, std::size_t p, unsigned tail) const {
+            return Make(std::min(p, End(level, tail)), tail);
+        }
+        bool Empty(std::size_t level, std::uint32_t s) const { return (s & 3) == 0 && s / 4 >= End(level, 0); }
+        char Char(std::size_t level, std::uint32_t s) const {
+            const std::size_t p = s / 4;
+            const unsigned tail = s & 3;
+            return p < End(level, tail) ? text[p] : kTails[tail][0];
+        }
+        // The state one character on; the state must not be empty.
+        std::uint32_t Next(std::size_t level, std::uint32_t s) const {
+            const std::size_t p = s / 4;
+            const unsigned tail = s & 3;
+            if (p < End(level, tail)) return Make(p + 1, tail);
+            // "*" -> "", ".*" -> "*", "*.*" -> ".*", the body staying empty
+            // (an empty text without a tail sits at the level's end).
+            if (tail == 1) return Make(End(level, 0), 0);
+            return Make(p, tail - 1);
+        }
+        bool AllStars(std::size_t level, std::uint32_t s) const {
+            const std::size_t p = s / 4;
+            const unsigned tail = s & 3;
+            return (tail == 0 || tail == 1) && (p >= End(level, tail) || next_non_star[p] >= End(level, tail));
+        }
+        bool HasDot(std::size_t p, std::size_t e, unsigned tail) const {
+            return tail >= 2 || (p < e && dots_before[e] != dots_before[p]);
+        }
+        bool HasDotStar(std::size_t p, std::size_t e, unsigned tail) const {
+            // Pairs starting at p .. e-2; no pair straddles a body and its tail
+            // (a body before a tail holds no ".").
+            return tail >= 2 || (p + 2 <= e && dot_stars_before[e - 1] != dot_stars_before[p]);
+        }
+        bool HasDotStarAt(std::size_t level, std::uint32_t s) const {
+            return HasDotStar(s / 4, End(level, s & 3), s & 3);
+        }
+        // The dot rule on a state of a level taken as a text one level
+        // deeper; the result is a state of that level (the same from the top
+        // on). other_dot_star: the other text holds ".*".
+        std::uint32_t Rule(std::size_t level, std::uint32_t s, bool other_dot_star) const {
+            const std::size_t p = s / 4;
+            const unsigned tail = s & 3;
+            const std::size_t e = End(level, tail);
+            const std::size_t deeper = std::min(level + 1, top);
+            if (tail == 0 && p < e && text[e - 1] == '.') return Make(p, 0);  // e - 1 is the deeper end
+            if (!HasDot(p, e, tail) && other_dot_star) return Clamped(deeper, p, tail == 0 ? 2 : 3);
+            return Clamped(deeper, p, tail);
+        }
+        // The dot rule on the whole text; a state of level 0.
+        std::uint32_t RuleFromWhole(bool other_dot_star) const {
+            if (n > 0 && text[n - 1] == '.') return Make(0, 0);
+            if (!HasDot(0, n, 0) && other_dot_star) return Clamped(0, 0, 2);
+            return Clamped(0, 0, 0);
+        }
+    };
+
+    std::size_t Cell(std::size_t level, std::uint32_t a, std::uint32_t b) const {
+        return (level * na_ + a) * nb_ + b;
+    }
+    // 0 not decided, 1 false, 2 true.
+    unsigned Known(Fn fn, std::size_t cell) const { return (memo_[cell] >> (2 * fn)) & 3; }
+    void Store(Fn fn, std::size_t cell, bool value) {
+        memo_[cell] = static_cast<std::uint8_t>(memo_[cell] | ((value ? 2 : 1) << (2 * fn)));
+    }
+
+    struct Task {
+        Fn fn;
+        std::uint32_t level, a, b;
+    };
+
+    bool Get(Fn fn, std::size_t level, std::uint32_t a, std::uint32_t b) {
+        stack_.clear();
+        stack_.push_back({fn, static_cast<std::uint32_t>(level), a, b});
+        while (!stack_.empty()) {
+            const Task t = stack_.back();
+            const std::size_t cell = Cell(t.level, t.a, t.b);
+            if (Known(t.fn, cell) != 0) {
+                stack_.pop_back();
+                continue;
+            }
+            // Either the value, or a task it needs pushed (then this one is
+            // tried again once that is decided).
+            int value = Step(t);
+            if (value >= 0) {
+                Store(t.fn, cell, value != 0);
+                stack_.pop_back();
+            }
+        }
+        return Known(fn, Cell(level, a, b)) == 2;
+    }
+
+    // -1 with the task it waits for pushed; otherwise the value.
+    int Need(Fn fn, std::size_t level, std::uint32_t a, std::uint32_t b) {
+        const unsigned known = Known(fn, Cell(level, a, b));
+        if (known != 0) return known == 2;
+        stack_.push_back({fn, static_cast<std::uint32_t>(level), a, b});
+        return -1;
+    }
+
+    int Step(const Task& t) {
+        const std::size_t level = t.level;
+        switch (t.fn) {
+        case kL: {
+            if (a_.Empty(level, t.a)) return b_.AllStars(level, t.b);
+            if (b_.Empty(level, t.b)) return a_.AllStars(level, t.a);
+            const char ca = a_.Char(level, t.a), cb = b_.Char(level, t.b);
+            if (ca == '?' || cb == '?') return Need(kL, level, a_.Next(level, t.a), b_.Next(level, t.b));
+            if (ca == '*') {
+                const std::uint32_t a1 = a_.Next(level, t.a);
+                return a_.Empty(level, a1) ? 1 : Need(kSA, level, a1, t.b);
+            }
+            if (cb == '*') {
+                const std::uint32_t b1 = b_.Next(level, t.b);
+                return b_.Empty(level, b1) ? 1 : Need(kSB, level, t.a, b1);
+            }
+            if (FoldCase(static_cast<unsigned char>(ca)) != FoldCase(static_cast<unsigned char>(cb))) return 0;
+            return Need(kL, level, a_.Next(level, t.a), b_.Next(level, t.b));
+        }
+        case kSA:
+        case kSB: {
+            const int here = Need(kF, level, t.a, t.b);
+            if (here != 0) return here;  // true, or waiting
+            if (t.fn == kSA) {
+                const std::uint32_t b1 = b_.Next(level, t.b);
+                return b_.Empty(level, b1) ? 0 : Need(kSA, level, t.a, b1);
+            }
+            const std::uint32_t a1 = a_.Next(level, t.a);
+            return a_.Empty(level, a1) ? 0 : Need(kSB, level, a1, t.b);
+        }
+        case kF: {
+            // Both rests without a tail and past the last ".*" of their texts
+            // (no final dots, so level 0 and the texts as they stand).
+            if ((t.a & 3) == 0 && (t.b & 3) == 0 && plain_from_a_ != kNone && t.a / 4 >= plain_from_a_ &&
+                t.b / 4 >= plain_from_b_) {
+                const std::size_t p = t.a / 4, q = t.b / 4;
+                const bool a_empty = p >= a_.n, b_empty = q >= b_.n;
+                if (a_empty && b_empty) return 0;
+                if (a_empty) return b_.AllStars(0, t.b);
+                if (b_empty) return a_.AllStars(0, t.a);
+                return (plain_rows_[p] >> q) & 1;
+            }
+            const std::size_t deeper = std::min<std::size_t>(level + 1, top_);
+            const std::uint32_t a1 = a_.Rule(level, t.a, b_.HasDotStarAt(level, t.b));
+            const std::uint32_t b1 = b_.Rule(level, t.b, a_.HasDotStarAt(deeper, a1));
+            const bool a_empty = a_.Empty(deeper, a1), b_empty = b_.Empty(deeper, b1);
+            if (a_empty && b_empty) return 0;
+            if (a_empty) return b_.AllStars(deeper, b1);
+            if (b_empty) return a_.AllStars(deeper, a1);
+            return Need(kL, deeper, a1, b1);
+        }
+        }
+        return 0;
+    }
+
+    Side a_, b_;
+    std::size_t top_ = 0, na_ = 0, nb_ = 0;
+    std::size_t plain_from_a_ = kNone, plain_from_b_ = kNone;
+    std::vector<std::uint64_t> plain_rows_;
+    std::vector<std::uint8_t> memo_;
+    std::vector<Task> stack_;
+};
+
 // The loop of the routine up to the first star: most names are decided there
 // (a plain name against a plain pattern never meets a star). Returns true
 // with the answer when no star was met.
@@ -649,12 +937,31 @@ bool MatchFileSpec(std::string_view name, std::string_view pattern) {
         thread_local LevelTable table;
         return table.Run(a, b, a_dots, b_dots);
     }
-    const BaseText base_a(std::move(a));
-    const BaseText base_b(std::move(b));
+    if (TailTable::Fits(a.size(), b.size(), TailTable::Levels(a, b))) {
+        thread_local TailTable table;
+        const bool result = table.Run(a, b);
+        table.Trim();
+        return result;
+    }
+    return detail::MatchFileSpecBySearch(a, b);
+}
+
+namespace detail {
+
+bool MatchFileSpecBySearch(std::string_view name, std::string_view pattern) {
+    const BaseText base_a(ToBackslashes(name));
+    const BaseText base_b(ToBackslashes(pattern));
     Matcher matcher;
     return matcher.Run(Piece{&base_a, 0, static_cast<std::uint32_t>(base_a.text.size()), 0},
                        Piece{&base_b, 0, static_cast<std::uint32_t>(base_b.text.size()), 0});
 }
+
+bool MatchFileSpecByTailTable(std::string_view name, std::string_view pattern) {
+    TailTable table;
+    return table.Run(ToBackslashes(name), ToBackslashes(pattern));
+}
+
+}  // namespace detail
 
 // ---------------------------------------------------------------------------
 

@@ -5,6 +5,11 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include <functional>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
 #include "app/Unit1.h"
 #include "app/page_text_view.h"
 #include "dictionary/find_in_page.h"
@@ -60,6 +65,7 @@ private slots:
     void findDialogOptions();
     void termHitsLoadTheArticleOnce();
     void missingArticleIsReportedOnce();
+    void articlesThatAreNoFilesAreReportedAtOnce();
     void pageRequestsDuringAnExtractionStartNoSecondOne();
     void sixQuickClicksOnNextMoveSixPages();
 };
@@ -383,6 +389,33 @@ void PagesAndHitsTest::missingArticleIsReportedOnce() {
     QCOMPARE(View(form.RichEdit2)->toPlainText(), QString());
     DoubleClickRow(form.ListBoxEndB, 0);
     QCOMPARE(capture.texts.size(), 1);  // the same number is not tried again
+}
+
+// A FIFO nobody writes to, a link to a device and a folder in place of the
+// article: each is reported at once with its reason, the window goes on.
+void PagesAndHitsTest::articlesThatAreNoFilesAreReportedAtOnce() {
+    const std::vector<std::pair<const char*, std::function<void(const std::filesystem::path&)>>> kinds = {
+        {"a FIFO", [](const std::filesystem::path& p) { QCOMPARE(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+    };
+    for (const auto& [kind, make] : kinds) {
+        DataFolder data;
+        REQUIRE_DATA(data);
+        data.Remove("data/term/1.txt");
+        make(data.Path("data/term/1.txt"));
+        MessageCapture capture;
+        TForm1 form(data.Root(), nullptr);
+        form.show();
+        form.Edit1->setText(QStringLiteral("адрес"));
+        QTest::mouseClick(form.Button(9), Qt::LeftButton);
+        DoubleClickRow(form.ListBoxEndB, 0);
+        QVERIFY2(capture.texts.size() == 1, kind);
+        QVERIFY2(capture.texts[0].startsWith(QStringLiteral("Cannot open file ")), qPrintable(capture.texts[0]));
+        QVERIFY2(capture.texts[0].contains(QStringLiteral("1.txt: ")), qPrintable(capture.texts[0]));
+        QVERIFY(form.Panel6->isVisible());
+        QCOMPARE(View(form.RichEdit2)->toPlainText(), QString());
+    }
 }
 
 // Requests made while a page is being extracted (the reader runs the message

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
+#include "dictionary/document_view.h"
 #include "platform/byte_file.h"
 #include "tests/dictionary/fake_page_extractor.h"
 #include "tests/dictionary/fake_rich_text_view.h"
@@ -165,6 +169,83 @@ TEST(SearchHits, EmptyArticleNumberNamesAMissingFile) {
     EXPECT_EQ(f.article_view.LoadCount(), 0);
     f.hits.ShowArticle("7");
     EXPECT_THROW(f.hits.ShowArticle(""), platform::EInOutError);
+}
+
+// An article file that is no readable article fails at once with its path
+// and the reason, leaves the view's text alone and names the failed number,
+// so the same term does not try it again.
+TEST(SearchHits, HostileArticleFilesFailAtOnceAndKeepTheOldText) {
+    struct Case {
+        const char* description;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a FIFO nobody writes to", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "not a regular file"},
+        {"a link to /dev/zero", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "not a regular file"},
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+         "a folder, not a file"},
+        {"a file beyond the bound (sparse)",
+         [](const std::filesystem::path& p) {
+             test_support::WriteFile(p, "");
+             std::filesystem::resize_file(p, dictionary::kMaxTermArticleBytes + 1);
+         },
+         "larger than 16 MiB"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        Fixture f;
+        const std::string number = std::to_string(100 + n++);
+        const std::filesystem::path path = f.dir / "data" / "term" / (number + ".txt");
+        c.make(path);
+        const std::vector<TermHit> hits = {{0, "OLD", number}};
+        try {
+            f.hits.TermHitDblClick(hits, {0}, f.ShowPanel());
+            ADD_FAILURE() << "no failure reported";
+        } catch (const platform::EInOutError& error) {
+            const std::string text = error.what();
+            EXPECT_NE(text.find("Cannot open file"), std::string::npos) << text;
+            EXPECT_NE(text.find(path.string()), std::string::npos) << text;
+            EXPECT_NE(text.find(c.why), std::string::npos) << text;
+        }
+        EXPECT_EQ(f.panel_shown, 1);
+        EXPECT_EQ(f.hits.CurrentArticle(), number);
+        EXPECT_EQ(f.article_view.Text(), "old article\n");
+        EXPECT_EQ(f.article_view.LoadCount(), 0);
+        EXPECT_NO_THROW(f.hits.TermHitDblClick(hits, {0}, f.ShowPanel()));
+        EXPECT_EQ(f.article_view.Selected(), "old");
+    }
+}
+
+TEST(SearchHits, AnArticleAtItsBoundIsShown) {
+    Fixture f;
+    std::string article(dictionary::kMaxTermArticleBytes - 9, ' ');
+    article += "FAR: away";
+    test_support::WriteFile(f.dir / "data/term/8.txt", article);
+    f.hits.TermHitDblClick({{0, "FAR", "8"}}, {0}, f.ShowPanel());
+    EXPECT_EQ(f.article_view.TextLength(), static_cast<int>(dictionary::kMaxTermArticleBytes));
+    EXPECT_EQ(f.article_view.Selected(), "FAR");
+}
+
+// The plain document view reads files by the page view's rules: a FIFO or a
+// file past the page's bound raises and leaves its text as it was.
+TEST(DocumentView, LoadFromFileRefusesWhatIsNoPageAndKeepsItsText) {
+    test_support::TempDir dir;
+    const std::filesystem::path fifo = dir / "fifo.txt", big = dir / "big.txt", good = dir / "good.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    test_support::WriteFile(big, "");
+    std::filesystem::resize_file(big, dictionary::kPageStreamLimit + 1);
+    test_support::WriteFile(good, "a page\n");
+    dictionary::DocumentView view;
+    view.LoadFromFile(good.string());
+    ASSERT_EQ(view.TextLength(), 7);
+    for (const std::filesystem::path& path : {fifo, big}) {
+        EXPECT_THROW(view.LoadFromFile(path.string()), platform::EInOutError) << path;
+        EXPECT_EQ(view.TextLength(), 7) << path;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Every file the tools read beside the page archives and index tables has a
 // kind check and a bound: the settings file (dictlookup, mkdata), zipcat's
-// password list, mkdata's dictd index and body. Each is tried as a FIFO
+// password list, mkdata's dictd index and body and its morphology file,
+// dictlookup's term articles. Each is tried as a FIFO
 // nobody writes to, as a link to /dev/zero, as a folder, as a file far larger
 // than its bound (sparse, so it costs no disk) and, for the body, as a gzip
 // bomb. Each ends at once with an error naming the file, its exit status,
@@ -120,6 +121,20 @@ TEST_P(SideFiles, RefusedAtOnceByNameInBoundedMemory) {
         bound = "64 MiB";
         runs = {{"mkdata", {"--dictd", hostile.string(), (dir_ / "src" / "test.dict.dz").string(), "--out",
                             (dir_ / "out").string()}}};
+    } else if (file == "term article") {
+        hostile = dir_ / "app" / "data" / "term" / "7.txt";
+        fs::remove(hostile);
+        bound = "16 MiB";
+        runs = {{"dictlookup", {"--data", (dir_ / "app" / "data").string(), "article", "7"}}};
+    } else if (file == "morphology") {
+        if (!test_support::HaveCommand("gzip")) GTEST_SKIP() << "the program gzip is not installed";
+        MakeDictd();
+        hostile = dir_ / "src" / "ru.aff";
+        test_support::WriteFile(dir_ / "src" / "ru.dic", "1\nкнига/A\n");
+        bound = "64 MiB";
+        runs = {{"mkdata", {"--dictd", (dir_ / "src" / "test.index").string(), (dir_ / "src" / "test.dict.dz").string(),
+                            "--out", (dir_ / "out").string(), "--forms", hostile.string(),
+                            (dir_ / "src" / "ru.dic").string()}}};
     } else {
         if (!test_support::HaveCommand("gzip")) GTEST_SKIP() << "the program gzip is not installed";
         MakeDictd();
@@ -161,7 +176,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{"dictd index", Hostile::kFolder}, Row{"dictd index", Hostile::kOversized},
                       Row{"dictd body", Hostile::kFifo}, Row{"dictd body", Hostile::kDevZero},
                       Row{"dictd body", Hostile::kFolder}, Row{"dictd body", Hostile::kOversized},
-                      Row{"dictd body", Hostile::kGzipBomb}),
+                      Row{"dictd body", Hostile::kGzipBomb},
+                      Row{"term article", Hostile::kFifo}, Row{"term article", Hostile::kDevZero},
+                      Row{"term article", Hostile::kFolder}, Row{"term article", Hostile::kOversized},
+                      Row{"morphology", Hostile::kFifo}, Row{"morphology", Hostile::kDevZero},
+                      Row{"morphology", Hostile::kFolder}, Row{"morphology", Hostile::kOversized}),
     RowName);
 
 // The bounds are bounds, not refusals: files just under them still work.
@@ -187,6 +206,20 @@ TEST(SideFilesWithinBounds, ASettingsFileAndAPasswordListNearTheirBoundsAreRead)
                                           (dir / "app" / "data" / "page" / "010.cd").string()});
     EXPECT_EQ(entry.exit_code, 0) << entry.err;
     EXPECT_GT(entry.out.size(), 100u);
+}
+
+TEST(SideFilesWithinBounds, ATermArticleJustUnderItsBoundIsShown) {
+    test_support::TempDir dir;
+    fs::copy(test_support::SampleDataFolder(), dir / "data", fs::copy_options::recursive);
+    std::string article = "FIRST\n";
+    while (article.size() < 16 * kMiB - 100) article += "word word word word word word word word word\n";
+    article += "LAST\n";
+    test_support::WriteFile(dir / "data" / "term" / "8.txt", article);
+    const auto result = test_support::Run(
+        {test_support::ToolPath("dictlookup").string(), "--data", (dir / "data").string(), "article", "8"});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out.substr(0, 6), "FIRST\n");
+    EXPECT_NE(result.out.find("LAST"), std::string::npos);
 }
 
 }  // namespace

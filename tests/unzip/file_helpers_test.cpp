@@ -271,6 +271,100 @@ TEST(MatchFileSpec, AgreesWithThePlainRuleOnTextsEndingInDots) {
     EXPECT_GT(matches, 1000);
 }
 
+// Texts with ".*" on either side, where the dot rules append ".*" to
+// remainders: short texts of dots, stars and "?" around the pair ".*",
+// against the plain rule; the table over remainders alone as well, which
+// decides every pair when asked.
+TEST(MatchFileSpec, AgreesWithThePlainRuleOnTextsWithDotStar) {
+    std::mt19937 random(1612);
+    std::uniform_int_distribution<int> percent(0, 99);
+    const std::string alphabet = "a.*?.*b..A";
+    auto text = [&] {
+        std::string s;
+        const std::size_t length = static_cast<std::size_t>(percent(random) % 9);
+        while (s.size() < length) {
+            if (percent(random) < 20) s += ".*";
+            else s += alphabet[static_cast<std::size_t>(percent(random)) % alphabet.size()];
+        }
+        if (percent(random) < 25) s += std::string(1 + static_cast<std::size_t>(percent(random) % 3), '.');
+        return s;
+    };
+    int disagreements = 0, matches = 0, with_dot_star = 0;
+    for (int n = 0; n < 200000 && disagreements < 10; ++n) {
+        const std::string name = text();
+        const std::string pattern = percent(random) < 15 ? name : text();
+        const bool expected = PlainMatch(name, pattern);
+        matches += expected;
+        with_dot_star += name.find(".*") != std::string::npos || pattern.find(".*") != std::string::npos;
+        const bool got = MatchFileSpec(name, pattern);
+        const bool table = unzip::detail::MatchFileSpecByTailTable(name, pattern);
+        if (got != expected || table != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected
+                          << ", MatchFileSpec " << got << ", the table " << table;
+        }
+    }
+    EXPECT_GT(matches, 10000);
+    EXPECT_GT(with_dot_star, 100000);
+}
+
+// The same on texts of every kind, including those the other tables decide.
+TEST(MatchFileSpec, TheTailTableAgreesWithThePlainRuleOnAnyText) {
+    const std::string alphabet = "aAb.*?\\/";
+    std::mt19937 random(18122026);
+    std::uniform_int_distribution<std::size_t> length(0, 7);
+    std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+    auto text = [&] {
+        std::string s(length(random), ' ');
+        for (char& c : s) c = alphabet[letter(random)];
+        return s;
+    };
+    int disagreements = 0;
+    for (int n = 0; n < 100000 && disagreements < 10; ++n) {
+        const std::string name = text();
+        const std::string pattern = text();
+        const bool expected = PlainMatch(name, pattern);
+        if (unzip::detail::MatchFileSpecByTailTable(name, pattern) != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
+        }
+    }
+}
+
+// Long texts with ".*", too long for the plain rule: the table against the
+// memoised search over remainders, two independent ways to the same answer.
+TEST(MatchFileSpec, LongTextsWithDotStarAgreeWithTheSearch) {
+    std::mt19937 random(2512);
+    std::uniform_int_distribution<int> percent(0, 99);
+    int disagreements = 0, matches = 0;
+    for (int n = 0; n < 3000 && disagreements < 10; ++n) {
+        std::string name;
+        const std::size_t length = 30 + static_cast<std::size_t>(percent(random) % 90);
+        while (name.size() < length) {
+            const int roll = percent(random);
+            name += roll < 15 ? "*" : roll < 22 ? ".*" : roll < 30 ? "." : roll < 36 ? "?" : roll < 70 ? "a" : "b";
+        }
+        std::string pattern;
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            const int roll = percent(random);
+            if (roll < 6) pattern += '?';
+            else if (roll < 9) pattern += ".*";
+            else if (roll < 12) pattern += '*', i += static_cast<std::size_t>(percent(random) % 8);
+            else if (roll < 14) pattern += 'b';
+            else pattern += name[i];
+        }
+        if (percent(random) < 20) pattern += "..";
+        if (percent(random) < 50) std::swap(name, pattern);
+        const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
+        matches += expected;
+        if (MatchFileSpec(name, pattern) != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
+        }
+    }
+    EXPECT_GT(matches, 300);
+}
+
 TEST(MatchFileSpec, ManyStarsOnBothSidesStillFinish) {
     // Tried naively this pair takes on the order of 2^100 steps. The x at the
     // end of the name has nothing in the pattern to meet but stars,
@@ -287,6 +381,23 @@ TEST(MatchFileSpec, ManyStarsOnBothSidesStillFinish) {
     const std::string stars(65535, '*');
     EXPECT_TRUE(MatchFileSpec(stars, "010.rtf"));
     EXPECT_FALSE(MatchFileSpec(stars.substr(1) + "x", "010.rtf"));  // no x to meet
+
+    // The same with ".*" among the stars, where the dot rules extend
+    // remainders: a long name against the memoised search, and the longest
+    // name (runs of stars longer than any pattern, so it answers as the
+    // shorter one does) within the table's bounds.
+    for (const std::string pattern : {"010.rtf", "*.*", "0?0.rt*", "x"}) {
+        SCOPED_TRACE(pattern);
+        auto name = [](std::size_t length) {
+            std::string text(length, '*');
+            text[length / 3] = '.';
+            text[2 * length / 3] = '.';
+            return text + "x.";
+        };
+        const bool result = MatchFileSpec(name(3000), pattern);
+        EXPECT_EQ(result, unzip::detail::MatchFileSpecBySearch(name(3000), pattern));
+        EXPECT_EQ(MatchFileSpec(name(65530), pattern), result);
+    }
 }
 
 TEST(OctalToInt, DigitsOnlyOthersSkipped) {

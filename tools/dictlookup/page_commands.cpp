@@ -1,5 +1,6 @@
 #include "tools/dictlookup/page_commands.h"
 
+#include "dictionary/search_hits.h"
 #include "dictionary/settings.h"
 
 #include <cerrno>
@@ -130,7 +131,7 @@ int RunArticle(Context& context, const std::vector<std::string>& arguments) {
     const std::string path = (fs::path(context.DataFolder()) / "term" / (number + ".txt")).string();
     std::string bytes;
     try {
-        bytes = platform::ReadWholeFile(path);
+        bytes = dictionary::ReadTermArticle(path);
     } catch (const platform::EInOutError& error) {
         context.Err() << "dictlookup: article " << number << ": " << platform::ShownText(error.what()) << "\n";
         return kExitFailure;

@@ -1,5 +1,6 @@
 #include "tools/mkdata/morphology.h"
 
+#include "platform/byte_file.h"
 #include "platform/codepage.h"
 #include "tools/mkdata/mkdata_error.h"
 
@@ -12,17 +13,14 @@ namespace mkdata {
 namespace {
 
 std::string ReadWhole(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error) throw MkdataError(path.string() + ": cannot read the morphology file (" + error.message() + ")");
-    if (size > Morphology::kMaxFileBytes)
-        throw MkdataError(path.string() + ": the morphology file is larger than " +
-                          std::to_string(Morphology::kMaxFileBytes >> 20) + " MB");
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!in) throw MkdataError(path.string() + ": cannot read the morphology file");
-    return bytes;
+    // A regular file within the bound only: a FIFO or a device is refused
+    // without waiting on it, a larger file before it is read.
+    try {
+        return platform::ReadWholeFile(path.string(), Morphology::kMaxFileBytes);
+    } catch (const platform::EInOutError& error) {
+        throw MkdataError(path.string() + ": cannot read the morphology file (" +
+                          platform::ReadFailureText(error.ErrorCode(), Morphology::kMaxFileBytes) + ")");
+    }
 }
 
 std::vector<std::string_view> Lines(std::string_view text) {
