@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPointer>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -45,6 +46,26 @@ void PrintUsage(std::FILE* out) {
                out);
 }
 
+// The launcher's icon, where the icon theme has it (installed; in a build
+// tree there is none). Finding it reads the theme's folders, some milliseconds
+// that would hold back the first screen: it is looked up once the main window
+// has painted its first page, and the window manager takes it from there.
+void GiveIconAfterFirstPaint(QWidget* window) {
+    class FirstPaint : public QObject {
+    public:
+        using QObject::QObject;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                watched->removeEventFilter(this);
+                QTimer::singleShot(0, qApp, [] { QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("dictionary"))); });
+                deleteLater();
+            }
+            return false;
+        }
+    };
+    window->installEventFilter(new FirstPaint(window));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,10 +87,9 @@ int main(int argc, char** argv) {
         PrintUsage(stderr);
         return 2;
     }
-    // Ties the window to its launcher, and gives it the launcher's icon where
-    // the icon theme has it (installed; in a build tree there is none).
+    // Ties the window to its launcher. Its icon follows the first page on the
+    // screen (see GiveIconAfterFirstPaint).
     application.setDesktopFileName(QStringLiteral("dictionary"));
-    application.setWindowIcon(QIcon::fromTheme(QStringLiteral("dictionary")));
     application.setQuitOnLastWindowClosed(false);  // the main window's close ends the program
     // The archive reader lets waiting window messages run during an extraction.
     platform::SetMessagePump([] { QCoreApplication::processEvents(); });
@@ -87,6 +107,7 @@ int main(int argc, char** argv) {
     TForm3 form3(&form1);
     form1.SetAboutWindow(&form3);
 
+    GiveIconAfterFirstPaint(&form1);
     form1.show();
     const int result = application.exec();
     delete splash.data();  // still there only when the show handler failed

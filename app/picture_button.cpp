@@ -10,8 +10,16 @@ PictureButton::PictureButton(const skin::Faces& faces, QWidget* parent)
 }
 
 void PictureButton::SetFaces(const skin::Faces& faces) {
-    normal_face_ = KeyOut(faces.normal, faces.transparent);
-    hover_face_ = KeyOut(faces.hover, faces.transparent);
+    faces_ = faces;
+    faces_.redraw = nullptr;  // kept once, in redraw_
+    normal_face_ = QPixmap();
+    hover_face_ = QPixmap();
+}
+
+const QPixmap& PictureButton::CurrentFace() const {
+    QPixmap& face = hover_ ? hover_face_ : normal_face_;
+    if (face.isNull()) face = KeyOut(hover_ ? faces_.Hover() : faces_.normal, faces_.transparent);
+    return face;
 }
 
 QPixmap PictureButton::KeyOut(const QImage& face, const QColor& transparent) {
@@ -29,7 +37,7 @@ QPixmap PictureButton::KeyOut(const QImage& face, const QColor& transparent) {
 void PictureButton::paintEvent(QPaintEvent*) {
     // A face drawn for another screen would be scaled, and blurred, by the painter.
     const qreal ratio = devicePixelRatioF();
-    if (redraw_ && !qFuzzyCompare(normal_face_.devicePixelRatio(), ratio)) SetFaces(redraw_(ratio));
+    if (redraw_ && !qFuzzyCompare(faces_.normal.devicePixelRatio(), ratio)) SetFaces(redraw_(ratio));
     QPainter painter(this);
     painter.drawPixmap(0, 0, CurrentFace());
 }

@@ -17,7 +17,7 @@ public:
 
     bool ShowsHoverFace() const { return hover_; }
     // The face as it is drawn now (for tests and screenshots).
-    const QPixmap& CurrentFace() const { return hover_ ? hover_face_ : normal_face_; }
+    const QPixmap& CurrentFace() const;
     QSize sizeHint() const override { return size_; }
 
     // Pixels of exactly the transparent colour become see-through; the face
@@ -34,7 +34,11 @@ private:
 
     std::function<skin::Faces(qreal)> redraw_;
     QSize size_;
-    QPixmap normal_face_;
-    QPixmap hover_face_;
+    // The drawn faces; each is keyed out into its pixmap when it is first
+    // shown, so a face the pointer never reaches costs no conversion, and the
+    // window's creation none at all.
+    skin::Faces faces_;
+    mutable QPixmap normal_face_;
+    mutable QPixmap hover_face_;
     bool hover_ = false;
 };

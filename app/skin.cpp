@@ -30,8 +30,14 @@ QImage Canvas(QSize size, qreal ratio) {
     return image;
 }
 
-Faces MakeFaces(QImage normal, QImage hover, const QColor& transparent, std::function<Faces(qreal)> redraw) {
-    return Faces{std::move(normal), std::move(hover), transparent, std::move(redraw)};
+Faces MakeFaces(QImage normal, std::function<QImage()> draw_hover, const QColor& transparent,
+                std::function<Faces(qreal)> redraw) {
+    Faces faces;
+    faces.normal = std::move(normal);
+    faces.transparent = transparent;
+    faces.redraw = std::move(redraw);
+    faces.draw_hover = std::move(draw_hover);
+    return faces;
 }
 
 // Face pictures are drawn without antialiasing, so that every pixel is either
@@ -197,7 +203,7 @@ QImage ArticlePanel(qreal ratio) {
 }
 
 Faces LargeButton(LargeIcon icon, const QString& caption, qreal ratio) {
-    const auto draw = [&](const QColor& icon_fill, const QColor& text, bool bold) {
+    const auto draw = [=](const QColor& icon_fill, const QColor& text, bool bold) {
         return DrawFace(QSize(78, 66), ratio, kFaceGreen, [&](QPainter& p) {
             DrawLargeIcon(p, icon, icon_fill);
             p.setFont(FaceFont(12, bold));
@@ -205,34 +211,34 @@ Faces LargeButton(LargeIcon icon, const QString& caption, qreal ratio) {
             p.drawText(QRect(0, 48, 78, 16), Qt::AlignCenter, caption);
         });
     };
-    return MakeFaces(draw(kIconBlue, kBlack, false), draw(kIconHover, kIconHover.darker(130), true), kFaceGreen,
+    return MakeFaces(draw(kIconBlue, kBlack, false), [draw] { return draw(kIconHover, kIconHover.darker(130), true); }, kFaceGreen,
                      [icon, caption](qreal r) { return LargeButton(icon, caption, r); });
 }
 
 Faces MinimiseButton(qreal ratio) {
-    const auto draw = [ratio](const QColor& body, const QColor& sign) {
+    const auto draw = [=](const QColor& body, const QColor& sign) {
         return DrawFace(QSize(23, 23), ratio, kFaceGreen, [&](QPainter& p) {
             DrawWindowButtonBody(p, QRect(1, 1, 20, 20), body);
             p.fillRect(QRect(6, 13, 11, 3), sign);
         });
     };
-    return MakeFaces(draw(QColor(88, 150, 110), kWhite), draw(QColor(180, 230, 195), kIconHover), kFaceGreen,
+    return MakeFaces(draw(QColor(88, 150, 110), kWhite), [draw] { return draw(QColor(180, 230, 195), kIconHover); }, kFaceGreen,
                      [](qreal r) { return MinimiseButton(r); });
 }
 
 Faces CloseButton(const QColor& transparent, qreal ratio) {
-    const auto draw = [&](const QColor& body, const QColor& sign) {
+    const auto draw = [=](const QColor& body, const QColor& sign) {
         return DrawFace(QSize(29, 29), ratio, transparent, [&](QPainter& p) {
             DrawWindowButtonBody(p, QRect(2, 2, 24, 24), body);
             DrawCross(p, QRect(9, 9, 10, 10), sign);
         });
     };
-    return MakeFaces(draw(QColor(88, 150, 110), kWhite), draw(QColor(196, 60, 40), kWhite), transparent,
+    return MakeFaces(draw(QColor(88, 150, 110), kWhite), [draw] { return draw(QColor(196, 60, 40), kWhite); }, transparent,
                      [transparent](qreal r) { return CloseButton(transparent, r); });
 }
 
 Faces NotepadButton(qreal ratio) {
-    const auto draw = [ratio](const QColor& ink) {
+    const auto draw = [=](const QColor& ink) {
         return DrawFace(QSize(55, 47), ratio, kPageGrey, [&](QPainter& p) {
             p.setPen(QPen(kBlack, 1));
             p.setBrush(QColor(255, 250, 205));
@@ -243,12 +249,12 @@ Faces NotepadButton(qreal ratio) {
             for (int y = 15; y <= 35; y += 5) p.drawLine(19, y, 35, y);
         });
     };
-    return MakeFaces(draw(kIconBlue), draw(kIconHover), kPageGrey,
+    return MakeFaces(draw(kIconBlue), [draw] { return draw(kIconHover); }, kPageGrey,
                      [](qreal r) { return NotepadButton(r); });
 }
 
 Faces MagnifierButton(qreal ratio) {
-    const auto draw = [ratio](const QColor& ring) {
+    const auto draw = [=](const QColor& ring) {
         return DrawFace(QSize(55, 47), ratio, kPageGrey, [&](QPainter& p) {
             p.setPen(QPen(ring, 6, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(33, 28, 43, 39);
@@ -259,12 +265,12 @@ Faces MagnifierButton(qreal ratio) {
             p.drawEllipse(QPoint(25, 20), 9, 9);
         });
     };
-    return MakeFaces(draw(kIconBlue), draw(kIconHover), kPageGrey,
+    return MakeFaces(draw(kIconBlue), [draw] { return draw(kIconHover); }, kPageGrey,
                      [](qreal r) { return MagnifierButton(r); });
 }
 
 Faces LetterButton(const QString& letter, qreal ratio) {
-    const auto draw = [&](const QColor& body, const QColor& text) {
+    const auto draw = [=](const QColor& body, const QColor& text) {
         return DrawFace(QSize(25, 25), ratio, kToolOrange, [&](QPainter& p) {
             p.setPen(QPen(kBlack, 1));
             p.setBrush(body);
@@ -274,12 +280,12 @@ Faces LetterButton(const QString& letter, qreal ratio) {
             p.drawText(QRect(1, 1, 23, 23), Qt::AlignCenter, letter);
         });
     };
-    return MakeFaces(draw(QColor(236, 150, 60), kBlack), draw(QColor(255, 222, 100), kIconHover), kToolOrange,
+    return MakeFaces(draw(QColor(236, 150, 60), kBlack), [draw] { return draw(QColor(255, 222, 100), kIconHover); }, kToolOrange,
                      [letter](qreal r) { return LetterButton(letter, r); });
 }
 
 Faces CaptionButton(const QString& caption, qreal ratio) {
-    const auto draw = [&](const QColor& body, const QColor& text) {
+    const auto draw = [=](const QColor& body, const QColor& text) {
         return DrawFace(QSize(117, 20), ratio, kToolOrange, [&](QPainter& p) {
             p.setPen(QPen(kBlack, 1));
             p.setBrush(body);
@@ -289,12 +295,12 @@ Faces CaptionButton(const QString& caption, qreal ratio) {
             p.drawText(QRect(1, 1, 115, 18), Qt::AlignCenter, caption);
         });
     };
-    return MakeFaces(draw(QColor(236, 150, 60), kBlack), draw(QColor(255, 222, 100), kIconHover), kToolOrange,
+    return MakeFaces(draw(QColor(236, 150, 60), kBlack), [draw] { return draw(QColor(255, 222, 100), kIconHover); }, kToolOrange,
                      [caption](qreal r) { return CaptionButton(caption, r); });
 }
 
 Faces HelpButton(qreal ratio) {
-    const auto draw = [ratio](const QColor& body) {
+    const auto draw = [=](const QColor& body) {
         return DrawFace(QSize(20, 20), ratio, kToolOrange, [&](QPainter& p) {
             p.setPen(QPen(kBlack, 1));
             p.setBrush(body);
@@ -304,7 +310,7 @@ Faces HelpButton(qreal ratio) {
             p.drawText(QRect(1, 1, 18, 18), Qt::AlignCenter, QStringLiteral("?"));
         });
     };
-    return MakeFaces(draw(kWhite), draw(QColor(255, 222, 100)), kToolOrange,
+    return MakeFaces(draw(kWhite), [draw] { return draw(QColor(255, 222, 100)); }, kToolOrange,
                      [](qreal r) { return HelpButton(r); });
 }
 

@@ -35,13 +35,24 @@ inline constexpr QSize kWindowSize{640, 480};
 qreal DeviceRatio();
 
 // A pair of face pictures; every pixel of the transparent colour is see-through.
+// The normal face is drawn at once; the one under the pointer when it is
+// first asked for, since most buttons of a session are never pointed at and
+// the window's creation should not wait for them.
 struct Faces {
     QImage normal;
-    QImage hover;
     QColor transparent;
     // The same faces drawn at another ratio (for a button moved to a screen
     // of another scale); empty for faces that cannot be redrawn.
     std::function<Faces(qreal ratio)> redraw;
+    // Draws the face under the pointer, at the normal face's ratio.
+    std::function<QImage()> draw_hover;
+
+    const QImage& Hover() const {
+        if (hover_.isNull() && draw_hover) hover_ = draw_hover();
+        return hover_;
+    }
+
+    mutable QImage hover_;  // drawn by Hover()
 };
 
 // The main window's background, 640 x 480: strips, fields, frames, captions.

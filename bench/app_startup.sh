@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# bench/app_startup.sh BUILD_DIR [RUNS]: start-up from exec to the main window
-# shown (mapped on the screen), side by side in one run on one virtual display:
+# bench/app_startup.sh BUILD_DIR [RUNS [BASELINE_PROGRAM]]: start-up from exec
+# to the main window shown (mapped on the screen), side by side in one run on
+# one virtual display:
 #   - ours: BUILD_DIR/app/dictionary on its data folder (scripts/build-data
 #     BUILD_DIR makes it from the Mueller dictionary of mueller7-dict);
+#   - where given, BASELINE_PROGRAM: another build of the dictionary (say, of
+#     an earlier commit) with a data folder beside it, for a before and after;
 #   - the floor: BUILD_DIR/bench/bare_window, a bare Qt window of 640x480;
 #   - GoldenDict (package goldendict) on the same mueller7 dictd files, with
 #     its indexes built by a first, uncounted run in a scratch home folder.
@@ -10,9 +13,14 @@
 # the runs alternate between the programs. Prints the median and the
 # mean of each, in milliseconds, and their ratio.
 set -euo pipefail
-build=${1:?usage: bench/app_startup.sh BUILD_DIR [RUNS]}
+build=${1:?usage: bench/app_startup.sh BUILD_DIR [RUNS [BASELINE_PROGRAM]]}
 runs=${2:-10}
+baseline=${3:-}
 program=$build/app/dictionary
+if [ -n "$baseline" ]; then
+    [ -x "$baseline" ] || { echo "app_startup: $baseline is missing" >&2; exit 1; }
+    [ -d "$(dirname "$(readlink -f "$baseline")")/data" ] || { echo "app_startup: no data folder beside $baseline" >&2; exit 1; }
+fi
 for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "app_startup: $tool is missing" >&2; exit 1; }
 done
@@ -72,9 +80,12 @@ if [ "$have_goldendict" = yes ]; then
     wait "$warm_pid" 2>/dev/null || true
 fi
 
-ours=() floor=() theirs=()
+ours=() floor=() theirs=() before=()
 for _ in $(seq "$runs"); do
     ours+=("$(time_start 'словарь' "$program")")
+    if [ -n "$baseline" ]; then
+        before+=("$(time_start 'словарь' "$baseline")")
+    fi
     floor+=("$(time_start '^bare window$' "$bare")")
     if [ "$have_goldendict" = yes ]; then
         theirs+=("$(time_start '^GoldenDict' env HOME="$goldendict_home" goldendict)")
@@ -92,9 +103,16 @@ summary() {  # summary NAME VALUES...
 median() { printf '%s\n' "$@" | sort -n | awk '{v[NR]=$1} END {print (NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2}'; }
 echo "start-up, exec to main window shown, on $DISPLAY:"
 summary "dictionary (ours)" "${ours[@]}"
+if [ -n "$baseline" ]; then
+    summary "baseline $(basename "$(dirname "$(dirname "$baseline")")")" "${before[@]}"
+fi
 summary "bare Qt window 640x480" "${floor[@]}"
 awk -v a="$(median "${ours[@]}")" -v b="$(median "${floor[@]}")" \
     'BEGIN { printf "ours - bare window: %+.0f ms (medians)\n", a - b }'
+if [ -n "$baseline" ]; then
+    awk -v a="$(median "${before[@]}")" -v b="$(median "${floor[@]}")" \
+        'BEGIN { printf "baseline - bare window: %+.0f ms (medians)\n", a - b }'
+fi
 if [ "$have_goldendict" = yes ]; then
     summary "GoldenDict $(dpkg-query -W -f='${Version}' goldendict 2>/dev/null)" "${theirs[@]}"
     ours_median=$(median "${ours[@]}")

@@ -1,30 +1,70 @@
 #include "platform/memory_stream.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace platform {
+
+MemoryStream::~MemoryStream() { std::free(bytes_); }
+
+MemoryStream::MemoryStream(const MemoryStream& other) : position_(other.position_), limit_(other.limit_) {
+    if (other.size_ == 0) return;
+    bytes_ = static_cast<unsigned char*>(std::malloc(other.size_));
+    if (!bytes_) throw std::bad_alloc();
+    std::memcpy(bytes_, other.bytes_, other.size_);
+    size_ = capacity_ = other.size_;
+}
+
+MemoryStream& MemoryStream::operator=(const MemoryStream& other) {
+    if (this != &other) {
+        MemoryStream copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+MemoryStream::MemoryStream(MemoryStream&& other) noexcept
+    : bytes_(std::exchange(other.bytes_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)),
+      position_(std::exchange(other.position_, 0)),
+      limit_(other.limit_) {}
+
+MemoryStream& MemoryStream::operator=(MemoryStream&& other) noexcept {
+    if (this != &other) {
+        std::free(bytes_);
+        bytes_ = std::exchange(other.bytes_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        position_ = std::exchange(other.position_, 0);
+        limit_ = other.limit_;
+    }
+    return *this;
+}
+
+bool MemoryStream::Grow(std::size_t end) {
+    // Geometrically, but never reserving past the owner's limit.
+    const std::size_t doubled = capacity_ > limit_ / 2 ? limit_ : capacity_ * 2;
+    const std::size_t capacity = std::max({end, std::min(doubled, limit_), std::size_t{256}});
+    void* grown = std::realloc(bytes_, capacity);
+    if (!grown) return false;  // the old buffer is untouched
+    bytes_ = static_cast<unsigned char*>(grown);
+    capacity_ = capacity;
+    return true;
+}
 
 void MemoryStream::Write(const void* data, std::size_t count) {
     if (count == 0) return;
     if (position_ > limit_ || count > limit_ - position_) throw EStreamWriteError();
     const std::size_t end = position_ + count;
-    if (end > bytes_.size()) {
-        try {
-            if (end > bytes_.capacity()) {
-                // Grow geometrically, but never reserve past the owner's limit.
-                const std::size_t doubled = bytes_.capacity() > limit_ / 2 ? limit_ : bytes_.capacity() * 2;
-                bytes_.reserve(std::max(end, std::min(doubled, limit_)));
-            }
-            bytes_.resize(end);
-        } catch (const std::bad_alloc&) {
-            throw EStreamWriteError();
-        } catch (const std::length_error&) {
-            throw EStreamWriteError();
-        }
-    }
-    std::memcpy(bytes_.data() + position_, data, count);
+    if (end > capacity_ && !Grow(end)) throw EStreamWriteError();
+    // A write past the end fills the gap with zero bytes.
+    if (position_ > size_) std::memset(bytes_ + size_, 0, position_ - size_);
+    std::memcpy(bytes_ + position_, data, count);
+    size_ = std::max(size_, end);
     position_ = end;
 }
 
@@ -39,16 +79,17 @@ void MemoryStream::Reserve(std::size_t capacity) {
 }
 
 std::size_t MemoryStream::Read(void* data, std::size_t count) {
-    if (position_ >= bytes_.size()) return 0;
-    const std::size_t available = std::min(count, bytes_.size() - position_);
-    std::memcpy(data, bytes_.data() + position_, available);
+    if (position_ >= size_) return 0;
+    const std::size_t available = std::min(count, size_ - position_);
+    std::memcpy(data, bytes_ + position_, available);
     position_ += available;
     return available;
 }
 
 void MemoryStream::Clear() {
-    bytes_.clear();
-    bytes_.shrink_to_fit();
+    std::free(bytes_);
+    bytes_ = nullptr;
+    size_ = capacity_ = 0;
     position_ = 0;
 }
 

@@ -23,6 +23,11 @@ public:
     static constexpr std::size_t kUnlimited = SIZE_MAX;
 
     explicit MemoryStream(std::size_t limit = kUnlimited) : limit_(limit) {}
+    ~MemoryStream();
+    MemoryStream(const MemoryStream& other);
+    MemoryStream& operator=(const MemoryStream& other);
+    MemoryStream(MemoryStream&& other) noexcept;
+    MemoryStream& operator=(MemoryStream&& other) noexcept;
 
     // Writes count bytes at the position, growing the stream as needed; the
     // position moves past them. Raises EStreamWriteError past the limit.
@@ -34,7 +39,7 @@ public:
     // Reads up to count bytes from the position; returns the number read.
     std::size_t Read(void* data, std::size_t count);
 
-    std::size_t Size() const { return bytes_.size(); }
+    std::size_t Size() const { return size_; }
     std::size_t Position() const { return position_; }
     // Any position is allowed, as on the platform's stream; a read there
     // yields nothing and a write fills the gap with zero bytes.
@@ -44,13 +49,21 @@ public:
     std::size_t Limit() const { return limit_; }
     void SetLimit(std::size_t limit) { limit_ = limit; }
 
-    const unsigned char* Data() const { return bytes_.data(); }
+    const unsigned char* Data() const { return bytes_; }
     std::string_view View() const {
-        return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()};
+        return size_ == 0 ? std::string_view() : std::string_view(reinterpret_cast<const char*>(bytes_), size_);
     }
 
 private:
-    std::vector<unsigned char> bytes_;
+    // Grows the buffer to hold at least end bytes; false when it cannot.
+    bool Grow(std::size_t end);
+
+    // A buffer of the C allocator, grown with realloc: a large one is moved
+    // by remapping its pages, not copied into fresh memory, so a page of a
+    // megabyte is written once, not once per doubling.
+    unsigned char* bytes_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
     std::size_t position_ = 0;
     std::size_t limit_;
 };

@@ -130,7 +130,10 @@ void HiDpiTest::facesKeepTheirLogicalSizeAtEveryRatio() {
     };
     for (const Case& c : cases) {
         QCOMPARE(c.faces.normal.devicePixelRatio(), ratio);
-        QCOMPARE(c.faces.hover.size(), c.faces.normal.size());
+        // The face under the pointer is drawn after its maker has returned,
+        // at the same ratio as the normal one.
+        QCOMPARE(c.faces.Hover().size(), c.faces.normal.size());
+        QCOMPARE(c.faces.Hover().devicePixelRatio(), ratio);
         QCOMPARE(c.faces.normal.width(), qRound(c.size.width() * ratio));
         QCOMPARE(c.faces.normal.height(), qRound(c.size.height() * ratio));
         PictureButton button(c.faces, nullptr);

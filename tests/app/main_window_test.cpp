@@ -231,13 +231,13 @@ void MainWindowTest::pictureButtonsSwitchFacesAndSeeThroughTheirColour() {
         QCOMPARE(button.size(), faces.normal.size());
         QCOMPARE(button.CurrentFace().toImage().pixelColor(corner).alpha(), 0);
         QCOMPARE(button.CurrentFace().toImage().pixelColor(middle).alpha(), 255);
-        QVERIFY(faces.normal != faces.hover);
+        QVERIFY(faces.normal != faces.Hover());
 
         const QPointF inside(middle);
         QEnterEvent enter(inside, inside, inside);
         QApplication::sendEvent(&button, &enter);
         QVERIFY(button.ShowsHoverFace());
-        QCOMPARE(button.CurrentFace().toImage(), PictureButton::KeyOut(faces.hover, faces.transparent).toImage());
+        QCOMPARE(button.CurrentFace().toImage(), PictureButton::KeyOut(faces.Hover(), faces.transparent).toImage());
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&button, &leave);
         QVERIFY(!button.ShowsHoverFace());

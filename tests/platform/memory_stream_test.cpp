@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace {
 
 using platform::MemoryStream;
@@ -48,6 +51,39 @@ TEST(MemoryStream, HugeLimitStillFailsCleanlyWhenMemoryRunsOut) {
     stream.SetPosition(SIZE_MAX / 2);
     EXPECT_THROW(stream.Write("x", 1), platform::EStreamWriteError);
     EXPECT_EQ(stream.Size(), 0u);
+}
+
+TEST(MemoryStream, KeepsEveryByteAcrossGrowthCopiesAndMoves) {
+    // Written in blocks of odd sizes, as an extraction writes a page, well
+    // past the sizes where the buffer is moved to a larger one.
+    std::string expected;
+    MemoryStream stream(3u << 20);
+    for (std::size_t block = 1; expected.size() < (2u << 20); block = block * 3 % 65521 + 1) {
+        std::string bytes(block, '\0');
+        for (std::size_t i = 0; i < block; ++i) bytes[i] = static_cast<char>((expected.size() + i) * 131 % 251);
+        stream.Write(bytes.data(), bytes.size());
+        expected += bytes;
+    }
+    ASSERT_EQ(stream.Size(), expected.size());
+    EXPECT_TRUE(stream.View() == expected);
+
+    MemoryStream copy(stream);
+    stream.SetPosition(0);
+    stream.Write("changed", 7);
+    EXPECT_TRUE(copy.View() == expected);  // the copy has bytes of its own
+    EXPECT_EQ(copy.Position(), expected.size());
+
+    MemoryStream moved(std::move(copy));
+    EXPECT_TRUE(moved.View() == expected);
+    EXPECT_EQ(copy.Size(), 0u);  // NOLINT(bugprone-use-after-move): a moved-from stream is empty
+    copy.Write("x", 1);          // and usable
+    EXPECT_EQ(copy.View(), "x");
+
+    moved = copy;
+    EXPECT_EQ(moved.View(), "x");
+    moved.Clear();
+    EXPECT_EQ(moved.Size(), 0u);
+    EXPECT_TRUE(moved.View().empty());
 }
 
 }  // namespace
