@@ -70,12 +70,12 @@ void MemoryStream::Write(const void* data, std::size_t count) {
 
 void MemoryStream::Reserve(std::size_t capacity) {
     capacity = std::min(capacity, limit_);
-    if (capacity <= bytes_.capacity()) return;
-    try {
-        bytes_.reserve(capacity);
-    } catch (const std::exception&) {
-        // The writes will grow the stream as they go, or fail as they would have.
-    }
+    if (capacity <= capacity_) return;
+    void* grown = std::realloc(bytes_, capacity);
+    // Without it the writes grow the stream as they go, or fail as they would have.
+    if (!grown) return;
+    bytes_ = static_cast<unsigned char*>(grown);
+    capacity_ = capacity;
 }
 
 std::size_t MemoryStream::Read(void* data, std::size_t count) {
