@@ -1,12 +1,18 @@
 #include "platform/memory_stream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
 
 namespace platform {
+namespace {
+
+constexpr std::size_t kMaxBufferBytes = static_cast<std::size_t>(PTRDIFF_MAX);
+
+}  // namespace
 
 MemoryStream::~MemoryStream() { std::free(bytes_); }
 
@@ -49,6 +55,9 @@ bool MemoryStream::Grow(std::size_t end) {
     // Geometrically, but never reserving past the owner's limit.
     const std::size_t doubled = capacity_ > limit_ / 2 ? limit_ : capacity_ * 2;
     const std::size_t capacity = std::max({end, std::min(doubled, limit_), std::size_t{256}});
+    // No object may be larger than the largest pointer difference: such a
+    // request fails here instead of reaching the allocator.
+    if (capacity > kMaxBufferBytes) return false;
     void* grown = std::realloc(bytes_, capacity);
     if (!grown) return false;  // the old buffer is untouched
     bytes_ = static_cast<unsigned char*>(grown);
@@ -69,7 +78,7 @@ void MemoryStream::Write(const void* data, std::size_t count) {
 }
 
 void MemoryStream::Reserve(std::size_t capacity) {
-    capacity = std::min(capacity, limit_);
+    capacity = std::min({capacity, limit_, kMaxBufferBytes});
     if (capacity <= capacity_) return;
     void* grown = std::realloc(bytes_, capacity);
     // Without it the writes grow the stream as they go, or fail as they would have.
