@@ -1,6 +1,7 @@
 // What the dictionary needs of a rich-text view (the page view RichEdit1 and
-// the article view RichEdit2). The Qt program implements it over QTextEdit;
-// the tests of dictionary/ implement it over the plain document model.
+// the article view RichEdit2). The Qt program implements it with a view that
+// lays out only the paragraphs it shows or is asked about; the tests of
+// dictionary/ implement it over the plain document model.
 //
 // Offsets count the view's characters from 0, each paragraph end as one
 // character.
