@@ -17,6 +17,7 @@
 #include "platform/byte_file.h"
 #include "platform/codepage.h"
 #include "platform/rtf_reader.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -64,17 +65,7 @@ std::size_t ResidentBytes() {
     return resident * 4096;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using test_support::kSanitized;
 
 }  // namespace
 

@@ -15,21 +15,12 @@
 #include <string>
 
 #include "platform/rtf_reader.h"
+#include "tests/support/test_support.h"
 #include "tests/platform/rtf_reference_reader.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using test_support::kSanitized;
 
 long StatusKilobytes(const char* key) {
     std::ifstream status("/proc/self/status");

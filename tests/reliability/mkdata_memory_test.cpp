@@ -16,15 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string DictdNumber(std::size_t value) {
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    do {
-        text.insert(text.begin(), digits[value % 64]);
-        value /= 64;
-    } while (value > 0);
-    return text;
-}
+using test_support::DictdNumber;
 
 // About 4 MiB of entry text in the dictionary's markup, Cyrillic for the most
 // part (two UTF-8 bytes a letter, four bytes of RTF).

@@ -22,24 +22,13 @@
 #include <vector>
 
 #include "platform/byte_file.h"
+#include "tests/support/test_support.h"
 
 extern char** environ;
 
 namespace reliability {
 
-// Sanitizer builds take far more memory and time per byte; limits that count
-// resident memory allow for that.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kSanitized = true;
-#else
-inline constexpr bool kSanitized = false;
-#endif
-#else
-inline constexpr bool kSanitized = false;
-#endif
+using test_support::kSanitized;
 
 // The page viewer's stream limit and zipcat's default one.
 inline constexpr std::size_t kPageLimit = std::size_t{64} << 20;

@@ -194,6 +194,16 @@ std::optional<std::vector<std::string>> PackageFiles(const std::string& package,
     return found;
 }
 
+std::string DictdNumber(std::size_t value) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    do {
+        text.insert(text.begin(), digits[value % 64]);
+        value /= 64;
+    } while (value > 0);
+    return text;
+}
+
 std::optional<MuellerSource> FindMueller() {
     const char* index = std::getenv("DICT_MUELLER7_INDEX");
     const char* dict = std::getenv("DICT_MUELLER7_DICT");

@@ -12,6 +12,20 @@
 
 namespace test_support {
 
+// Sanitizer builds take far more memory per byte and keep freed memory in
+// quarantine; limits that count resident memory allow for that.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 std::filesystem::path SourceDir();
 std::filesystem::path BinaryDir();
 // A program of tools/ as built beside the test ("zipcat", "dictlookup", "mkdata").
@@ -86,6 +100,10 @@ std::string Shell(const std::string& command_line, const std::filesystem::path& 
 // the files is missing.
 std::optional<std::vector<std::string>> PackageFiles(const std::string& package,
                                                      const std::vector<std::string>& suffixes);
+
+// A number in dictd's base64 (digits A-Z a-z 0-9 + /, most significant first),
+// as a dictd index writes offsets and lengths.
+std::string DictdNumber(std::size_t value);
 
 struct MuellerSource {
     std::filesystem::path index;  // mueller7.index

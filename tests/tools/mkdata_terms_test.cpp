@@ -46,15 +46,7 @@ std::vector<std::string> ReadLines(const fs::path& path) {
     return lines;
 }
 
-std::string DictdNumber(std::size_t value) {
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    do {
-        text.insert(text.begin(), digits[value % 64]);
-        value /= 64;
-    } while (value > 0);
-    return text;
-}
+using test_support::DictdNumber;
 
 // A dictd dictionary of the entries (key, text) in dir.
 std::pair<fs::path, fs::path> MakeDictd(const fs::path& dir, const std::vector<std::pair<std::string, std::string>>& entries) {

@@ -618,15 +618,7 @@ struct Dictd {
     fs::path index, dict;
 };
 
-std::string DictdNumber(std::size_t value) {
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    do {
-        text.insert(text.begin(), digits[value % 64]);
-        value /= 64;
-    } while (value > 0);
-    return text;
-}
+using test_support::DictdNumber;
 
 Dictd MakeDictd(const fs::path& dir, const std::vector<std::pair<std::string, std::string>>& entries,
                 const std::string& extra_index_lines = "") {
