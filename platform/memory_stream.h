@@ -45,6 +45,11 @@ public:
     // yields nothing and a write fills the gap with zero bytes.
     void SetPosition(std::size_t position) { position_ = position; }
     void Clear();
+    // Drops every byte from size on (a larger size changes nothing); the
+    // position stays where it is.
+    void Truncate(std::size_t size) {
+        if (size < size_) size_ = size;
+    }
 
     std::size_t Limit() const { return limit_; }
     void SetLimit(std::size_t limit) { limit_ = limit; }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,51 @@ TEST_F(Zipcat, DeflatedEntriesFailVisiblyOrComeOutExact) {
         EXPECT_TRUE(zip_test::SameBytes(r.out, text));
     else
         EXPECT_NE(r.err.find("zipcat: "), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ZipcatPasswords, AWrongPasswordThatPassesTheCheckDoesNotHideTheRightOne) {
+    // A real page archive as mkdata writes it, and wrong passwords that pass
+    // its one-byte header check (about one candidate in 256 does).
+    const fs::path page = test_support::SampleDataFolder() / "page" / "010.cd";
+    const std::string archive = test_support::ReadFile(page);
+    std::vector<std::string> passing;
+    for (int i = 0; passing.size() < 2; ++i) {
+        const std::string candidate = "w" + std::to_string(i);
+        if (zip_test::HeaderCheckPasses(archive, 0, candidate)) passing.push_back(candidate);
+    }
+    const std::string right = "73064918250462839157";
+    const auto zipcat = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), test_support::ToolPath("zipcat").string());
+        args.push_back(page.string());
+        args.push_back("010.rtf");
+        auto result = test_support::Run(args);
+        // The elapsed time is the one event that differs from run to run.
+        std::string kept, line;
+        std::istringstream lines(result.err);
+        while (std::getline(lines, line))
+            if (line.rfind("OnElapsedTime", 0) != 0) kept += line + "\n";
+        result.err = kept;
+        return result;
+    };
+    const auto alone = zipcat({"--events", "-P", right});
+    ASSERT_EQ(alone.exit_code, 0) << alone.err;
+    ASSERT_EQ(alone.out.rfind("{\\rtf", 0), 0u);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--events", "-P", passing[0], "-P", right},
+          std::vector<std::string>{"--events", "-P", passing[0], "-P", passing[1], "-P", right}}) {
+        const auto r = zipcat(args);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out, alone.out);
+        EXPECT_EQ(r.err, alone.err);  // the events of the right password alone
+    }
+    // The wrong one alone still fails as it always did.
+    const auto wrong = zipcat({"-P", passing[0]});
+    EXPECT_EQ(wrong.exit_code, 1);
+    EXPECT_NE(wrong.err.find("zipcat: "), std::string::npos);
 }
 
 }  // namespace
