@@ -69,7 +69,7 @@ std::string ArchivePassword(const std::string& data_folder) {
     std::string problem;
     std::string password = dictionary::ArchivePasswordBeside(fs::path(folder).parent_path().string(), &problem);
     // A tool does not go on with a password the user may not have meant.
-    if (!problem.empty()) throw platform::EInOutError(EIO, "cannot read the settings file " + problem);
+    if (!problem.empty()) throw platform::EInOutError(EIO, "settings file " + problem);
     return password;
 }
 
