@@ -94,10 +94,10 @@ std::string HeaderBytes(const std::string& password, const std::string& entry_na
 
 std::string RawDeflate(const std::string& bytes, const std::string& where) {
     z_stream stream{};
-    // Level 9, a 32 KiB window (-15: raw, no zlib wrapper), the default
-    // memory level and strategy: zlib's output for given settings is the same
-    // on every run.
-    if (deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    // Level 6 (zlib's default), a 32 KiB window (-15: raw, no zlib
+    // wrapper), the default memory level and strategy: zlib's output for
+    // given settings is the same on every run.
+    if (deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw MkdataError(where + ": cannot start the compressor");
     std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
