@@ -149,7 +149,7 @@ TEST_F(PageCommands, Failures) {
         const char* message;
     };
     const Failure failures[] = {
-        {{"page", "040"}, "a missing page archive", 1, "page 040"},
+        {{"page", "040"}, "a missing page archive", 1, "/page/040.cd: Invalid or unsupported archive type"},
         {{"article", "9"}, "a missing article", 1, "article 9"},
         {{"page", "../010"}, "a page code that is a path", 2, "not a path"},
         {{"article", "../term/7"}, "an article number that is a path", 2, "not a path"},

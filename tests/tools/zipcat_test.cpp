@@ -98,7 +98,7 @@ TEST_F(Zipcat, PasswordFilesOfAnyLengthAreTriedToTheirLastLine) {
             } else {
                 EXPECT_EQ(r.exit_code, 1) << length;
                 EXPECT_EQ(r.out, "") << length;
-                EXPECT_EQ(r.err, "zipcat: b.txt: Password failed (26522)\n") << length;
+                EXPECT_EQ(r.err, "zipcat: enc.zip: b.txt: Password failed (26522)\n") << length;
             }
         }
     }
@@ -115,15 +115,16 @@ TEST_F(Zipcat, FailuresExitOneWithTheReadersText) {
         bool output_is_the_entry;
     };
     const Row rows[] = {
-        {{"enc.zip"}, "zipcat: a.bin: Password failed (26522)\n", false},
-        {{"plain.zip", "c.txt"}, "zipcat: " + Path("plain.zip") + ": no entry matches c.txt\n", false},
-        {{"--max-size", "1000", "plain.zip"}, "zipcat: " + Path("a.bin") + ": Error writing to file (25136)\n"
-                                              "zipcat: a.bin: File fails CRC check (25151)\n", false},
-        {{"crc.zip"}, "zipcat: a.bin: File fails CRC check (25151)\n", true},
-        {{"text.zip"}, "zipcat: " + Path("text.zip") + ": Invalid or unsupported archive type for this operation (25242)\n",
+        // The archive as given, then the entry.
+        {{"enc.zip"}, "zipcat: enc.zip: a.bin: Password failed (26522)\n", false},
+        {{Path("enc.zip")}, "zipcat: " + Path("enc.zip") + ": a.bin: Password failed (26522)\n", false},
+        {{"plain.zip", "c.txt"}, "zipcat: plain.zip: no entry matches c.txt\n", false},
+        {{"--max-size", "1000", "plain.zip"}, "zipcat: plain.zip: a.bin: Error writing to file (25136)\n"
+                                              "zipcat: plain.zip: a.bin: File fails CRC check (25151)\n", false},
+        {{"crc.zip"}, "zipcat: crc.zip: a.bin: File fails CRC check (25151)\n", true},
+        {{"text.zip"}, "zipcat: text.zip: Invalid or unsupported archive type for this operation (25242)\n", false},
+        {{"missing.zip"}, "zipcat: missing.zip: Invalid or unsupported archive type for this operation (25242)\n",
          false},
-        {{"missing.zip"},
-         "zipcat: " + Path("missing.zip") + ": Invalid or unsupported archive type for this operation (25242)\n", false},
     };
     for (const Row& row : rows) {
         const auto r = Zip(row.args);
