@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # bench/mkdata_morphology.sh [MKDATA] [OTHER_MKDATA]: time and peak memory of
-# mkdata --sample --forms on Hunspell files made to hurt the morphology
+# mkdata --forms (over the Mueller dictionary, else the sample) on Hunspell files made to hurt the morphology
 # reader, beside the real hunspell-ru files where they are installed: one
 # class of 25,000 and of 50,000 suffix rules, stems with 3 M and 30 M flags in
 # all, and a 60 MB condition (refused by a bounded reader). With a second
@@ -32,6 +32,10 @@ for count in (3, 30):
 write("condition60MB", b"SET microsoft-cp1251\nSFX A Y 1\nSFX A 0 \xe0 " + b"." * (60 << 20) + b"\n", b"1\n" + dom + b"/A\n")
 PY
 cases="rules25000 rules50000 flags3M flags30M condition60MB"
+# The page build over the Mueller dictionary where it is installed, else the sample.
+index=$(dpkg -L mueller7-dict 2>/dev/null | grep '/mueller7\.index$' | head -n 1 || true)
+dict=$(dpkg -L mueller7-dict 2>/dev/null | grep '/mueller7\.dict\.dz$' | head -n 1 || true)
+if [ -f "$index" ] && [ -f "$dict" ]; then source=(--dictd "$index" "$dict"); else source=(--sample); fi
 aff=$(dpkg -L hunspell-ru 2>/dev/null | grep '/ru_RU\.aff$' | head -n 1 || true)
 dic=$(dpkg -L hunspell-ru 2>/dev/null | grep '/ru_RU\.dic$' | head -n 1 || true)
 if [ -f "$aff" ] && [ -f "$dic" ]; then
@@ -44,10 +48,10 @@ for name in $cases; do
     input=$(($(stat -c %s "$work/$name.aff") + $(stat -c %s "$work/$name.dic")))
     for program in "$mkdata" $other; do
         rm -rf "$work/out"
-        /usr/bin/time -f "%e %M" -o "$work/time" timeout 200 "$program" --sample --out "$work/out" \
+        /usr/bin/time -f "%e %M" -o "$work/time" timeout 200 "$program" "${source[@]}" --out "$work/out" \
             --forms "$work/$name.aff" "$work/$name.dic" >/dev/null 2>"$work/err"
         status=$?
-        read -r seconds kb <"$work/time" 2>/dev/null || { seconds=?; kb=0; }
+        read -r seconds kb < <(tail -n 1 "$work/time") 2>/dev/null || { seconds=?; kb=0; }
         printf '%-14s %-10s %8s %10d %6s  %s\n' "$name" "$(basename "$(dirname "$(dirname "$(dirname "$program")")")")" \
             "$seconds" $((kb / 1024)) "$status" "$(grep -v '^Command' "$work/err" | head -n 1 | cut -c1-70)"
     done

@@ -32,21 +32,37 @@ std::pair<std::string, std::string> ManyRules(std::size_t n) {
 }
 
 TEST(MorphologyWork, AClassOfManyRulesCostsItsSize) {
-    // Steps per rule stay the same from 5,000 rules to 40,000: linear.
+    // Reading: the steps per rule stay the same from 5,000 rules to 80,000.
     double per_rule_small = 0;
-    for (const std::size_t n : {std::size_t{5000}, std::size_t{40000}}) {
+    for (const std::size_t n : {std::size_t{5000}, std::size_t{80000}}) {
         const auto [aff, dic] = ManyRules(n);
-        const Morphology m = Morphology::Parse(aff, dic, "many.aff");
-        const std::uint64_t before = m.Steps();
-        const auto forms = m.Forms(W("дом"));
-        ASSERT_EQ(forms.size(), n);
-        // Every form leads back to the stem.
-        for (std::size_t i = 0; i < n; i += n / 50) EXPECT_EQ(m.Lemmas(forms[i]).front(), W("дом"));
-        const double per_rule = static_cast<double>(m.Steps() - before) / static_cast<double>(n);
+        const Morphology m = Morphology::Parse(aff, "", "many.aff");
+        const double per_rule = static_cast<double>(m.Steps()) / static_cast<double>(n);
         if (per_rule_small == 0)
             per_rule_small = per_rule;
         else
             EXPECT_LE(per_rule, per_rule_small * 1.25) << n;
+        // A form's look-up meets only the rules of its ending.
+        const std::uint64_t before = m.Steps();
+        EXPECT_TRUE(m.Lemmas(W("дом") + Letters(n / 2, 4)).empty());
+        EXPECT_LE(m.Steps() - before, 20u) << n;
+    }
+    // A stem's forms: as many as the rules of its flags, within the bound,
+    // each led back to the stem.
+    const auto [aff, dic] = ManyRules(Morphology::kMaxRulesPerStem);
+    const Morphology m = Morphology::Parse(aff, dic, "many.aff");
+    const std::uint64_t before = m.Steps();
+    const auto forms = m.Forms(W("дом"));
+    ASSERT_EQ(forms.size(), Morphology::kMaxRulesPerStem);
+    EXPECT_LE(m.Steps() - before, 2 * Morphology::kMaxRulesPerStem);
+    for (std::size_t i = 0; i < forms.size(); i += 97) EXPECT_EQ(m.Lemmas(forms[i]).front(), W("дом"));
+    // Past the bound the stem is refused, with its line.
+    const auto [big_aff, big_dic] = ManyRules(Morphology::kMaxRulesPerStem + 1);
+    try {
+        Morphology::Parse(big_aff, big_dic, "big.aff", "big.dic");
+        ADD_FAILURE() << "a stem past the bound of its rules was read";
+    } catch (const mkdata::MkdataError& error) {
+        EXPECT_EQ(std::string(error.what()), "big.dic:2: a stem whose flags name more than 2048 affix rules");
     }
 }
 
@@ -224,10 +240,12 @@ TEST(MorphologyRoundTrip, EveryRuleOfHunspellRu) {
         std::string stem;
         if (rule[0] == "SFX") {
             // The condition covers the stem's end, strip included.
-            stem = W("бор") + picked;
-            if (!stem.ends_with(strip)) stem = W("бор") + picked.substr(0, picked.size() - std::min(picked.size(), strip.size())) + strip;
+            // A stem of its own for each rule, so that no stem gathers flags.
+            const std::string front = Letters(stems.size(), 3);
+            stem = front + picked;
+            if (!stem.ends_with(strip)) stem = front + picked.substr(0, picked.size() - std::min(picked.size(), strip.size())) + strip;
         } else {
-            stem = picked + W("бор");
+            stem = picked + Letters(stems.size(), 3);
             if (!stem.starts_with(strip)) stem = strip + stem.substr(std::min(stem.size(), strip.size()));
         }
         stems.push_back(stem);

@@ -333,6 +333,11 @@ Morphology Morphology::Parse(std::string_view aff, std::string_view dic, const s
     }
     m.flags_.assign(total, 0);
     std::vector<std::uint32_t> seen(std::size_t{1} << 16, 0);  // stem index + 1 that holds the flag
+    // The rules each flag names, and those a stem's flags name in all (its
+    // forms are at most that many).
+    std::vector<std::uint32_t> rules_of_flag(std::size_t{1} << 16, 0);
+    for (const Rule& rule : m.rules_) ++rules_of_flag[rule.flag];
+    std::vector<std::uint32_t> rules_of_stem(m.stems_.size(), 0);
     for (const Pending& p : pending) {
         Stem& stem = m.stems_[p.stem];
         for (std::size_t i = 0; i < m.FlagCount(p.flags); ++i) {
@@ -344,6 +349,10 @@ Morphology Morphology::Parse(std::string_view aff, std::string_view dic, const s
                 throw MkdataError(dic_name + ":" + std::to_string(p.line) + ": a stem with more than " +
                                   std::to_string(kMaxFlagsPerStem) + " flags");
             m.flags_[stem.flags_offset + stem.flag_count++] = flag;
+            rules_of_stem[p.stem] += rules_of_flag[flag];
+            if (rules_of_stem[p.stem] > kMaxRulesPerStem)
+                throw MkdataError(dic_name + ":" + std::to_string(p.line) + ": a stem whose flags name more than " +
+                                  std::to_string(kMaxRulesPerStem) + " affix rules");
         }
     }
     pending = {};

@@ -32,18 +32,21 @@ class Morphology {
 public:
     // Throws MkdataError with the file's name for a file that cannot be read,
     // is larger than kMaxFileBytes, or holds a line of the affix rules that is
-    // malformed, a condition longer than kMaxConditionBytes or a stem with
-    // more than kMaxFlagsPerStem flags.
+    // malformed, a condition longer than kMaxConditionBytes, a stem with
+    // more than kMaxFlagsPerStem flags or whose flags name more than
+    // kMaxRulesPerStem rules.
     static Morphology Load(const std::filesystem::path& aff, const std::filesystem::path& dic);
     static Morphology Parse(std::string_view aff, std::string_view dic, const std::string& aff_name,
                             const std::string& dic_name = "the .dic file");
 
     static constexpr std::size_t kMaxFileBytes = 64u << 20;
     // Bounds far past any real file (hunspell-ru: conditions of at most 37
-    // bytes, at most 6 flags on a stem), so that the work of a match and of a
-    // stem's flags stays small whatever a file holds.
+    // bytes, at most 6 flags on a stem, whose rules number at most 681), so
+    // that the work of a match, of a stem's flags and of its forms (which the
+    // term index compares with each other) stays small whatever a file holds.
     static constexpr std::size_t kMaxConditionBytes = 1024;
     static constexpr std::size_t kMaxFlagsPerStem = 1024;
+    static constexpr std::size_t kMaxRulesPerStem = 2048;
 
     // word: lower-case 1251. True when the word is a stem of the dictionary.
     bool IsLemma(std::string_view word) const { return FindStem(word) != nullptr; }
