@@ -2,8 +2,8 @@
 # bench/mkdata_morphology.sh [MKDATA] [OTHER_MKDATA]: time and peak memory of
 # mkdata --forms (over the Mueller dictionary, else the sample) on Hunspell files made to hurt the morphology
 # reader, beside the real hunspell-ru files where they are installed: one
-# class of 25,000 and of 50,000 suffix rules, stems with 3 M and 30 M flags in
-# all, and a 60 MB condition (refused by a bounded reader). With a second
+# class of 25,000 and of 50,000 suffix rules, one stem with 3 M and 30 M flags
+# on many lines and on one line, and a 60 MB condition (refused by a bounded reader). With a second
 # mkdata (an older build), both run side by side on the same files. Each run
 # is cut off after 200 s.
 set -uo pipefail
@@ -28,10 +28,13 @@ aff = b"SET microsoft-cp1251\nSFX A Y 1\nSFX A 0 \xfb .\n"
 for count in (3, 30):
     # Lines of one stem with 1,000 flags each (the bound), count M flags in all.
     line = dom + b"/" + bytes(0x21 + i % 90 for i in range(1000)) + b"\n"
-    write("flags%dM" % count, aff, b"%d\n" % (count * 1000) + line * (count * 1000))
+    write("lines%dM" % count, aff, b"%d\n" % (count * 1000) + line * (count * 1000))
+    # One stem line of count M long flags, 60,000 distinct (refused past the bound).
+    flags = b"".join(bytes((0x21 + (i % 60000) // 240, 0x21 + (i % 60000) % 240 % 200)) for i in range(count * 1000000))
+    write("flags%dM" % count, b"SET microsoft-cp1251\nFLAG long\n", b"1\n" + dom + b"/" + flags + b"\n")
 write("condition60MB", b"SET microsoft-cp1251\nSFX A Y 1\nSFX A 0 \xe0 " + b"." * (60 << 20) + b"\n", b"1\n" + dom + b"/A\n")
 PY
-cases="rules25000 rules50000 flags3M flags30M condition60MB"
+cases="rules25000 rules50000 lines3M lines30M flags3M flags30M condition60MB"
 # The page build over the Mueller dictionary where it is installed, else the sample.
 index=$(dpkg -L mueller7-dict 2>/dev/null | grep '/mueller7\.index$' | head -n 1 || true)
 dict=$(dpkg -L mueller7-dict 2>/dev/null | grep '/mueller7\.dict\.dz$' | head -n 1 || true)
