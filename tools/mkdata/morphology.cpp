@@ -254,6 +254,15 @@ Morphology Morphology::Parse(std::string_view aff, std::string_view dic, const s
             const auto add = To1251(add_field == "0" ? std::string_view() : add_field, encoding);
             const auto condition = To1251(condition_field, encoding);
             if (!strip || !add || !condition) continue;  // letters of other scripts: not Russian
+            // A form is made of Russian letters (and hyphens) only: a rule
+            // that would put other bytes into one makes no Russian form.
+            const auto russian = [](const std::string& text) {
+                return std::all_of(text.begin(), text.end(), [](char c) {
+                    const auto byte = static_cast<unsigned char>(c);
+                    return byte == '-' || byte == 0xA8 || byte == 0xB8 || byte >= 0xC0;
+                });
+            };
+            if (!russian(*strip) || !russian(*add)) continue;
             const std::string lower_condition = LowerCase1251(*condition);
             const auto positions = ConditionPositions(lower_condition);
             if (!positions) fail(n, "a condition's [ is not closed");
