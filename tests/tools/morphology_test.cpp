@@ -278,3 +278,16 @@ TEST(MorphologyRoundTrip, EveryRuleOfHunspellRu) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MorphologyRules, OnlyRulesThatMakeRussianFormsAreKept) {
+    // Found by fuzzing the morphology with the term build: an add of control
+    // bytes or Latin letters made spellings that are no Russian words.
+    const std::string aff = "SET microsoft-cp1251\nSFX A Y 4\nSFX A 0 \x07\x04 .\nSFX A 0 ab .\nSFX A 0 " + W("ы") +
+                            " .\nSFX A 0 -" + W("то") + " .\n";
+    const Morphology m = Morphology::Parse(aff, "1\n" + W("стол") + "/A\n", "mixed.aff");
+    EXPECT_EQ(m.Forms(W("стол")), (std::vector<std::string>{W("столы"), W("стол-то")}));
+}
+
+}  // namespace
