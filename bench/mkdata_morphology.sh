@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # bench/mkdata_morphology.sh [MKDATA] [OTHER_MKDATA]: time and peak memory of
-# mkdata --forms (over the Mueller dictionary, else the sample) on Hunspell files made to hurt the morphology
-# reader, beside the real hunspell-ru files where they are installed: one
-# class of 25,000 and of 50,000 suffix rules, one stem with 3 M and 30 M flags
-# on many lines and on one line, and a 60 MB condition (refused by a bounded reader). With a second
+# mkdata --forms (over the Mueller dictionary, else the sample) on Hunspell
+# files made to hurt the morphology reader, beside the real hunspell-ru files
+# where they are installed: one class of 25,000 and of 50,000 suffix rules,
+# one stem with 3 M and 30 M flags on many lines and on one line, and a 60 MB
+# condition (refused by a bounded reader). With a second
 # mkdata (an older build), both run side by side on the same files. Each run
 # is cut off after 200 s.
 set -uo pipefail
@@ -29,8 +30,9 @@ for count in (3, 30):
     # Lines of one stem with 1,000 flags each (the bound), count M flags in all.
     line = dom + b"/" + bytes(0x21 + i % 90 for i in range(1000)) + b"\n"
     write("lines%dM" % count, aff, b"%d\n" % (count * 1000) + line * (count * 1000))
-    # One stem line of count M long flags, 60,000 distinct (refused past the bound).
-    flags = b"".join(bytes((0x21 + (i % 60000) // 240, 0x21 + (i % 60000) % 240 % 200)) for i in range(count * 1000000))
+    # One stem line of count M long flags, 40,000 distinct (refused past the bound).
+    pairs = [bytes((0x30 + v // 200, 0x30 + v % 200)) for v in range(40000)]
+    flags = b"".join(pairs[i % 40000] for i in range(count * 1000000))
     write("flags%dM" % count, b"SET microsoft-cp1251\nFLAG long\n", b"1\n" + dom + b"/" + flags + b"\n")
 write("condition60MB", b"SET microsoft-cp1251\nSFX A Y 1\nSFX A 0 \xe0 " + b"." * (60 << 20) + b"\n", b"1\n" + dom + b"/A\n")
 PY
