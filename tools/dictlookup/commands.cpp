@@ -51,6 +51,17 @@ const dictionary::WordTable& Context::Words() {
     return *words_;
 }
 
+const dictionary::EnglishForms& Context::EnglishForms() {
+    if (!english_forms_) {
+        auto forms = std::make_unique<dictionary::EnglishForms>();
+        forms->IndexHeadwords(Words());
+        const std::string problem = forms->LoadData(data_folder_);
+        if (!problem.empty()) err_ << "dictlookup: warning: cannot read the English forms: " << problem << "\n";
+        english_forms_ = std::move(forms);
+    }
+    return *english_forms_;
+}
+
 void WriteCell(std::string& out, std::string_view cell) {
     for (const char byte : cell) {
         switch (byte) {
