@@ -61,7 +61,8 @@ bool Plausible(const Rule& rule, std::string_view base) {
     if (rule.ending == "ING" && rule.replacement == "E" &&
         (EndsWith(base, "EE") || EndsWith(base, "OE") || EndsWith(base, "YE")))
         return false;
-    if (rule.ending == "S" && base.size() < 3) return false;
+    if (base.size() < 2) return false;
+    if ((rule.ending == "S" || rule.replacement == "E") && base.size() < 3) return false;
     return true;
 }
 
@@ -204,8 +205,14 @@ std::vector<std::string> EnglishForms::BaseForms(std::string_view query) const {
     if (const auto found = irregular_.find(word); found != irregular_.end())
         for (const std::string& base : found->second) add(base);
     const bool checked = HasWordClasses();
-    for (const Detachment& detached : DetachEndings(word))
+    // A comparative is an adjective or an adverb: a headword WordNet lists
+    // in other classes only (forest, number) is none.
+    const std::uint8_t own = ClassesOf(word);
+    const bool may_compare = own == 0 || (own & (kAdjective | kAdverb)) != 0;
+    for (const Detachment& detached : DetachEndings(word)) {
+        if (detached.word_class == kAdjective && !may_compare) continue;
         if (!checked || (ClassesOf(detached.base) & detached.word_class) != 0) add(detached.base);
+    }
     return bases;
 }
 

@@ -15,14 +15,17 @@
 // A base reached by a rule of one word class must be a headword that WordNet
 // lists in that class (news is no plural of the adjective new). The rules
 // cannot tell a consonant doubled by the ending (stopped) from one that was
-// there, so three spelling facts of English guard them, each of which a
+// there, so these facts of English guard them, each of which a
 // regular form of the base would have broken:
 //   - a base of one syllable ending in one vowel letter and one consonant
 //     (hop, writ) doubles it before -ed, -ing, -er, -est: hoped is no form
 //     of hop, writing none of writ;
 //   - a base ending in ee, oe or ye keeps its e before -ing (dyeing): dying
 //     is no form of dye;
-//   - -s makes no form of a word of one or two letters (is, has, his).
+//   - -s makes no form of a word of one or two letters (is, has, his), nor
+//     -d or -ing one of a word of two (bed is no past of be);
+//   - a comparative is an adjective or an adverb: a headword that WordNet
+//     lists in other classes only (forest, number) is none.
 // WordNet's exception lists hold the doubled forms themselves.
 //
 // The data of the morphology lies in two optional files of the data folder,
