@@ -90,6 +90,10 @@ void ForEachPair(std::string_view bytes, OnLine line) {
 std::optional<std::string> ReadOptionalFile(const std::string& path, std::string& problem) {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) return std::nullopt;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        problem = path + ": not a regular file";
+        return std::nullopt;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         problem = path + ": cannot be opened";
