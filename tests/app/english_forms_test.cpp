@@ -88,6 +88,7 @@ private slots:
     void typedFormsListTheirBaseFirstThenEveryPrefixHit();
     void aBaseFormRowOpensTheEntryAsItsOwnHitDoes();
     void muellerWindowAndDictlookupListTheSame();
+    void anUnreadableFormsFileIsReportedAndTheRulesStillRun();
 };
 
 void EnglishFormsTest::typedFormsListTheirBaseFirstThenEveryPrefixHit() {
@@ -198,6 +199,23 @@ void EnglishFormsTest::muellerWindowAndDictlookupListTheSame() {
     form.EditSearch->setText(QStringLiteral("books"));
     QCOMPARE(Rows(form.ListBoxEnd).front(), QStringLiteral("BOOK (books)"));
     QVERIFY(capture.texts.isEmpty());
+}
+
+void EnglishFormsTest::anUnreadableFormsFileIsReportedAndTheRulesStillRun() {
+    SampleWithForms data;
+    QVERIFY2(data.Ok(), data.Error().c_str());
+    const fs::path classes = fs::path(data.Root()) / "data" / dictionary::kWordClassFile;
+    fs::remove(classes);
+    fs::create_directories(classes);  // a folder where the file should be
+    MessageCapture capture;
+    TForm1 form(data.Root(), nullptr);
+    form.show();
+    QCOMPARE(capture.texts.size(), 1);
+    QVERIFY2(capture.texts[0].startsWith(QStringLiteral("Cannot read the English forms: ")), qPrintable(capture.texts[0]));
+    QVERIFY(capture.texts[0].contains(QStringLiteral("wordclass.cd")));
+    QTest::keyClicks(form.EditSearch, QStringLiteral("cities"));
+    QVERIFY(!Rows(form.ListBoxEnd).isEmpty());
+    QCOMPARE(Rows(form.ListBoxEnd).front(), QStringLiteral("CITY (cities)"));
 }
 
 QTEST_MAIN(EnglishFormsTest)

@@ -159,6 +159,20 @@ TEST_F(EnglishFormsData, WithoutTheFilesTheRulesStillReachRegularForms) {
     EXPECT_EQ(listed.out.substr(0, listed.out.find('\t')), "BOOK (books)");
 }
 
+TEST_F(EnglishFormsData, DictlookupWarnsOfAnUnreadableFileAndStillLists) {
+    test_support::TempDir copy;
+    fs::copy(folder_, copy.Path() / "data", fs::copy_options::recursive);
+    const fs::path classes = copy.Path() / "data" / dictionary::kWordClassFile;
+    fs::remove(classes);
+    fs::create_directories(classes);
+    const test_support::CommandResult listed = test_support::Run(
+        {ToolPath("dictlookup").string(), "--data", (copy.Path() / "data").string(), "prefix", "went"});
+    EXPECT_EQ(listed.exit_code, 0);
+    EXPECT_NE(listed.err.find("dictlookup: warning: cannot read the English forms: "), std::string::npos) << listed.err;
+    EXPECT_NE(listed.err.find("wordclass.cd: not a regular file"), std::string::npos) << listed.err;
+    EXPECT_EQ(listed.out.substr(0, listed.out.find('\t')), "GO (went)");  // the irregular file was still read
+}
+
 // The table on the Mueller dictionary, where the build compiled it with
 // wordnet-base: the figure "forms reached" of the table.
 TEST(EnglishFormsMueller, TheTableReachesItsHeadwords) {

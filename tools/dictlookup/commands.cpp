@@ -5,6 +5,7 @@
 #include "dictionary/index_loader.h"
 #include "dictionary/page_viewer.h"
 #include "platform/codepage.h"
+#include "platform/shown_text.h"
 
 #include <ostream>
 
@@ -56,7 +57,7 @@ const dictionary::EnglishForms& Context::EnglishForms() {
         auto forms = std::make_unique<dictionary::EnglishForms>();
         forms->IndexHeadwords(Words());
         const std::string problem = forms->LoadData(data_folder_);
-        if (!problem.empty()) err_ << "dictlookup: warning: cannot read the English forms: " << problem << "\n";
+        if (!problem.empty()) err_ << "dictlookup: warning: cannot read the English forms: " << platform::ShownText(problem) << "\n";
         english_forms_ = std::move(forms);
     }
     return *english_forms_;
