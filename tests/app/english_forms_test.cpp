@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "app/page_text_view.h"
+#include "app/rich_text_view.h"
 #include "dictionary/english_forms.h"
 #include "dictionary/word_search.h"
 #include "platform/codepage.h"
@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-PageTextView* View(QWidget* widget) { return static_cast<PageTextView*>(widget); }
+RichTextViewWidget* View(QWidget* widget) { return static_cast<RichTextViewWidget*>(widget); }
 
 QString FromCp1251(std::string_view bytes) { return QString::fromStdString(platform::Cp1251ToUtf8(bytes)); }
 
