@@ -199,7 +199,7 @@ CompileSummary CompileDataFolder(const Source& source, const CompileOptions& opt
 
     // Articles first: writing one tells which spellings its look-up cannot
     // reach, and those leave the index before it is written.
-    TermIndex::Built built = terms.Build(kMaxRows, options.morphology);
+    TermIndex::Built built = terms.Build(kMaxRows, options.morphology, options.frequency);
     std::vector<std::pair<std::size_t, std::string>> dropped;
     std::size_t missed_terms = 0;
     for (std::size_t first = 0; first < built.terms.size();) {

@@ -18,6 +18,7 @@
 #include "tools/mkdata/morphology.h"
 #include "tools/mkdata/pictures.h"
 #include "tools/mkdata/source.h"
+#include "tools/mkdata/term_ranking.h"
 
 #include <filesystem>
 #include <string>
@@ -43,6 +44,9 @@ struct CompileOptions {
     // Forms of the terms and dictionary forms of the words of phrases; none
     // without it.
     const Morphology* morphology = nullptr;
+    // How common the English headwords are, for their order under a term;
+    // sense order alone without it.
+    const EnglishFrequency* frequency = nullptr;
 };
 
 struct CompileSummary {

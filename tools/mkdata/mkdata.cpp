@@ -1,7 +1,9 @@
 // mkdata: the data compiler.
 //
 //   mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC]
+//                [--frequency DIR]
 //   mkdata --sample --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC]
+//                [--frequency DIR]
 //
 // Exit status: 0 when the folder was built, 1 when the source or the target
 // was at fault (nothing is left behind), 2 for a wrong call.
@@ -32,7 +34,9 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "usage: mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC]\n"
+    "                    [--frequency DIR]\n"
     "       mkdata --sample --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC]\n"
+    "                    [--frequency DIR]\n"
     "\n"
     "Builds the dictionary's data folder DIR (DIR/cfg, DIR/page, DIR/term) from a\n"
     "dictd dictionary (its .index and .dict.dz) or from the sample dictionary\n"
@@ -48,6 +52,10 @@ constexpr const char* kUsage =
     "                ru_RU.dic): the Russian search then also finds the forms of\n"
     "                a term (книгу, бежал), and words of phrases become terms in\n"
     "                their dictionary form; without it, terms only\n"
+    "  --frequency DIR\n"
+    "                the folder of SCOWL's size-graded English word lists\n"
+    "                (Debian's scowl): the everyday English words then lead a\n"
+    "                term's article; without it, the order of the senses\n"
     "\n"
     "Every input is a regular file (not a FIFO, a device or a folder) within a\n"
     "bound: the dictd index at most 64 MiB; the dictionary body at most 128 MiB\n"
@@ -96,6 +104,7 @@ int main(int argc, char** argv) {
     std::optional<std::pair<fs::path, fs::path>> dictd;
     std::optional<fs::path> out, ini;
     std::optional<std::pair<fs::path, fs::path>> forms;
+    std::vector<fs::path> frequency_folders;
     std::optional<std::string> title;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -116,6 +125,9 @@ int main(int argc, char** argv) {
                 value(2);
                 forms.emplace(args[i + 1], args[i + 2]);
                 i += 2;
+            } else if (arg == "--frequency") {
+                value(1);
+                frequency_folders.push_back(args[++i]);
             } else if (arg == "--out") {
                 value(1);
                 out = args[++i];
@@ -166,6 +178,12 @@ int main(int argc, char** argv) {
         if (forms) {
             morphology = mkdata::Morphology::Load(forms->first, forms->second);
             options.morphology = &*morphology;
+        }
+        std::optional<mkdata::EnglishFrequency> frequency;
+        if (!frequency_folders.empty()) {
+            frequency.emplace();
+            for (const fs::path& folder : frequency_folders) frequency->Load(folder);
+            options.frequency = &*frequency;
         }
         const mkdata::CompileSummary summary = mkdata::CompileDataFolder(source, options);
         std::cout << "mkdata: " << platform::ShownText(target.string()) << ": " << summary.headwords

@@ -4,6 +4,7 @@
 #include "tools/mkdata/text.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 namespace mkdata {
@@ -44,9 +45,25 @@ constexpr const char* kClauseWords[] = {"кто", "что", "который", "�
                                         "которой", "которых", "чей", "чья", "чьё", "чье", "чьи", "где", "куда",
                                         "когда", "чтобы", "если", "как"};
 
-// Usage labels of words a learner meets rarely.
-constexpr const char* kRareUseLabels[] = {"уст.", "поэт.", "арх.", "диал.", "редк.", "жарг.", "сл.", "книжн.",
-                                          "церк.", "ист.", "шотл.", "ирл.", "австрал.", "инд.", "канад.", "южноафр."};
+// Usage labels of words a learner meets rarely: old, bookish, poetic,
+// regional, foreign and slang use.
+constexpr const char* kRareUseLabels[] = {
+    "уст.", "поэт.", "стих.", "арх.", "диал.", "редк.", "жарг.", "сл.", "груб.", "книжн.", "книж.", "ритор.",
+    "библ.", "шотл.", "ирл.", "австрал.", "инд.", "канад.", "южноафр.", "ю-афр.", "сев.", "лат.", "фр.", "греч.",
+    "ит.", "исп.", "нем.", "араб.", "перс.", "голл.", "яп.", "тур.", "кит.", "санскр.", "сканд.", "др-рим.",
+    "др-греч.", "др-евр.", "школ.", "студ.", "унив.", "парл.", "канц.", "офиц.",
+};
+
+// Labels of the special fields: the words of a trade or a science.
+constexpr const char* kSpecialFieldLabels[] = {
+    "тех.", "воен.", "бот.", "мор.", "мед.", "ист.", "юр.", "зоол.", "хим.", "спорт.", "анат.", "ав.", "геол.",
+    "горн.", "эл.", "мат.", "муз.", "грам.", "физ.", "полигр.", "церк.", "стр.", "рад.", "биол.", "архит.", "ж-д.",
+    "миф.", "с-х.", "текст.", "театр.", "астр.", "мин.", "лингв.", "фон.", "филос.", "эк.", "ком.", "карт.",
+    "фин.", "физиол.", "кин.", "жив.", "метал.", "полит.", "рел.", "авт.", "фот.", "охот.", "тлв.", "геом.",
+    "вет.", "иск.", "гидр.", "лог.", "шахм.", "бирж.", "лит.", "опт.", "хир.", "психол.", "метеор.", "геральд.",
+    "фарм.", "геогр.", "кул.", "дип.", "арт.", "археол.", "геод.", "топ.", "полит-эк.", "бухг.", "дор.", "лес.",
+    "тлф.", "ак.", "бакт.", "мех.", "реакт.", "страх.", "тел.", "антр.", "банк.", "косм.", "палеонт.", "рыб.",
+};
 
 const std::set<std::string>& Set1251(const char* const* words, std::size_t count) {
     auto* set = new std::set<std::string>;
@@ -61,6 +78,20 @@ const std::set<std::string>& RareUseLabels() {
     static const auto& set = Set1251(kRareUseLabels, std::size(kRareUseLabels));
     return set;
 }
+const std::set<std::string>& SpecialFieldLabels() {
+    static const auto& set = Set1251(kSpecialFieldLabels, std::size(kSpecialFieldLabels));
+    return set;
+}
+
+// The mark of one label: none, rare use or a special field.
+std::uint16_t MarkOf(const Token& token) {
+    if (token.kind != TokenKind::kLabel) return 0;
+    const std::string label = LowerCase1251(ToCp1251Lossy(token.text));
+    if (SpecialFieldLabels().count(label)) return TermRank::kSpecialField;
+    if (RareUseLabels().count(label)) return TermRank::kRareUse;
+    return 0;
+}
+
 const std::set<std::string>& ClauseWords() {
     static const auto& set = Set1251(kClauseWords, std::size(kClauseWords));
     return set;
@@ -227,11 +258,31 @@ std::vector<SenseTerm> SenseTerms(const std::vector<Paragraph>& paragraphs, cons
     std::vector<SenseTerm> terms;
     std::uint16_t section = 0, sense = 0;
     bool example_open = false;  // the last paragraph ended with an example whose translation follows as sub-senses
-    for (const Paragraph& paragraph : paragraphs) {
+    // Marks of the paragraphs that translate nothing themselves, by level
+    // (0 the entry's head, 1 a homonym, 2 a section, 3 a sense, 4 a
+    // sub-sense): "[gjʊ:lz] _геральд." marks every sense of "gules", "1. _n.
+    // _уст." every sense of its section. A paragraph clears the marks of its
+    // own level and below.
+    std::array<std::uint16_t, 5> held{};
+    for (std::size_t paragraph_index = 0; paragraph_index < paragraphs.size(); ++paragraph_index) {
+        const Paragraph& paragraph = paragraphs[paragraph_index];
         const std::vector<Token> tokens = Tokenize(paragraph.text);
         const bool homonym = !tokens.empty() && tokens.front().kind == TokenKind::kHomonym;
         const bool section_start = homonym || (!paragraph.marker.empty() && paragraph.marker.back() == U'.');
         const bool sub_sense = paragraph.marker.size() == 2 && IsRussianLetter(paragraph.marker[0]);
+        const std::size_t level = paragraph_index == 0 ? 0 : homonym ? 1 : section_start ? 2 : sub_sense ? 4 : 3;
+        std::fill(held.begin() + static_cast<std::ptrdiff_t>(level), held.end(), std::uint16_t{0});
+        const std::uint16_t inherited = *std::max_element(held.begin(), held.end());
+        // Labels before the paragraph's first Russian word mark all its items.
+        std::uint16_t leading = 0, all_labels = 0;
+        bool text_seen = false;
+        for (const Token& token : tokens) {
+            if (token.kind == TokenKind::kText && !token.nested &&
+                std::any_of(token.text.begin(), token.text.end(), IsRussianLetter))
+                text_seen = true;
+            all_labels = std::max(all_labels, MarkOf(token));
+            if (!text_seen) leading = std::max(leading, MarkOf(token));
+        }
         if (section_start) {
             ++section;
             sense = 0;
@@ -260,9 +311,8 @@ std::vector<SenseTerm> SenseTerms(const std::vector<Paragraph>& paragraphs, cons
                 if (token.kind == TokenKind::kText && !token.nested) plain += token.text;
                 else plain += U' ';  // a label or remark separates what surrounds it
             }
-            std::uint16_t rare = 0;
-            for (const Token& token : translation[item_index]->tokens)
-                if (token.kind == TokenKind::kLabel && RareUseLabels().count(LowerCase1251(ToCp1251Lossy(token.text)))) rare = 1;
+            std::uint16_t mark = std::max(inherited, leading);
+            for (const Token& token : translation[item_index]->tokens) mark = std::max(mark, MarkOf(token));
             std::size_t item_words = 0;
             std::vector<Piece> pieces;
             std::size_t start = 0;
@@ -291,7 +341,7 @@ std::vector<SenseTerm> SenseTerms(const std::vector<Paragraph>& paragraphs, cons
                 term.term = platform::UpperCase1251(lower);
                 term.rank = TermRank{sense, static_cast<std::uint16_t>(std::min<std::size_t>(item_index, 0xFFFF)), phrase,
                                      static_cast<std::uint16_t>(std::min<std::size_t>(piece_index, 0xFFFF)),
-                                     static_cast<std::uint16_t>(std::min<std::size_t>(item_words, 0xFFFF)), rare,
+                                     static_cast<std::uint16_t>(std::min<std::size_t>(item_words, 0xFFFF)), mark,
                                      static_cast<std::uint16_t>(std::min<std::size_t>(paragraphs.size(), 0xFFFF)),
                                      section};
                 term.context = context;
@@ -343,6 +393,7 @@ std::vector<SenseTerm> SenseTerms(const std::vector<Paragraph>& paragraphs, cons
             }
         }
         if (any) ++sense;
+        else held[level] = std::max(held[level], all_labels);
     }
     return terms;
 }

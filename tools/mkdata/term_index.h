@@ -17,6 +17,7 @@
 
 #include "tools/mkdata/morphology.h"
 #include "tools/mkdata/sense_terms.h"
+#include "tools/mkdata/term_ranking.h"
 
 #include <map>
 #include <string>
@@ -64,8 +65,9 @@ public:
     };
     // At most max_rows rows: every term first (the first ones in alphabetical
     // order when there are more), then the Е spellings, then the forms of the
-    // most central terms while rows are left. morphology may be null.
-    Built Build(std::size_t max_rows, const Morphology* morphology) const;
+    // most central terms while rows are left. morphology may be null. The
+    // headwords of a term in the order of LearnerCost (frequency may be null).
+    Built Build(std::size_t max_rows, const Morphology* morphology, const EnglishFrequency* frequency = nullptr) const;
 
     std::size_t size() const { return terms_.size(); }
 
