@@ -86,7 +86,7 @@ def main():
         misses = []
         for query, first, within in table:
             term, block = headwords(args.dictlookup, data, query, articles)
-            one = bool(block) and block[0] == first
+            one = bool(block) and block[0] in first.split('|')
             three = within in block[:3]
             at1 += one
             at3 += three

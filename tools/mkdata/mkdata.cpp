@@ -188,7 +188,8 @@ int main(int argc, char** argv) {
         const mkdata::CompileSummary summary = mkdata::CompileDataFolder(source, options);
         std::cout << "mkdata: " << platform::ShownText(target.string()) << ": " << summary.headwords
                   << " headwords on " << summary.pages << " pages, " << summary.terms << " terms in "
-                  << summary.articles << " articles, " << summary.spellings << " other spellings and forms\n";
+                  << summary.articles << " articles, " << summary.spellings << " other spellings, " << summary.forms
+                  << " forms\n";
         if (summary.spellings_unreachable > 0)
             std::cout << "mkdata: " << summary.spellings_unreachable
                       << " forms left out: their article's look-up would not reach them\n";

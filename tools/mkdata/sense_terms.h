@@ -60,6 +60,10 @@ struct TermRank {
     // the longest entries ("child" before "bairn", both "ребёнок" first).
     std::uint16_t entry_paragraphs = 0;
     std::uint16_t section = 0;
+    // The part of speech of the section (_n., _v., _a., _adv.): kNoun ...;
+    // 0 where the entry names none.
+    std::uint16_t part_of_speech = 0;
+    static constexpr std::uint16_t kNoun = 1, kVerb = 2, kAdjective = 3, kAdverb = 4;
     auto operator<=>(const TermRank&) const = default;
 };
 

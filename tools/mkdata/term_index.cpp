@@ -71,6 +71,19 @@ bool IsLongInstrumental(const std::string& form, const std::string& lemma, const
 
 }  // namespace
 
+std::vector<std::string> LearnerForms(const std::string& lower, const Morphology& morphology) {
+    std::vector<std::string> forms = morphology.Forms(lower);
+    if (forms.empty() && WithoutYo(lower) != lower) forms = morphology.Forms(WithoutYo(lower));
+    const bool verb = IsVerb(lower);
+    std::vector<std::string> kept;
+    for (const std::string& form : forms) {
+        if (verb && IsParticipleForm(form)) continue;
+        if (IsLongInstrumental(form, lower, forms)) continue;
+        kept.push_back(form);
+    }
+    return kept;
+}
+
 bool RussianLess(const std::string& a, const std::string& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return Rank(static_cast<unsigned char>(x)) < Rank(static_cast<unsigned char>(y));

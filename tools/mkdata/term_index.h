@@ -37,6 +37,11 @@ bool RussianLess(const std::string& a, const std::string& b);
 // The spelling with Е for every Ё (upper and lower case), 1251.
 std::string WithoutYo(std::string_view word);
 
+// The forms of a term a learner types (lower-case 1251): its paradigm in the
+// morphology without the full participles of a verb ("бежавший") and the
+// bookish instrumentals ("книгою" beside "книгой").
+std::vector<std::string> LearnerForms(const std::string& lower, const Morphology& morphology);
+
 class TermIndex {
 public:
     // term: 1251 bytes, upper-cased; headword: 1251 bytes as written. A pair

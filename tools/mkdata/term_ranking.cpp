@@ -21,7 +21,7 @@ namespace {
 // the first senses.
 constexpr double kPerSense = 2.0;
 constexpr double kPerItem = 1.0;
-constexpr double kPerPiece = 0.25;
+constexpr double kPerPiece = 0.5;
 constexpr double kPhraseWord = 3.0;
 constexpr double kPhraseWordInOtherForm = 0.5;
 constexpr double kRareUse = 4.0;
@@ -58,14 +58,17 @@ std::uint8_t EnglishFrequency::Grade(std::string_view word) const {
     return it == grades_.end() ? kUnlisted : it->second;
 }
 
-void EnglishFrequency::AddCount(std::string_view word, std::uint32_t count) {
-    std::uint32_t& total = counts_[std::string(word)];
-    total = count > UINT32_MAX - total ? UINT32_MAX : total + count;
+void EnglishFrequency::AddCount(std::string_view word, std::uint16_t part_of_speech, std::uint32_t count) {
+    auto& counts = counts_[std::string(word)];
+    auto add = [count](std::uint32_t& total) { total = count > UINT32_MAX - total ? UINT32_MAX : total + count; };
+    add(counts[0]);
+    if (part_of_speech != 0 && part_of_speech < counts.size()) add(counts[part_of_speech]);
 }
 
-std::uint32_t EnglishFrequency::Count(std::string_view word) const {
+std::uint32_t EnglishFrequency::Count(std::string_view word, std::uint16_t part_of_speech) const {
     const auto it = counts_.find(std::string(word));
-    return it == counts_.end() ? 0 : it->second;
+    if (it == counts_.end() || part_of_speech >= it->second.size()) return 0;
+    return it->second[part_of_speech];
 }
 
 void EnglishFrequency::Load(const fs::path& folder) {
@@ -95,10 +98,21 @@ void EnglishFrequency::LoadWordNet(const fs::path& folder) {
         std::uint32_t count = 0;
         const auto [end, problem] = std::from_chars(line.data() + blank + 1, line.data() + line.size(), count);
         if (problem != std::errc()) continue;
+        // The sense key's lexical type, after the "%": 1 noun, 2 verb,
+        // 3 adjective, 4 adverb, 5 adjective satellite.
+        std::uint16_t part_of_speech = 0;
+        if (percent + 1 < line.size()) {
+            const char type = line[percent + 1];
+            part_of_speech = type == '1'   ? TermRank::kNoun
+                             : type == '2' ? TermRank::kVerb
+                             : type == '3' || type == '5' ? TermRank::kAdjective
+                             : type == '4' ? TermRank::kAdverb
+                                           : 0;
+        }
         std::string lemma(line.substr(0, percent));
         std::replace(lemma.begin(), lemma.end(), '_', ' ');
         const auto word = platform::Utf8ToCp1251(lemma);
-        if (word) AddCount(*word, count);
+        if (word) AddCount(*word, part_of_speech, count);
     }
 }
 
@@ -152,7 +166,7 @@ double LearnerCost(const TermRank& rank, std::string_view headword, const Englis
     if (rank.mark == TermRank::kSpecialField) cost += kSpecialField;
     if (frequency != nullptr) {
         if (frequency->has_grades()) cost += GradeCost(frequency->Grade(headword));
-        if (frequency->has_counts()) cost += CountCost(frequency->Count(headword));
+        if (frequency->has_counts()) cost += CountCost(frequency->Count(headword, rank.part_of_speech));
     }
     return cost;
 }

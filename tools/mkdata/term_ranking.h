@@ -7,8 +7,9 @@
 // table of learner queries, WordNet's counts rank better; the data build
 // uses them):
 //   - WordNet's sense-tag counts (wordnet-base, cntlist.rev): how often the
-//     word was met in a tagged corpus, all its senses together ("people" 290,
-//     "folk" 17, "gules" 0);
+//     word was met in a tagged corpus, the senses of the part of speech of
+//     the headword's section together ("people" 290, "folk" 17, "gules" 0;
+//     the noun "drag" 1, the verb 33);
 //   - SCOWL's size-graded word lists (scowl): the smallest list size that
 //     holds the word, 10 for the words every speaker knows ("red", "cat") up
 //     to 95 for the rarest ("gules" is 70), from the lists <kind>-words.<size>
@@ -18,6 +19,7 @@
 
 #include "tools/mkdata/sense_terms.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -47,14 +49,15 @@ public:
     // word: 1251 bytes. Its size grade; kUnlisted when no list holds it.
     void Add(std::string_view word, std::uint8_t grade);
     std::uint8_t Grade(std::string_view word) const;
-    void AddCount(std::string_view word, std::uint32_t count);
-    std::uint32_t Count(std::string_view word) const;
+    // part_of_speech: TermRank::kNoun ... or 0 for all together.
+    void AddCount(std::string_view word, std::uint16_t part_of_speech, std::uint32_t count);
+    std::uint32_t Count(std::string_view word, std::uint16_t part_of_speech = 0) const;
     bool has_grades() const { return !grades_.empty(); }
     bool has_counts() const { return !counts_.empty(); }
 
 private:
     std::unordered_map<std::string, std::uint8_t> grades_;
-    std::unordered_map<std::string, std::uint32_t> counts_;
+    std::unordered_map<std::string, std::array<std::uint32_t, 5>> counts_;  // all, then by part of speech
 };
 
 // The learner's cost of a headword under a term: smaller comes first.
