@@ -651,17 +651,69 @@ TEST_F(MkdataTerms, ArticlesShowHeadingsSpellingsAndHeadwords) {
     }
 }
 
+struct LearnerQuery {
+    std::string query;                // UTF-8, blanks kept
+    std::vector<std::string> first;   // any of these leads
+    std::string within_three;
+};
+
+// tests/data/learner_queries.tsv: query TAB first[|first...] TAB within three.
+std::vector<LearnerQuery> LearnerQueries() {
+    std::vector<LearnerQuery> table;
+    const std::string text = ReadFile(test_support::SourceDir() / "tests" / "data" / "learner_queries.tsv");
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
+        if (tab2 == std::string::npos) {
+            ADD_FAILURE() << "malformed line: " << line;
+            continue;
+        }
+        LearnerQuery q{line.substr(0, tab1), {}, line.substr(tab2 + 1)};
+        const std::string firsts = line.substr(tab1 + 1, tab2 - tab1 - 1);
+        for (std::size_t a = 0; a <= firsts.size();) {
+            std::size_t b = firsts.find('|', a);
+            if (b == std::string::npos) b = firsts.size();
+            q.first.push_back(firsts.substr(a, b - a));
+            a = b + 1;
+        }
+        table.push_back(std::move(q));
+    }
+    return table;
+}
+
 TEST(MkdataTermsMueller, LearnerQueriesReachTheirArticles) {
     const auto mueller = test_support::PackageFiles("mueller7-dict", {"/mueller7.index", "/mueller7.dict.dz"});
     if (!mueller) GTEST_SKIP() << "mueller7-dict is not installed";
     const auto hunspell = test_support::PackageFiles("hunspell-ru", {"/ru_RU.aff", "/ru_RU.dic"});
     if (!hunspell) GTEST_SKIP() << "hunspell-ru is not installed";
+    const auto wordnet = test_support::PackageFiles("wordnet-base", {"/cntlist.rev"});
+    if (!wordnet) GTEST_SKIP() << "wordnet-base is not installed";
     TempDir temp;
     const auto result = test_support::Run({ToolPath("mkdata").string(), "--dictd", (*mueller)[0], (*mueller)[1], "--out",
-                                           (temp / "data").string(), "--forms", (*hunspell)[0], (*hunspell)[1]},
+                                           (temp / "data").string(), "--forms", (*hunspell)[0], (*hunspell)[1],
+                                           "--frequency", fs::path((*wordnet)[0]).parent_path().string()},
                                           {}, {}, 300);
     ASSERT_EQ(result.exit_code, 0) << result.err;
     Folder folder(temp / "data");
+    // The learner's table: everyday words in the forms people type, the
+    // English word that leads the article of the first hit (one of several
+    // where they are equally right) and one among its first three.
+    std::size_t queries = 0;
+    for (const LearnerQuery& q : LearnerQueries()) {
+        ++queries;
+        const Reached reached = folder.Reach(q.query);
+        ASSERT_FALSE(reached.headwords.empty()) << "\"" << q.query << "\" finds nothing";
+        EXPECT_NE(std::find(q.first.begin(), q.first.end(), reached.headwords.front()), q.first.end())
+            << "\"" << q.query << "\" (" << reached.heading << "): " << reached.headwords.front() << " leads";
+        EXPECT_LT(Position(reached.headwords, q.within_three), 3u)
+            << "\"" << q.query << "\" (" << reached.heading << "): " << q.within_three << " is not among the first three";
+        EXPECT_TRUE(reached.on_term) << q.query;
+    }
+    EXPECT_GE(queries, 50u);
     EXPECT_LE(folder.rows(), 80000u);
     struct Case {
         const char* query;
@@ -679,7 +731,7 @@ TEST(MkdataTermsMueller, LearnerQueriesReachTheirArticles) {
         {"людей", "ЛЮДИ", {"people"}, 20},
         {"шел", "ИДТИ", {"go"}, 6},
         {"город", "ГОРОД", {"town", "city"}, 15},
-        {"человек", "ЧЕЛОВЕК", {"man", "person", "human"}, 6},
+        {"человек", "ЧЕЛОВЕК", {"man", "person", "human"}, 8},  // human: a jocular noun (шутл.)
         {"человека", "ЧЕЛОВЕК", {"man"}, 3},
         {"собаку", "СОБАКА", {"dog"}, 3},
         {"домой", "ДОМОЙ", {"home"}, 6},
