@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 namespace mkdata {
 namespace {
@@ -48,6 +49,55 @@ constexpr const char* kSuppletiveParadigms[][2] = {
 
 std::string Cp1251(const char* utf8) { return platform::Utf8ToCp1251(utf8).value_or(""); }
 
+bool IsVowelOrSign(char c) {
+    static const std::string letters = Cp1251("аеёиоуыэюяьй");
+    return letters.find(c) != std::string::npos;
+}
+
+// Forms of a noun or adjective that the spelling dictionary lists as stems of
+// their own, unlinked ("огонь" beside "огня", "огни"; "яблоко" beside
+// "яблоки"): the endings of the cases on the word's stem, with and without
+// its fleeting vowel (огонь: огон-, огн-), kept where the dictionary holds
+// the result as a word.
+std::vector<std::string> UnlinkedForms(const std::string& lower, const Morphology& morphology) {
+    // The case endings by the ending of the dictionary form: a consonant,
+    // й or ь (masculine, and feminine in -ь), а or я (feminine), о or е
+    // (neuter).
+    auto list = [](std::initializer_list<const char*> words) {
+        std::vector<std::string> out;
+        for (const char* word : words) out.push_back(Cp1251(word));
+        return out;
+    };
+    static const std::vector<std::string> masculine =
+        list({"а", "я", "у", "ю", "ом", "ем", "ём", "е", "и", "ы", "ей", "ов", "ев", "ам", "ям", "ами", "ями", "ах", "ях", "ью"});
+    static const std::vector<std::string> feminine =
+        list({"ы", "и", "е", "у", "ю", "ой", "ей", "ам", "ям", "ами", "ями", "ах", "ях"});
+    static const std::vector<std::string> neuter =
+        list({"а", "я", "у", "ю", "ом", "ем", "е", "и", "ы", "ам", "ям", "ами", "ями", "ах", "ях"});
+    const std::string feminine_endings = Cp1251("ая"), neuter_endings = Cp1251("оеё");
+    const char last = lower.empty() ? '\0' : lower.back();
+    const std::vector<std::string>& endings = feminine_endings.find(last) != std::string::npos ? feminine
+                                              : neuter_endings.find(last) != std::string::npos ? neuter
+                                                                                               : masculine;
+    std::vector<std::string> forms;
+    // Verbs, and plurals (a form themselves: огни).
+    for (const char* ending : {"ть", "ти", "чь", "ться", "тись", "чься", "и", "ы"})
+        if (lower.ends_with(Cp1251(ending))) return forms;
+    std::string stem = lower;
+    if (!stem.empty() && IsVowelOrSign(stem.back())) stem.pop_back();
+    if (stem.size() < 2) return forms;
+    std::vector<std::string> stems{stem};
+    const std::string fleeting = Cp1251("оеё");
+    if (stem.size() >= 3 && !IsVowelOrSign(stem.back()) && fleeting.find(stem[stem.size() - 2]) != std::string::npos)
+        stems.push_back(stem.substr(0, stem.size() - 2) + stem.back());
+    for (const std::string& base : stems)
+        for (const std::string& ending : endings) {
+            const std::string form = base + ending;
+            if (form != lower && morphology.IsLemma(form)) forms.push_back(form);
+        }
+    return forms;
+}
+
 std::string UpperKey(const std::string& lower) { return platform::UpperCase1251(WithoutYo(lower)); }
 
 }  // namespace
@@ -76,12 +126,17 @@ FormsTable WriteFormsTable(const TermIndex::Built& built, const Morphology& morp
     // table above, whose terms come first.
     std::map<std::string, std::vector<std::size_t>> form_of, spelled, irregular;
     std::vector<double> weight(built.terms.size());
+    // Terms that head a paradigm of the morphology: stems with forms.
+    std::vector<bool> heads(built.terms.size());
+    std::vector<std::pair<std::size_t, std::vector<std::string>>> unlinked;
     for (std::size_t i = 0; i < built.terms.size(); ++i) {
         const TermIndex::Term& term = built.terms[i];
         weight[i] = TermWeight(term, frequency);
         spelled[UpperKey(term.term)].push_back(i);
         const std::string lower = LowerCase1251(term.term);
         std::vector<std::string> forms = LearnerForms(lower, morphology);
+        heads[i] = !forms.empty();
+        unlinked.emplace_back(i, UnlinkedForms(lower, morphology));
         auto extra = suppletive.find(lower);
         if (extra == suppletive.end()) extra = suppletive.find(WithoutYo(lower));
         if (extra != suppletive.end()) {
@@ -90,6 +145,18 @@ FormsTable WriteFormsTable(const TermIndex::Built& built, const Morphology& morp
         }
         for (const std::string& form : forms) {
             std::vector<std::size_t>& list = form_of[UpperKey(form)];
+            if (std::find(list.begin(), list.end(), i) == list.end()) list.push_back(i);
+        }
+    }
+
+    // An unlinked form that is a term of its own ("домой" beside дом, ОГНЯ of
+    // "прекращение огня") stays that term's alone: the guess is not trusted
+    // over a word the dictionary translates.
+    for (const auto& [i, forms] : unlinked) {
+        for (const std::string& form : forms) {
+            const std::string key = UpperKey(form);
+            if (spelled.count(key)) continue;
+            std::vector<std::size_t>& list = form_of[key];
             if (std::find(list.begin(), list.end(), i) == list.end()) list.push_back(i);
         }
     }
@@ -109,17 +176,22 @@ FormsTable WriteFormsTable(const TermIndex::Built& built, const Morphology& morp
             return listed != irregular.end() &&
                    std::find(listed->second.begin(), listed->second.end(), i) != listed->second.end();
         };
-        // A term spelled like the form that the morphology knows only as a
-        // form (ВОДЫ, a term of "spa") comes after the dictionary forms; one
-        // that is a dictionary form itself (СТЕКЛО beside стечь) takes its
-        // place by weight.
+        // A term spelled like the form that heads no paradigm of the
+        // morphology (ВОДЫ, a term of "spa"; ОГНЯ, which the dictionary holds
+        // as a word without forms) comes after the dictionary forms.
         auto form_only = [&](std::size_t i) {
             return own != spelled.end() && std::find(own->second.begin(), own->second.end(), i) != own->second.end() &&
-                   !morphology.IsLemma(LowerCase1251(built.terms[i].term)) &&
-                   !morphology.IsLemma(WithoutYo(LowerCase1251(built.terms[i].term)));
+                   !heads[i];
+        };
+        // A term spelled like the query that is a dictionary form itself
+        // (МЕДЛЕННО beside медленный, СТЕКЛО beside стечь) is what was typed.
+        auto own_lemma = [&](std::size_t i) {
+            return own != spelled.end() && std::find(own->second.begin(), own->second.end(), i) != own->second.end() &&
+                   !form_only(i);
         };
         std::stable_sort(terms.begin(), terms.end(), [&](std::size_t a, std::size_t b) {
             if (first(a) != first(b)) return first(a);
+            if (own_lemma(a) != own_lemma(b)) return own_lemma(a);
             if (form_only(a) != form_only(b)) return form_only(b);
             if (weight[a] != weight[b]) return weight[a] > weight[b];
             return RussianLess(built.terms[a].term, built.terms[b].term);
