@@ -3,7 +3,10 @@
 queries, for one or more data folders side by side.
 
   bench/learner_precision.py --dictlookup build/tools/dictlookup \
-      [--table tests/data/learner_queries.tsv] [--misses] LABEL=DATA_DIR...
+      [--table tests/data/learner_queries.tsv] [--misses] LABEL=DATA_DIR[,DICTLOOKUP]...
+
+A folder may name its own dictlookup (an earlier build's, for a before and
+after: the search that reads cfg/forms is the tool's).
 
 For each query the first hit of `dictlookup term` is looked up in its article
 (`dictlookup article`): the English headwords of that term's block, in order.
@@ -75,17 +78,20 @@ def main():
     parser.add_argument('--table', default=os.path.join(os.path.dirname(__file__), '..', 'tests', 'data',
                                                         'learner_queries.tsv'))
     parser.add_argument('--misses', action='store_true', help='list the queries that miss')
-    parser.add_argument('folders', nargs='+', metavar='LABEL=DATA_DIR')
+    parser.add_argument('folders', nargs='+', metavar='LABEL=DATA_DIR[,DICTLOOKUP]')
     args = parser.parse_args()
     table = read_table(args.table)
     print(f'{"folder":<12} {"queries":>7} {"P@1":>7} {"P@3":>7}')
     for spec in args.folders:
         label, data = spec.split('=', 1)
+        dictlookup = args.dictlookup
+        if ',' in data:
+            data, dictlookup = data.split(',', 1)
         articles = {}
         at1 = at3 = 0
         misses = []
         for query, first, within in table:
-            term, block = headwords(args.dictlookup, data, query, articles)
+            term, block = headwords(dictlookup, data, query, articles)
             one = bool(block) and block[0] in first.split('|')
             three = within in block[:3]
             at1 += one
