@@ -17,6 +17,7 @@
 // at the end, so that a failure leaves nothing half-built.
 #pragma once
 
+#include "tools/mkdata/english_forms.h"
 #include "tools/mkdata/morphology.h"
 #include "tools/mkdata/pictures.h"
 #include "tools/mkdata/source.h"
@@ -46,6 +47,9 @@ struct CompileOptions {
     // Forms of the terms and dictionary forms of the words of phrases; none
     // without it.
     const Morphology* morphology = nullptr;
+    // The English word classes and irregular forms of the headwords, for the
+    // prefix search; their files are not written without it.
+    const EnglishLexicon* english = nullptr;
     // How common the English headwords are, for their order under a term;
     // sense order alone without it.
     const EnglishFrequency* frequency = nullptr;
@@ -60,6 +64,8 @@ struct CompileSummary {
     std::size_t terms_dropped = 0;  // past the table's 80000 rows
     std::size_t spellings_unreachable = 0;  // left out: the article's look-up would miss them
     std::size_t terms_missed = 0;  // terms whose article's look-up would miss their heading
+    std::size_t word_classes = 0;     // headwords with their English word classes
+    std::size_t irregular_forms = 0;  // irregular English forms of headwords
     std::size_t forms = 0;  // lines of cfg/forms
 };
 

@@ -1,8 +1,8 @@
 // mkdata: the data compiler.
 //
-//   mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC]
+//   mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC] [--english DIR]
 //                [--frequency DIR]
-//   mkdata --sample --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC]
+//   mkdata --sample --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC] [--english DIR]
 //                [--frequency DIR]
 //
 // Exit status: 0 when the folder was built, 1 when the source or the target
@@ -11,6 +11,7 @@
 #include "platform/shown_text.h"
 #include "tools/mkdata/data_folder.h"
 #include "tools/mkdata/mkdata_error.h"
+#include "tools/mkdata/english_forms.h"
 #include "tools/mkdata/morphology.h"
 #include "tools/mkdata/settings.h"
 #include "dictionary/settings.h"
@@ -33,9 +34,9 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
-    "usage: mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC]\n"
+    "usage: mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC] [--english DIR]\n"
     "                    [--frequency DIR]\n"
-    "       mkdata --sample --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC]\n"
+    "       mkdata --sample --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC] [--english DIR]\n"
     "                    [--frequency DIR]\n"
     "\n"
     "Builds the dictionary's data folder DIR (DIR/cfg, DIR/page, DIR/term) from a\n"
@@ -52,14 +53,20 @@ constexpr const char* kUsage =
     "                ru_RU.dic): the Russian search then also finds the forms of\n"
     "                a term (книгу, бежал), and words of phrases become terms in\n"
     "                their dictionary form; without it, terms only\n"
+    "  --english DIR WordNet's folder (Debian's wordnet-base: index.noun, noun.exc\n"
+    "                and the others): the prefix search then also lists the\n"
+    "                headword of an English form first (books, went, bigger);\n"
+    "                without it, it guesses base forms with fewer checks\n"
     "  --frequency DIR\n"
-    "                the folder of SCOWL's size-graded English word lists\n"
-    "                (Debian's scowl): the everyday English words then lead a\n"
-    "                term's article; without it, the order of the senses\n"
+    "                WordNet's folder (wordnet-base: its sense counts, cntlist.rev)\n"
+    "                or that of SCOWL's size-graded word lists (scowl): the\n"
+    "                everyday English words then lead a term's article; without\n"
+    "                it, the order of the senses\n"
     "\n"
     "Every input is a regular file (not a FIFO, a device or a folder) within a\n"
     "bound: the dictd index at most 64 MiB; the dictionary body at most 128 MiB\n"
-    "as stored and at most 128 MiB unpacked; a settings file at most 1 MiB.\n"
+    "as stored and at most 128 MiB unpacked; a settings file at most 1 MiB; a\n"
+    "word-frequency file (--frequency) at most 16 MiB.\n"
     "\n"
     "Limits: at most 80000 entries; an entry at most 64 MiB and all entries\n"
     "together at most 1024 MiB of text (an entry counts each time the index names\n"
@@ -106,6 +113,7 @@ int main(int argc, char** argv) {
     std::optional<std::pair<fs::path, fs::path>> forms;
     std::vector<fs::path> frequency_folders;
     std::optional<std::string> title;
+    std::optional<fs::path> english;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto value = [&](std::size_t count) {
@@ -125,6 +133,9 @@ int main(int argc, char** argv) {
                 value(2);
                 forms.emplace(args[i + 1], args[i + 2]);
                 i += 2;
+            } else if (arg == "--english") {
+                value(1);
+                english = args[++i];
             } else if (arg == "--frequency") {
                 value(1);
                 frequency_folders.push_back(args[++i]);
@@ -179,6 +190,11 @@ int main(int argc, char** argv) {
             morphology = mkdata::Morphology::Load(forms->first, forms->second);
             options.morphology = &*morphology;
         }
+        std::optional<mkdata::EnglishLexicon> lexicon;
+        if (english) {
+            lexicon = mkdata::EnglishLexicon::Load(*english);
+            options.english = &*lexicon;
+        }
         std::optional<mkdata::EnglishFrequency> frequency;
         if (!frequency_folders.empty()) {
             frequency.emplace();
@@ -190,6 +206,9 @@ int main(int argc, char** argv) {
                   << " headwords on " << summary.pages << " pages, " << summary.terms << " terms in "
                   << summary.articles << " articles, " << summary.spellings << " other spellings, " << summary.forms
                   << " forms\n";
+        if (english)
+            std::cout << "mkdata: English forms: " << summary.word_classes << " headwords with word classes, "
+                      << summary.irregular_forms << " irregular forms\n";
         if (summary.spellings_unreachable > 0)
             std::cout << "mkdata: " << summary.spellings_unreachable
                       << " forms left out: their article's look-up would not reach them\n";
