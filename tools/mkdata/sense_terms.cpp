@@ -236,6 +236,7 @@ std::u32string Tidy(std::u32string_view text) {
     // Blanks collapsed, none after an opening bracket, none before a closing
     // bracket or punctuation.
     std::u32string out;
+    std::vector<std::size_t> open;  // places in out of the brackets still open
     for (const char32_t c : text) {
         if (IsSpace(c)) {
             if (!out.empty() && out.back() != U' ' && !IsOpening(out.back())) out += U' ';
@@ -248,6 +249,9 @@ std::u32string Tidy(std::u32string_view text) {
                                                                      out.back() == U';'))
             continue;
         if (IsClosing(c)) {
+            // A bracket closed without an opening one here is no bracket.
+            if (open.empty()) continue;
+            open.pop_back();
             while (!out.empty() && (out.back() == U',' || out.back() == U';' || out.back() == U':')) out.pop_back();
             // A bracket that holds nothing any more goes whole.
             if (!out.empty() && IsOpening(out.back())) {
@@ -256,7 +260,13 @@ std::u32string Tidy(std::u32string_view text) {
                 continue;
             }
         }
+        if (IsOpening(c)) open.push_back(out.size());
         out += c;
+    }
+    // A bracket opened and never closed here goes; what it held stays.
+    if (!open.empty()) {
+        for (auto at = open.rbegin(); at != open.rend(); ++at) out[*at] = U' ';
+        return Tidy(out);
     }
     // Nothing dangling at the ends.
     std::size_t start = 0;
