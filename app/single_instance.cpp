@@ -54,9 +54,12 @@ SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
 SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::SocketPath() {
-    const QString folder = RuntimeFolder();
-    if (folder.isEmpty()) return {};
-    return folder + QStringLiteral("/dictionary-") + SessionName() + QStringLiteral(".socket");
+    // Found once: Qt warns on every look-up where XDG_RUNTIME_DIR is not set.
+    static const QString path = [] {
+        const QString folder = RuntimeFolder();
+        return folder.isEmpty() ? QString() : folder + QStringLiteral("/dictionary-") + SessionName() + QStringLiteral(".socket");
+    }();
+    return path;
 }
 
 SingleInstance::Outcome SingleInstance::Start(const QString& word) {

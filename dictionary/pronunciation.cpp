@@ -31,6 +31,26 @@ bool IsEnglishText(std::u16string_view text) {
     return letter;
 }
 
+std::u16string WithoutTranscriptions(std::u16string_view text) {
+    // An unopened "]": everything before it lay inside a transcription.
+    const std::size_t first_open = text.find(u'[');
+    const std::size_t first_close = text.find(u']');
+    if (first_close != std::u16string_view::npos && first_close < first_open) text.remove_prefix(first_close + 1);
+    std::u16string kept;
+    kept.reserve(text.size());
+    bool inside = false;
+    for (const char16_t c : text) {
+        if (!inside && c == u'[') {
+            inside = true;
+        } else if (inside && c == u']') {
+            inside = false;
+        } else if (!inside) {
+            kept.push_back(c);
+        }
+    }
+    return kept;
+}
+
 std::u16string_view TrimBlanks(std::u16string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
@@ -88,7 +108,8 @@ std::optional<std::u16string> TextToPronounce(std::u16string_view page_text, int
     if (selection_length > 0) {
         const std::size_t length =
             std::min(static_cast<std::size_t>(selection_length), page_text.size() - static_cast<std::size_t>(selection_start));
-        const std::u16string_view selected = TrimBlanks(page_text.substr(static_cast<std::size_t>(selection_start), length));
+        const std::u16string without = WithoutTranscriptions(page_text.substr(static_cast<std::size_t>(selection_start), length));
+        const std::u16string_view selected = TrimBlanks(without);
         if (!IsEnglishText(selected)) return std::nullopt;
         return std::u16string(selected);
     }

@@ -18,6 +18,12 @@ namespace dictionary {
 // or any other script is refused.
 bool IsEnglishText(std::u16string_view text);
 
+// The text without its transcriptions: what stands in square brackets goes,
+// with its brackets ("cat [kæt] n." gives "cat  n."); an unclosed "[" takes
+// the rest, an unopened "]" what is before it (a selection that begins or
+// ends inside one).
+std::u16string WithoutTranscriptions(std::u16string_view text);
+
 // The text with white space trimmed at both ends.
 std::u16string_view TrimBlanks(std::u16string_view text);
 
@@ -48,8 +54,9 @@ inline constexpr std::size_t kLongestHeading = 256;
 // stands before the caret.
 std::optional<std::u16string> HeadwordAtCaret(std::u16string_view page_text, int caret, const HeadwordIndex& headwords);
 
-// What «Произнести» speaks in a view: the selection (trimmed) when there is
-// one, else the headword at the caret; nothing when that is not English text.
+// What «Произнести» speaks in a view: the selection (without transcriptions,
+// trimmed) when there is one, else the headword at the caret; nothing when
+// that is not English text.
 std::optional<std::u16string> TextToPronounce(std::u16string_view page_text, int selection_start, int selection_length,
                                               const HeadwordIndex& headwords);
 
