@@ -64,7 +64,6 @@ MainWindowKeys::MainWindowKeys(TForm1& form)
     connect(form_.Button(9), &QAbstractButton::clicked, this, [this] { modes_[2].searched = true; });
     form_.RichEdit1->installEventFilter(this);
     form_.RichEdit2->installEventFilter(this);
-    for (PictureButton* button : form_.AllButtons()) button->setFocusPolicy(Qt::TabFocus);
     SetTabOrder();
 }
 
@@ -163,9 +162,12 @@ void MainWindowKeys::FindNextKey() {
 
 void MainWindowKeys::EscapeKey() {
     if (form_.Panel6->isVisible()) {
+        // The focus in the article goes back to the page, not to whatever
+        // follows the article in the Tab order.
+        QWidget* focus = QApplication::focusWidget();
+        const bool in_article = focus && (focus == form_.Panel6 || form_.Panel6->isAncestorOf(focus));
         form_.LMDMMButton13Click();
-        if (form_.RichEdit2->hasFocus() || !form_.focusWidget() || !form_.focusWidget()->isVisible())
-            form_.RichEdit1->setFocus();
+        if (in_article) form_.RichEdit1->setFocus(Qt::OtherFocusReason);
     } else if (form_.FindDialog2->isVisible()) {
         form_.FindDialog2->hide();
     }

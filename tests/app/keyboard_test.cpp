@@ -259,8 +259,10 @@ void KeyboardTest::escapeClosesTheArticleThenTheFindDialog() {
     QVERIFY(w.form.Panel6->isVisible());
     QVERIFY(w.form.FindDialog2->isVisible());
     const QString page_selection = Selected(w.form.RichEdit1);
+    w.form.RichEdit2->setFocus();
     w.Key(w.form.RichEdit2, Qt::Key_Escape);
     QVERIFY(!w.form.Panel6->isVisible());
+    QVERIFY(w.form.RichEdit1->hasFocus());  // back in the page, under the article
     QVERIFY(w.form.FindDialog2->isVisible());
     QCOMPARE(Selected(w.form.RichEdit1), page_selection);
     w.Key(w.form.Edit1, Qt::Key_Escape);
