@@ -110,10 +110,8 @@ void SetSpeaker(std::unique_ptr<Speaker> speaker) { SpeakerSlot() = std::move(sp
 
 std::optional<QString> Pronouncer::TextOf(const RichTextViewWidget& view, QString* why) {
     if (!headwords_) headwords_ = std::make_unique<dictionary::HeadwordIndex>(words_);
-    const QString text = view.toPlainText();
-    const std::optional<std::u16string> spoken = dictionary::TextToPronounce(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())),
-        view.SelStart(), view.SelLength(), *headwords_);
+    const std::optional<std::u16string> spoken =
+        dictionary::TextToPronounce(view.Content().Units(), view.SelStart(), view.SelLength(), *headwords_);
     if (!spoken) {
         if (why) *why = NothingEnglishToSay();
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dictionary/page_text.h"
 #include "platform/codepage.h"
 
 namespace dictionary {
@@ -10,7 +11,7 @@ namespace {
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == 0xA0 || (c >= 0x2000 && c <= 0x200B); }
+bool IsBlank(char16_t c) { return c == PageText::kParagraphMark || PageText::IsBlank(c); }
 
 // Characters an English text may hold besides its letters.
 bool MayStandInEnglish(char16_t c) {

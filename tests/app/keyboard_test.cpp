@@ -28,7 +28,7 @@
 #include "app/find_dialog.h"
 #include "app/keyboard.h"
 #include "app/look_up.h"
-#include "app/page_text_view.h"
+#include "app/rich_text_view.h"
 #include "app/single_instance.h"
 #include "app/speech.h"
 #include "platform/codepage.h"
@@ -40,7 +40,7 @@ using app_test::Rows;
 
 namespace {
 
-PageTextView* View(QWidget* widget) { return static_cast<PageTextView*>(widget); }
+RichTextViewWidget* View(QWidget* widget) { return static_cast<RichTextViewWidget*>(widget); }
 QString Selected(QWidget* view) { return View(view)->SelectedText(); }
 
 // Records what would be spoken; unavailable with a reason when given one.
@@ -495,7 +495,7 @@ void KeyboardTest::pronunciationSpeaksTheSelectionOrTheHeadwordAtTheCaret() {
     app::SetSpeaker(std::make_unique<RecordingSpeaker>(&said));
     Window w(data);
     w.form.LMDMMButton_Click(3);
-    PageTextView* page = View(w.form.RichEdit1);
+    RichTextViewWidget* page = View(w.form.RichEdit1);
     // The caret in the body of the second entry: its headword.
     const int cat_body = static_cast<int>(kCatPage[0].size() + kCatPage[1].size() + kCatPage[2].size() + 3);
     page->SetSelStart(cat_body + static_cast<int>(kCatPage[3].indexOf(QStringLiteral("кошка"))));
@@ -549,7 +549,7 @@ void KeyboardTest::pronunciationWithoutAVoiceIsDisabledWithItsReason() {
     app::SetSpeaker(std::make_unique<RecordingSpeaker>(&said, why));
     Window w(data);
     w.form.LMDMMButton_Click(3);
-    PageTextView* page = View(w.form.RichEdit1);
+    RichTextViewWidget* page = View(w.form.RichEdit1);
     page->Select(0, 4);
     QMenu menu;
     QAction* item = w.form.Keys->Pronunciation().AddMenuItem(menu, *page);
