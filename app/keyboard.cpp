@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QShortcut>
 #include <QToolTip>
 
@@ -64,6 +65,11 @@ MainWindowKeys::MainWindowKeys(TForm1& form)
     connect(form_.Button(9), &QAbstractButton::clicked, this, [this] { modes_[2].searched = true; });
     form_.RichEdit1->installEventFilter(this);
     form_.RichEdit2->installEventFilter(this);
+    // «Произнести» on the right-click menu of both views.
+    for (QWidget* widget : {form_.RichEdit1, form_.RichEdit2}) {
+        auto* view = qobject_cast<RichTextViewWidget*>(widget);
+        if (view) view->SetContextMenuExtension([this, view](QMenu& menu) { pronouncer_.AddMenuItem(menu, *view); });
+    }
     SetTabOrder();
 }
 

@@ -15,7 +15,8 @@
 //   Ctrl+L, a letter typed     the focus to поиск with its text selected (the
 //     in the page              letter typed replaces it)
 //   Ctrl+P                     pronounces the selection or the headword at
-//                              the caret
+//                              the caret (also «Произнести» on the views'
+//                              right-click menu)
 //   Tab                        the controls in reading order; Space presses a
 //                              button
 #pragma once

@@ -4,6 +4,9 @@
 // command line, the pronunciation through a speaker that records what it
 // would say, and the one window per session over its local socket.
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QTimer>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -96,6 +99,8 @@ private slots:
     void altArrowsStepThePages();
     void ctrlLAndALetterInThePageGoToPrefixSearch();
     void tabReachesEveryShownControlAndSpacePressesButtons();
+    void shiftKeysExtendTheSelectionInTheViews();
+    void contextMenuOffersPronunciation();
     void findDialogStandsClearOfThePageText();
     void findDialogPlaceKeepsOffThePageText_data();
     void findDialogPlaceKeepsOffThePageText();
@@ -349,6 +354,110 @@ void KeyboardTest::tabReachesEveryShownControlAndSpacePressesButtons() {
     QTest::mouseClick(w.form.LetterButton(2), Qt::LeftButton);
     QCOMPARE(w.form.CurrentPage(), std::string("020.cd"));
     QVERIFY(w.form.EditSearch->hasFocus());
+}
+
+void KeyboardTest::shiftKeysExtendTheSelectionInTheViews() {
+    DataFolder data;
+    REQUIRE_DATA(data);
+    // A page long enough to turn, its lines short enough not to wrap.
+    QStringList lines;
+    for (int i = 0; i < 120; ++i) lines << QStringLiteral("line %1 word").arg(i, 3, 10, QLatin1Char('0'));
+    QVERIFY(data.WritePage("030", app_test::RtfPage(lines)));
+    Window w(data);
+    w.form.LMDMMButton_Click(3);
+    RichTextViewWidget* page = View(w.form.RichEdit1);
+    page->setFocus();
+    page->SetSelStart(0);
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::ShiftModifier) { QTest::keyClick(page, k, m); };
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    QCOMPARE(page->SelectedText(), QStringLiteral("lin"));
+    key(Qt::Key_Left);
+    QCOMPARE(page->SelectedText(), QStringLiteral("li"));
+    key(Qt::Key_End);
+    QCOMPARE(page->SelectedText(), QStringLiteral("line 000 word"));
+    key(Qt::Key_Down);  // the next line, at the end of the line
+    QCOMPARE(page->SelectedText(), QStringLiteral("line 000 word\nline 001 word"));
+    key(Qt::Key_Home);
+    QCOMPARE(page->SelectedText(), QStringLiteral("line 000 word\n"));
+    key(Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);  // a word
+    QCOMPARE(page->SelectedText(), QStringLiteral("line 000 word\nline"));
+    key(Qt::Key_Up);
+    key(Qt::Key_Up);  // above the first line: the start
+    QCOMPARE(page->SelStart(), 0);
+    QCOMPARE(page->SelLength(), 0);
+    // Ctrl+C copies what the keys selected.
+    page->Select(5, 5);
+    key(Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
+    QCOMPARE(page->SelectedText(), QStringLiteral("000"));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(page, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("000"));
+    // Shift+Page Down turns a page and keeps the anchor; the caret lands a
+    // screen further down, the view following it.
+    page->SetSelStart(0);
+    const int top_line = page->FirstVisibleLine();
+    key(Qt::Key_PageDown);
+    QCOMPARE(page->SelStart(), 0);
+    QVERIFY(page->Caret() > 14 * 5);
+    QVERIFY(page->FirstVisibleLine() > top_line);
+    key(Qt::Key_PageUp);
+    key(Qt::Key_PageUp);  // at the top: to the start
+    QCOMPARE(page->Caret(), 0);
+    key(Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
+    QCOMPARE(page->SelLength(), page->TextLength());
+    // Up from the end walks back over the last line.
+    key(Qt::Key_Up);
+    QVERIFY(page->SelLength() < page->TextLength());
+    // Without Shift the arrows still only scroll.
+    page->SetSelStart(0);
+    QTest::keyClick(page, Qt::Key_Down);
+    QCOMPARE(page->SelLength(), 0);
+    // The article view answers the same keys.
+    w.form.LMDMMButton3Click();
+    w.form.Edit1->setText(QStringLiteral("кот"));
+    w.form.LMDMMButton9Click();
+    w.form.ListBoxEndBDblClick();
+    RichTextViewWidget* article = View(w.form.RichEdit2);
+    const int start = article->SelStart();
+    QTest::keyClick(article, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(article->SelStart(), start);
+    QCOMPARE(article->SelLength(), 4);  // КОТ and one more
+}
+
+void KeyboardTest::contextMenuOffersPronunciation() {
+    DataFolder data;
+    REQUIRE_DATA(data);
+    QVERIFY(data.WritePage("030", app_test::RtfPage(kCatPage)));
+    QStringList said;
+    app::SetSpeaker(std::make_unique<RecordingSpeaker>(&said));
+    Window w(data);
+    w.form.LMDMMButton_Click(3);
+    RichTextViewWidget* page = View(w.form.RichEdit1);
+    page->Select(0, 4);
+    QStringList items;
+    bool enabled = false;
+    // The menu runs its own loop: read and trigger it from inside.
+    QTimer::singleShot(200, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            items << action->text();
+            if (action->text() == QStringLiteral("Произнести")) {
+                enabled = action->isEnabled();
+                action->trigger();
+            }
+        }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10), page->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(page, &event);
+    QCOMPARE(items, (QStringList{QStringLiteral("Копировать"), QStringLiteral("Выделить всё"), QStringLiteral("Произнести")}));
+    QVERIFY(enabled);
+    QCOMPARE(said, QStringList{QStringLiteral("cart")});
+    app::SetSpeaker(nullptr);
 }
 
 void KeyboardTest::findDialogStandsClearOfThePageText() {

@@ -6,7 +6,8 @@
 # Ctrl+L and Enter in поиск, Down into the list, Alt+Right and Alt+Left,
 # Ctrl+F with the find dialog clear of the page text, F3 through every
 # occurrence to the not-found message, Tab and Space to a button, Enter twice
-# in словарь, Escape on the article, a letter typed into the page.
+# in словарь, Escape on the article, a letter typed into the page, Shift
+# with the arrows in the page.
 set -euo pipefail
 program=$1 mkdata=$2 dictlookup=$3 artifacts=$4
 
@@ -133,6 +134,14 @@ expect_copied cat "Escape closes the article"
 xdotool type --delay 40 'd'
 key Return
 expect_copied dark "a letter typed into the page"
+# Shift with the arrows extends the page's selection from there.
+key shift+Right shift+Right shift+Right
+expect_copied "$(printf 'dark\n[d')" "Shift+Right extends the selection"
+key shift+Left shift+Left shift+Left
+expect_copied dark "Shift+Left takes it back"
+key ctrl+shift+Left
+[ "$(copied)" = -nothing- ] || fail "Ctrl+Shift+Left did not take the selection back to the word's start"
+echo "ok: Ctrl+Shift+Left"
 
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
 echo "PASS: screenshots in $artifacts"
