@@ -113,7 +113,9 @@ SingleInstance::Outcome SingleInstance::HandOver(const QString& word, bool* refu
 bool SingleInstance::Listen() {
     const QString path = SocketPath();
     server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    // The runtime folder is the user's alone (Qt sees to it), so the socket
+    // needs no permissions of its own, which Qt would give it through a
+    // temporary folder and a rename.
     if (!server_->listen(path)) {
         // What is there answered no one (HandOver found no listener): a run
         // that crashed left it.
