@@ -5,8 +5,10 @@
 
 namespace app {
 
-std::optional<std::size_t> HitForWord(const std::vector<dictionary::PrefixHit>& hits, std::string_view query_1251) {
+std::optional<std::size_t> HitForWord(const std::vector<dictionary::PrefixHit>& hits, std::size_t base_rows,
+                                      std::string_view query_1251) {
     if (hits.empty()) return std::nullopt;
+    if (base_rows > 0) return 0;  // the base form first
     const std::string query = platform::UpperCase1251(query_1251);
     for (std::size_t i = 0; i < hits.size(); ++i)
         if (platform::UpperCase1251(hits[i].headword) == query) return i;
@@ -17,7 +19,7 @@ void LookUpWord(TForm1& form, const QString& word) {
     form.LMDMMButton1Click();
     form.EditSearch->setText(word);  // the prefix search runs on the change
     const std::optional<std::string> query = platform::Utf8ToCp1251(word.toStdString());
-    const std::optional<std::size_t> hit = query ? HitForWord(form.PrefixHits(), *query) : std::nullopt;
+    const std::optional<std::size_t> hit = query ? HitForWord(form.PrefixHits(), form.PrefixBaseFormRows(), *query) : std::nullopt;
     if (!hit) {
         form.EditSearch->setFocus(Qt::OtherFocusReason);
         form.EditSearch->selectAll();

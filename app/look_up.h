@@ -16,9 +16,12 @@ class TForm1;
 
 namespace app {
 
-// The hit that stands for the query: the one whose headword is the query
-// itself (letter case ignored), else the first. Nothing when there is none.
-std::optional<std::size_t> HitForWord(const std::vector<dictionary::PrefixHit>& hits, std::string_view query_1251);
+// The hit that stands for the query: the first of the base_rows rows of its
+// base forms that lead the list (the query is an inflected form: went, cats),
+// else the one whose headword is the query itself (letter case ignored), else
+// the first. Nothing when there is none.
+std::optional<std::size_t> HitForWord(const std::vector<dictionary::PrefixHit>& hits, std::size_t base_rows,
+                                      std::string_view query_1251);
 
 // Types the word into поиск (its panel shown) and opens its hit (HitForWord),
 // selected in the list, through the list's double-click handler. When nothing

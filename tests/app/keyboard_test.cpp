@@ -528,6 +528,10 @@ void KeyboardTest::lookUpShowsTheWordOrLeavesItInPrefixSearch() {
     QCOMPARE(w.form.ListBoxEnd->currentIndex().row(), 0);
     QCOMPARE(w.form.CurrentPage(), std::string("030.cd"));
     QCOMPARE(Selected(w.form.RichEdit1), QStringLiteral("cat"));
+    // A form opens its base form's entry.
+    app::LookUpWord(w.form, QStringLiteral("cats"));
+    QCOMPARE(w.form.EditSearch->text(), QStringLiteral("cats"));
+    QCOMPARE(Selected(w.form.RichEdit1), QStringLiteral("cat"));
     // A beginning opens its first hit.
     app::LookUpWord(w.form, QStringLiteral("car"));
     QCOMPARE(Selected(w.form.RichEdit1), QStringLiteral("cart"));
@@ -545,9 +549,13 @@ void KeyboardTest::lookUpShowsTheWordOrLeavesItInPrefixSearch() {
 
 void KeyboardTest::hitForWordPrefersTheWordItself() {
     const std::vector<dictionary::PrefixHit> hits{{0, "CATALOGUE", "030"}, {1, "CAT", "030"}, {2, "CAT", "031"}};
-    QCOMPARE(app::HitForWord(hits, "cat"), std::optional<std::size_t>(1));
-    QCOMPARE(app::HitForWord(hits, "cata"), std::optional<std::size_t>(0));
-    QCOMPARE(app::HitForWord({}, "cat"), std::optional<std::size_t>());
+    QCOMPARE(app::HitForWord(hits, 0, "cat"), std::optional<std::size_t>(1));
+    QCOMPARE(app::HitForWord(hits, 0, "cata"), std::optional<std::size_t>(0));
+    QCOMPARE(app::HitForWord({}, 0, "cat"), std::optional<std::size_t>());
+    // A base form leads the list: it is taken, even where the form is a headword too.
+    const std::vector<dictionary::PrefixHit> went{{7, "GO", "070"}, {8, "WENT", "230"}};
+    QCOMPARE(app::HitForWord(went, 1, "went"), std::optional<std::size_t>(0));
+    QCOMPARE(app::HitForWord(went, 0, "went"), std::optional<std::size_t>(1));
 }
 
 void KeyboardTest::commandLine_data() {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # single_instance_e2e.sh PROGRAM MKDATA ARTIFACTS: look-up from other
 # programs on Xvfb over the sample data. `dictionary WORD` starts at WORD's
-# entry; while it runs, later starts hand their word over (a word, a
-# beginning, a missing word, the primary selection) and end with status 0,
+# entry; while it runs, later starts hand their word over (a word, a form,
+# a beginning, a missing word, the primary selection) and end with status 0,
 # one process staying, the running window taking the focus; after the
 # running one is killed, its socket left behind does not stop a new start.
 # What the window shows is read back through the clipboard (Ctrl+C, xclip).
@@ -81,6 +81,8 @@ key ctrl+f
 hand_over dog
 [ "$(xdotool getwindowfocus)" = "$window" ] || fail "the running window did not come to the front"
 expect dog "a second start hands dog over"
+hand_over cats
+expect cat "a form opens its base form's entry"
 hand_over car
 expect cart "a beginning opens its first hit"
 hand_over zzzq
