@@ -1,6 +1,7 @@
 #include "app/speech.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QLocale>
 #include <QMenu>
@@ -16,6 +17,28 @@ namespace {
 std::unique_ptr<Speaker>& SpeakerSlot() {
     static std::unique_ptr<Speaker> speaker;
     return speaker;
+}
+
+// The engine's failure in the words of the program, the engine's own text
+// (English) after it.
+QString EngineFailure(QTextToSpeech::ErrorReason reason, const QString& text) {
+    QString what;
+    switch (reason) {
+        case QTextToSpeech::ErrorReason::Playback:
+            what = QStringLiteral("нет вывода звука");
+            break;
+        case QTextToSpeech::ErrorReason::Initialization:
+            what = QStringLiteral("речевой движок не запустился");
+            break;
+        case QTextToSpeech::ErrorReason::Configuration:
+            what = QStringLiteral("речевой движок не настроен");
+            break;
+        default:
+            what = QStringLiteral("ошибка речевого движка");
+            break;
+    }
+    return text.isEmpty() ? QStringLiteral("Произношение недоступно: %1").arg(what)
+                          : QStringLiteral("Произношение недоступно: %1 (%2)").arg(what, text);
 }
 
 }  // namespace
@@ -76,19 +99,21 @@ void TextToSpeechSpeaker::Start() {
         speech_ = speech;
         why_not_.clear();
         // A failure while speaking (no sound server, for one) disables the
-        // pronunciation from then on, with its reason.
-        connect(speech_, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
-            if (state == QTextToSpeech::Error && why_not_.isEmpty())
-                why_not_ = QStringLiteral("Произношение недоступно: %1").arg(speech_->errorString());
-        });
+        // pronunciation from then on, with its reason; a text the engine
+        // could not read does not.
+        connect(speech_, &QTextToSpeech::errorOccurred, this,
+                [this](QTextToSpeech::ErrorReason reason, const QString& text) {
+                    if (reason != QTextToSpeech::ErrorReason::Input && why_not_.isEmpty()) why_not_ = EngineFailure(reason, text);
+                });
         return;
     }
 }
 
 QString TextToSpeechSpeaker::WhyNot() {
     Start();
-    if (why_not_.isEmpty() && speech_ && speech_->state() == QTextToSpeech::Error)
-        why_not_ = QStringLiteral("Произношение недоступно: %1").arg(speech_->errorString());
+    if (why_not_.isEmpty() && speech_ && speech_->state() == QTextToSpeech::Error &&
+        speech_->errorReason() != QTextToSpeech::ErrorReason::Input)
+        why_not_ = EngineFailure(speech_->errorReason(), speech_->errorString());
     return why_not_;
 }
 
@@ -102,7 +127,12 @@ QString TextToSpeechSpeaker::Engine() const { return speech_ ? speech_->engine()
 
 Speaker& TheSpeaker() {
     std::unique_ptr<Speaker>& speaker = SpeakerSlot();
-    if (!speaker) speaker = std::make_unique<TextToSpeechSpeaker>();
+    if (!speaker) {
+        speaker = std::make_unique<TextToSpeechSpeaker>();
+        // The engine goes while the application is still there, not among
+        // the static destructors after it.
+        qAddPostRoutine([] { SpeakerSlot().reset(); });
+    }
     return *speaker;
 }
 
