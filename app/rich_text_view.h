@@ -17,6 +17,7 @@
 #include <QTextOption>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@
 #include "dictionary/rich_text_view.h"
 #include "platform/rtf_reader.h"
 
+class QMenu;
 class QTextLayout;
 class QTextLine;
 
@@ -73,6 +75,12 @@ public:
     // The document coordinate of the top of the view, and of its end.
     double ViewTop() const;
     double DocumentHeight() const;
+    // The caret: the end of the selection that moves (the other is its anchor).
+    int Caret() const { return caret_; }
+
+    // Called with the right-click menu before it opens, to add the window's
+    // own items after the view's (copy, select all).
+    void SetContextMenuExtension(std::function<void(QMenu&)> extend) { extend_menu_ = std::move(extend); }
 
     // For the tests and the benchmarks: pieces, those whose height is exact
     // (laid out at the present width once), those kept laid out now, and the
@@ -131,6 +139,12 @@ private:
     void ScrollPixels(double dy);
     int WordStart(int offset) const;
     int WordEnd(int offset) const;
+    // Shift with a movement key: the caret moves, the anchor stays. Returns
+    // false for any other key.
+    bool ExtendSelectionByKey(const QKeyEvent* event);
+    // The caret's offset one display line up (-1) or down (+1), at the
+    // caret's x, scrolling so that the line is on the screen.
+    int OffsetOfLineStep(int direction);
     void StartSelectionFromMouse(QPointF point, bool extend);
     void ExtendDrag();  // the selection's end follows drag_point_
     QString TextBetween(int from, int to) const;
@@ -153,4 +167,5 @@ private:
     bool word_drag_ = false;
     int word_drag_start_ = 0;
     int word_drag_end_ = 0;
+    std::function<void(QMenu&)> extend_menu_;
 };
