@@ -1,5 +1,7 @@
 #include "dictionary/term_search.h"
 
+#include "platform/codepage.h"
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -22,10 +24,13 @@ void LearnerTermSearch(const TermTable& terms, RussianForms* forms, std::string_
     const std::string_view typed = TrimQuery(query);
     if (typed.empty()) return;
     const std::string key = FormsKey(typed);
+    const bool yo = typed.find('\xA8') != std::string_view::npos || typed.find('\xB8') != std::string_view::npos;
     std::vector<std::string> first;
-    if (forms != nullptr) first = forms->DictionaryForms(key);
-    if (typed.find('\xA8') != std::string_view::npos || typed.find('\xB8') != std::string_view::npos)
-        first.push_back(key);
+    // A word typed with Ё is that word first (НЁБО, not НЕБО).
+    if (yo) first.push_back(platform::UpperCase1251(typed));
+    if (forms != nullptr)
+        for (std::string& term : forms->DictionaryForms(key)) first.push_back(std::move(term));
+    if (yo) first.push_back(key);
 
     std::unordered_set<std::uint32_t> listed;
     std::vector<TermHit> hits;

@@ -16,10 +16,12 @@ namespace dictionary {
 // Empties results; a query of blanks only stops there. Otherwise, with q the
 // query without its leading and trailing blanks (space, TAB, CR, LF, the
 // no-break space) and k its FormsKey:
-//   1. the rows whose term is one of the dictionary forms of k (forms may be
+//   1. when q holds a Ё, the rows whose term is q upper-cased (НЁБО);
+//   2. the rows whose term is one of the dictionary forms of k (forms may be
 //      null: none), in the order of the forms, each in line order;
-//   2. when q holds a Ё, the rows whose term is k (ЧЁРНЫЙ finds ЧЕРНЫЙ);
-//   3. the hits of DictionarySearch for q not listed already, in line order.
+//   3. when q holds a Ё, the rows whose term is k (ЧЁРНЫЙ finds ЧЕРНЫЙ);
+//   4. the hits of DictionarySearch for q not listed already, in line order.
+// No row is listed twice.
 void LearnerTermSearch(const TermTable& terms, RussianForms* forms, std::string_view query,
                        std::vector<TermHit>& results);
 

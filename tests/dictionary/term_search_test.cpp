@@ -46,6 +46,7 @@ const char* const kForms =
     "ВОДЫ\t3:А\t4:\r\n"
     "ЖЕЛТОГО\t1:ЁЛТЫЙ\r\n"
     "КНИГУ\t4:А\r\n"
+    "НЕБО\t4:\t1:ЁБО\r\n"
     "ШЕЛ\t0:ИДТИ\r\n";
 
 TEST(LearnerTermSearch, DictionaryFormsBeforeThePrefixHits) {
@@ -56,6 +57,8 @@ TEST(LearnerTermSearch, DictionaryFormsBeforeThePrefixHits) {
                                        {"ЖЕЛТЫЙ", "3"},
                                        {"ИДТИ", "4"},
                                        {"КНИГА", "5"},
+                                       {"НЕБО", "8"},
+                                       {"НЁБО", "9"},
                                        {"ЧЕРНЫЙ", "6"},
                                        {"ШЁЛК", "7"},
                                        {"ШЕЛЕСТ", "7"}});
@@ -79,6 +82,8 @@ TEST(LearnerTermSearch, DictionaryFormsBeforeThePrefixHits) {
         {"шел", {"ИДТИ|4", "ШЕЛЕСТ|7"}, "the same form typed with Е"},
         {"чёрный", {"ЧЕРНЫЙ|6"}, "a term written with Е, typed with Ё"},
         {"ИДТИ", {"ИДТИ|4"}, "a term: itself"},
+        {"небо", {"НЕБО|8", "НЁБО|9"}, "two words apart by Ё: the file's order"},
+        {"нёбо", {"НЁБО|9", "НЕБО|8"}, "typed with Ё: that word first"},
         {"ыыы", {}, "nothing"},
         {"   ", {}, "blanks only"},
         {"", {}, "empty"},

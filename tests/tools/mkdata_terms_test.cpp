@@ -511,6 +511,9 @@ TEST_F(MkdataTerms, FormsListTheirDictionaryFormsFirst) {
         {"шел", {"ИДТИ"}, "the suppletive form typed with Е"},
         {"воды", {"ВОДА", "ВОДЫ"}, "a form that is also a term: the dictionary form first"},
         {"вода", {"ВОДА"}, "the dictionary form itself"},
+        {"желтый", {"ЖЁЛТЫЙ", "ЖЕЛТЫЙ"}, "the Е spelling of a term with Ё: the term, then the spelling's row"},
+        {"небо", {"НЕБО", "НЁБО"}, "two words apart by Ё: the more common first"},
+        {"нёбо", {"НЁБО", "НЕБО"}, "typed with Ё: that word first"},
     };
     Folder folder = WithForms();
     for (const Case& c : cases) {

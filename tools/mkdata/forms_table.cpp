@@ -133,6 +133,7 @@ FormsTable WriteFormsTable(const TermIndex::Built& built, const Morphology& morp
         const TermIndex::Term& term = built.terms[i];
         weight[i] = TermWeight(term, frequency);
         spelled[UpperKey(term.term)].push_back(i);
+        if (UpperKey(term.term) != term.term) form_of[UpperKey(term.term)].push_back(i);
         const std::string lower = LowerCase1251(term.term);
         std::vector<std::string> forms = LearnerForms(lower, morphology);
         heads[i] = !forms.empty();
@@ -167,8 +168,9 @@ FormsTable WriteFormsTable(const TermIndex::Built& built, const Morphology& morp
         if (own != spelled.end())
             for (const std::size_t i : own->second)
                 if (std::find(terms.begin(), terms.end(), i) == terms.end()) terms.push_back(i);
-        // A form that is only its own term's spelling needs no line.
-        if (own != spelled.end() && own->second.size() == terms.size()) continue;
+        // A key that is only its own terms, spelled as typed, needs no line;
+        // an Е spelling of a term with Ё leads to it (ЖЕЛТЫЙ: ЖЁЛТЫЙ).
+        if (std::all_of(terms.begin(), terms.end(), [&](std::size_t i) { return built.terms[i].term == key; })) continue;
         // The paradigms of the table name the form's own dictionary form
         // ("пошла" is пойти before it is пошлый); then the weightier term.
         const auto listed = irregular.find(key);
