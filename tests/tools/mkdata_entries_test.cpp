@@ -10,6 +10,7 @@
 #include "tools/mkdata/entry_rtf.cpp"
 #include "tools/mkdata/rtf_writer.cpp"
 #include "tools/mkdata/text.cpp"
+#include "tools/mkdata/transcription.cpp"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,7 @@ TEST(MkdataEntries, NoBogusSenseFromAWrappedRemark) {
                                  "   1. _n.\n      1) счёт; on account в счёт {ср. тж.\n      5) }; account current"
                                  " текущий счёт\n      5) кредит\n");
     for (const ShownParagraph& p : shown) EXPECT_FALSE(p.text.starts_with("5) }")) << p.text;
-    EXPECT_EQ(Find(shown, "on account").text, "on account в счёт {ср. тж. 5) };");
+    EXPECT_EQ(Find(shown, "on account").text, "on account в счёт ср. тж. 5);");
     EXPECT_EQ(Find(shown, "5)").text, "5) кредит");
 }
 

@@ -171,6 +171,9 @@ int main(int argc, char** argv) {
         std::cout << "mkdata: " << platform::ShownText(target.string()) << ": " << summary.headwords
                   << " headwords on " << summary.pages << " pages, " << summary.terms << " terms in "
                   << summary.articles << " articles, " << summary.spellings << " other spellings and forms\n";
+        const mkdata::TranscriptionChanges& t = summary.entries.transcriptions;
+        std::cout << "mkdata: " << t.changed << " of " << t.transcriptions
+                  << " transcriptions in today's notation; " << summary.entries.links << " cross-references linked\n";
         if (summary.spellings_unreachable > 0)
             std::cout << "mkdata: " << summary.spellings_unreachable
                       << " forms left out: their article's look-up would not reach them\n";
