@@ -62,6 +62,7 @@ TEST(MkdataTranscription, EachRuleAgainstTheLearnersDictionaries) {
         {"coffee", "↗kɘfɪ", "ˈkɒfi", kFinalI, true},
         {"day (the ɪ of a diphthong)", "dɛɪ", "deɪ", kFinalI, false},
         {"buy", "baɪ", "baɪ", kFinalI, false},
+        {"dewy (after a long vowel)", "↗djʊ:ɪ", "ˈdjuːi", kFinalI, true},
         {"de- (a word's only vowel)", "dɪ", "dɪ", kFinalI, false},
         {"cities (not the word's end)", "↗sɪtɪz", "ˈsɪtɪz", kFinalI, false},
         // i before a vowel, where it is unstressed.
@@ -74,6 +75,12 @@ TEST(MkdataTranscription, EachRuleAgainstTheLearnersDictionaries) {
         {"idea (a stressed ɪə)", "aɪ↗dɪɜ", "aɪˈdɪə", kIBeforeVowel, false},
         {"atmosphere (an unstressed ɪə, spelled with one vowel)", "↗ætmɜsfɪɜ", "ˈætməsfɪə", kIBeforeVowel, false},
         {"abeyance (eɪ before ə)", "ɜ↗bɛɪɜns", "əˈbeɪəns", kIBeforeVowel, false},
+        {"wall pier (the vowel of a word of one syllable)", "↗wɘ:lpɪɜ", "ˈwɔːlpɪə", kIBeforeVowel, false},
+        {"all-clear", "↗ɘ:lklɪɜ", "ˈɔːlklɪə", kIBeforeVowel, false},
+        {"area", "↗eɜrɪɜ", "ˈeəriə", kIBeforeVowel, true},
+        {"headgear (-ear- in a compound: undecided)", "↗hɛdgɪɜ", "ˈhedɡɪə", kIBeforeVowel, false},
+        {"barrier", "↗bærɪɜ", "ˈbæriə", kIBeforeVowel, true},
+        {"media event (each word its own spelling)", "↗mi:dɪɜ↗vɛnt", "ˌmiːdiə ˈvent", kIBeforeVowel, true},
         // ˌ for the first of two primary stresses.
         {"indoors", "↗ɪn↗dɘ:z", "ˌɪnˈdɔːz", kSecondaryStress, true},
         {"able-bodied", "↗ɛɪbl↗bɘdɪd", "ˌeɪblˈbɒdɪd", kSecondaryStress, true},

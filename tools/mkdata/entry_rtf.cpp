@@ -352,9 +352,11 @@ void WriteEntryRtf(RtfWriter& rtf, std::string_view headword_1251, const std::ve
             if (own_paragraph) {
                 rtf.Raw(";\\par\n");
                 int at = example_indent;
-                if (sub_sense && phrase_indent >= 0 && !IsPhraseWithoutTranslation(items[i]) &&
-                    SharedPhraseWords(phrase, items[i]) > 0)
-                    at = indent + kExampleIndent;
+                if (sub_sense && phrase_indent >= 0 && !IsPhraseWithoutTranslation(items[i])) {
+                    const bool own = SharedPhraseWords(phrase, items[i]) > 0;
+                    if (own) at = indent + kExampleIndent;
+                    if (stats) ++(own ? stats->sub_sense_examples : stats->phrases_after_sub_sense);
+                }
                 StartParagraph(rtf, at);
                 last_item_indent = at;
             } else if (i > 0) {

@@ -33,6 +33,8 @@ struct EntryStats {
     TranscriptionChanges transcriptions;
     std::size_t links = 0;                // cross-references written as links
     std::size_t references_unlinked = 0;  // English after a reference word that names no headword
+    std::size_t sub_sense_examples = 0;       // examples after a phrase's sub-sense, placed under it
+    std::size_t phrases_after_sub_sense = 0;  // the phrase's next phrases there, placed beside it
 };
 void WriteEntryRtf(RtfWriter& rtf, std::string_view headword_1251, const std::vector<Paragraph>& paragraphs,
                    const HeadwordSet& headwords = {}, EntryStats* stats = nullptr, bool abbreviation = false);

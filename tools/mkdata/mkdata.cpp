@@ -1,7 +1,7 @@
 // mkdata: the data compiler.
 //
-//   mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC]
-//   mkdata --sample --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC]
+//   mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC] [--report]
+//   mkdata --sample --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC] [--report]
 //
 // Exit status: 0 when the folder was built, 1 when the source or the target
 // was at fault (nothing is left behind), 2 for a wrong call.
@@ -31,8 +31,8 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
-    "usage: mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC]\n"
-    "       mkdata --sample --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC]\n"
+    "usage: mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC] [--report]\n"
+    "       mkdata --sample --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC] [--report]\n"
     "\n"
     "Builds the dictionary's data folder DIR (DIR/cfg, DIR/page, DIR/term) from a\n"
     "dictd dictionary (its .index and .dict.dz) or from the sample dictionary\n"
@@ -48,6 +48,8 @@ constexpr const char* kUsage =
     "                ru_RU.dic): the Russian search then also finds the forms of\n"
     "                a term (книгу, бежал), and words of phrases become terms in\n"
     "                their dictionary form; without it, terms only\n"
+    "  --report      also print what the pages' build changed in the source's\n"
+    "                text: transcriptions per rule, cross-references linked\n"
     "\n"
     "Every input is a regular file (not a FIFO, a device or a folder) within a\n"
     "bound: the dictd index at most 64 MiB; the dictionary body at most 128 MiB\n"
@@ -97,6 +99,7 @@ int main(int argc, char** argv) {
     std::optional<fs::path> out, ini;
     std::optional<std::pair<fs::path, fs::path>> forms;
     std::optional<std::string> title;
+    bool report = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto value = [&](std::size_t count) {
@@ -122,6 +125,8 @@ int main(int argc, char** argv) {
             } else if (arg == "--ini") {
                 value(1);
                 ini = args[++i];
+            } else if (arg == "--report") {
+                report = true;
             } else if (arg == "--title") {
                 value(1);
                 title = args[++i];
@@ -174,6 +179,14 @@ int main(int argc, char** argv) {
         const mkdata::TranscriptionChanges& t = summary.entries.transcriptions;
         std::cout << "mkdata: " << t.changed << " of " << t.transcriptions
                   << " transcriptions in today's notation; " << summary.entries.links << " cross-references linked\n";
+        if (report) {
+            for (std::size_t r = 0; r < mkdata::kTranscriptionRuleCount; ++r)
+                std::cout << "mkdata:   " << mkdata::TranscriptionRuleName(static_cast<mkdata::TranscriptionRule>(r))
+                          << ": " << t.by_rule[r] << "\n";
+            std::cout << "mkdata:   references naming no headword: " << summary.entries.references_unlinked
+                      << "\nmkdata:   examples under a phrase's sub-sense: " << summary.entries.sub_sense_examples
+                      << ", the phrase's next phrases beside it: " << summary.entries.phrases_after_sub_sense << "\n";
+        }
         if (summary.spellings_unreachable > 0)
             std::cout << "mkdata: " << summary.spellings_unreachable
                       << " forms left out: their article's look-up would not reach them\n";

@@ -67,18 +67,49 @@ bool LastVowelOfWord(const std::u32string& t, std::size_t i) {
     return true;
 }
 
-// A spelling with two vowel letters side by side, the first of them i, e or
-// y ("India", "period", "premiere"): the ɪə it ends in is two sounds.
-bool SpellsTwoVowels(std::u32string_view spelling) {
+std::vector<std::u32string_view> Words(std::u32string_view text);
+
+// A spelled word with two vowel letters side by side after a vowel of its
+// own, the first of the two i, e or y ("India", "period", "area",
+// "barrier"): the ɪə it ends in is two sounds. Not ee (career), nor ear,
+// nor the word's first vowels (pier [pɪə], all-clear [ˈɔːlklɪə]).
+bool SpellsTwoVowels(std::u32string_view word) {
     auto lower = [](char32_t c) { return c >= U'A' && c <= U'Z' ? c + 32 : c; };
-    auto vowel = [](char32_t c) { return c == U'a' || c == U'e' || c == U'i' || c == U'o' || c == U'u'; };
-    for (std::size_t k = 0; k + 1 < spelling.size(); ++k) {
-        const char32_t a = lower(spelling[k]), b = lower(spelling[k + 1]);
-        if ((a == U'i' || a == U'e' || a == U'y') && vowel(b) && !(a == U'e' && b == U'e') &&
-            !(a == U'e' && b == U'a'))
+    auto vowel = [](char32_t c) { return c == U'a' || c == U'e' || c == U'i' || c == U'o' || c == U'u' || c == U'y'; };
+    const std::size_t hyphen = word.rfind(U'-');
+    if (hyphen != std::u32string_view::npos) word.remove_prefix(hyphen + 1);  // its last part
+    bool vowel_before = false;
+    for (std::size_t k = 0; k + 1 < word.size(); ++k) {
+        const char32_t a = lower(word[k]), b = lower(word[k + 1]);
+        // -ear- is the diphthong in compounds (headgear, greybeard) and two
+        // sounds in linear: undecided.
+        const bool ear = a == U'e' && b == U'a' && k + 2 < word.size() && lower(word[k + 2]) == U'r';
+        if (vowel_before && (a == U'i' || a == U'e' || a == U'y') && vowel(b) && b != U'y' && !(a == U'e' && b == U'e') &&
+            !ear)
             return true;
+        if (vowel(a)) {
+            while (k + 1 < word.size() && vowel(lower(word[k + 1]))) ++k;  // a group of vowel letters is one
+            vowel_before = true;
+        }
     }
     return false;
+}
+
+// The spelled word that the transcription's word at i transcribes: the same
+// word where both have as many words, the last where the transcription's
+// last word is meant; else none is known.
+std::u32string_view SpelledWordAt(const std::u32string& t, std::size_t i, std::u32string_view spelling) {
+    const std::vector<std::u32string_view> spelled = Words(spelling);
+    if (spelled.empty()) return {};
+    std::size_t words = 1, index = 0;
+    for (std::size_t k = 0; k < t.size(); ++k) {
+        if (t[k] != U' ') continue;
+        ++words;
+        if (k < i) ++index;
+    }
+    if (words == spelled.size()) return spelled[index];
+    if (index + 1 == words) return spelled.back();
+    return {};
 }
 
 std::vector<std::u32string_view> Words(std::u32string_view text) {
@@ -167,7 +198,7 @@ bool IBeforeVowel(std::u32string& t, std::u32string_view spelling) {
             std::size_t schwa = k + 1;
             while (t[schwa] != kSchwa) ++schwa;
             const bool then_upsilon = schwa + 1 < t.size() && t[schwa + 1] == kUpsilon;  // -iəʊ
-            if (!then_upsilon && LastVowelOfWord(t, schwa) && !SpellsTwoVowels(spelling)) continue;
+            if (!then_upsilon && LastVowelOfWord(t, schwa) && !SpellsTwoVowels(SpelledWordAt(t, k, spelling))) continue;
         }
         t[k] = U'i';
         changed = true;
@@ -178,7 +209,8 @@ bool IBeforeVowel(std::u32string& t, std::u32string_view spelling) {
 bool FinalI(std::u32string& t) {
     bool changed = false;
     for (std::size_t k = 1; k < t.size(); ++k) {
-        if (t[k] != kNearI || !IsConsonant(t[k - 1])) continue;
+        // After a consonant or a long vowel (dewy [ˈdjuːi]); after a short one it ends a diphthong (day).
+        if (t[k] != kNearI || !(IsConsonant(t[k - 1]) || t[k - 1] == kLength)) continue;
         if (k + 1 < t.size() && (InWord(t[k + 1]))) continue;  // not the word's end
         if (!VowelBeforeInSameStressGroup(t, k)) {
             // The ɪ of a stressed syllable, or a word's only vowel ("-dɪ"): left alone.
