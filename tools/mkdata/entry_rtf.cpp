@@ -236,17 +236,25 @@ std::vector<std::u32string> EnglishWords(const Item& item) {
 
 }  // namespace
 
-// How many words of the phrase (its first aside, a verb the example may
-// inflect: "go for" / "went for"; a leading "to" aside too) the example repeats.
-std::size_t SharedPhraseWords(const Item& phrase, const Item& example) {
+// Whether the example repeats the phrase: its words in a row, the first of
+// them perhaps inflected ("go for" / "the speaker went for ..."; "to go by" /
+// "I go by the barometer"), so that "parade order" is no example of
+// "marching order", nor "go in with" of "go in for". An inflected first word
+// begins with the same letter (took, came, stuck), went aside.
+bool RepeatsPhrase(const Item& phrase, const Item& example) {
     std::vector<std::u32string> words = EnglishWords(phrase);
     if (!words.empty() && words.front() == U"to") words.erase(words.begin());
-    if (words.size() > 1) words.erase(words.begin());
+    if (words.size() < 2) return false;
     const std::vector<std::u32string> said = EnglishWords(example);
-    std::size_t shared = 0;
-    for (const std::u32string& word : words)
-        if (std::find(said.begin(), said.end(), word) != said.end()) ++shared;
-    return shared;
+    for (std::size_t start = 1; start + words.size() - 1 <= said.size(); ++start) {
+        bool rest = true;
+        for (std::size_t k = 1; rest && k < words.size(); ++k) rest = said[start + k - 1] == words[k];
+        if (!rest) continue;
+        const std::u32string& first = said[start - 1];
+        if (first == words[0] || (!first.empty() && first[0] == words[0][0]) || (words[0] == U"go" && first == U"went"))
+            return true;
+    }
+    return false;
 }
 
 namespace {
@@ -276,11 +284,11 @@ std::u32string AbbreviationKey(std::u32string_view headword, std::vector<Paragra
     if (end >= text.size() || text[end] != U'.' || (end + 1 < text.size() && text[end + 1] != U' ')) return key;
     key += U' ';
     key += text.substr(start, end + 1 - start);
-    text.erase(0, end + 1);
+    const std::size_t rest = text.find_first_not_of(U' ', end + 1);
+    text.erase(0, rest == std::u32string::npos ? text.size() : rest);
     return key;
 }
 
-std::size_t SharedPhraseWords(const Item& phrase, const Item& example);
 
 void WriteEntryRtf(RtfWriter& rtf, std::string_view headword_1251, const std::vector<Paragraph>& paragraphs,
                    const HeadwordSet& headwords, EntryStats* stats, bool abbreviation) {
@@ -353,7 +361,7 @@ void WriteEntryRtf(RtfWriter& rtf, std::string_view headword_1251, const std::ve
                 rtf.Raw(";\\par\n");
                 int at = example_indent;
                 if (sub_sense && phrase_indent >= 0 && !IsPhraseWithoutTranslation(items[i])) {
-                    const bool own = SharedPhraseWords(phrase, items[i]) > 0;
+                    const bool own = RepeatsPhrase(phrase, items[i]);
                     if (own) at = indent + kExampleIndent;
                     if (stats) ++(own ? stats->sub_sense_examples : stats->phrases_after_sub_sense);
                 }
