@@ -9,6 +9,7 @@
 
 #include "dictionary/index_loader.h"
 #include "platform/codepage.h"
+#include "platform/rtf_reader.h"
 
 namespace {
 
@@ -64,6 +65,60 @@ TEST(PageLinks, TheTargetsRow) {
         EXPECT_EQ(hit->line, static_cast<std::uint32_t>(c.line)) << c.target;
         EXPECT_EQ(hit->page_code, c.page) << c.target;
     }
+}
+
+// The runs of a styled page: text, and whether it looks like a link.
+std::vector<std::pair<std::string, bool>> Looks(const platform::RtfDocument& document) {
+    std::vector<std::pair<std::string, bool>> looks;
+    for (const platform::RtfParagraph& paragraph : document.paragraphs) {
+        for (const platform::RtfRun& run : paragraph.runs) {
+            const bool link = run.format.underline && run.format.has_colour && run.format.colour == 0x0000EE;
+            looks.emplace_back(platform::Utf16ToUtf8(run.text), link);
+        }
+        looks.emplace_back("|", false);  // the paragraph's end
+    }
+    return looks;
+}
+
+TEST(PageLinks, LinksLookLikeLinks) {
+    const auto link = [](const char* target, const char* text) {
+        return std::string("{\\field{\\*\\fldinst HYPERLINK \"") + target + "\"}{\\fldrslt " + text + "}}";
+    };
+    struct Case {
+        const char* description;
+        std::string rtf;
+        std::vector<std::pair<std::string, bool>> looks;
+    };
+    const std::vector<Case> cases = {
+        {"inside a run", "{\\rtf1 p. from " + link("GO", "go") + " 1}", {{"p. from ", false}, {"go", true}, {" 1", false}, {"|", false}}},
+        {"over two runs of other formats", "{\\rtf1 a " + link("AB", "{\\b x}{\\i y}") + "}",
+         {{"a ", false}, {"x", true}, {"y", true}, {"|", false}}},
+        {"in a later paragraph, and two in one", "{\\rtf1 one\\par " + link("A", "a") + ", " + link("B", "b") + "\\par end}",
+         {{"one", false}, {"|", false}, {"a", true}, {", ", false}, {"b", true}, {"|", false}, {"end", false}, {"|", false}}},
+        {"a link at the end of the page", "{\\rtf1 see " + link("X", "x") + "}", {{"see ", false}, {"x", true}, {"|", false}}},
+        {"no link", "{\\rtf1 plain}", {{"plain", false}, {"|", false}}},
+    };
+    for (const Case& c : cases) {
+        platform::RtfDocument document = platform::ReadRtf(c.rtf);
+        const std::u16string text = document.PlainText();
+        const auto links = document.links;
+        dictionary::StyleLinks(document, 0x0000EE);
+        EXPECT_EQ(Looks(document), c.looks) << c.description;
+        EXPECT_EQ(document.PlainText(), text) << c.description;
+        EXPECT_EQ(document.links, links) << c.description;
+    }
+}
+
+TEST(PageLinks, TheLinkAtAnOffset) {
+    const std::vector<platform::RtfLink> links = {{2, 3, u"A"}, {5, 1, u"B"}, {10, 2, u"C"}};
+    const struct {
+        std::size_t offset;
+        int link;
+    } cases[] = {{0, -1}, {1, -1}, {2, 0}, {4, 0}, {5, 1}, {6, -1}, {9, -1}, {10, 2}, {11, 2}, {12, -1}, {1000, -1}};
+    for (const auto& c : cases) EXPECT_EQ(dictionary::LinkAtOffset(links, c.offset), c.link) << c.offset;
+    EXPECT_EQ(dictionary::LinkAtOffset({}, 0), -1);
+    EXPECT_EQ(dictionary::LinkTarget1251({0, 1, u"\u0418 \u041F\u0420."}), Cp("И ПР."));
+    EXPECT_EQ(dictionary::LinkTarget1251({0, 1, u"\u0259"}), "?");
 }
 
 }  // namespace
