@@ -10,7 +10,7 @@
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "app/bitmap_file.h"
-#include "app/page_text_view.h"
+#include "app/rich_text_view.h"
 #include "app/message_box.h"
 #include "dictionary/settings.h"
 #include "app/skin.h"
@@ -185,7 +185,7 @@ void TForm1::BuildControls() {
     connect_click(AddButton(4, skin::LargeButton(LargeIcon::Question, QStringLiteral("о ...")), this, 437, 39),
                   &TForm1::LMDMMButton4Click);
 
-    auto* page_view = new PageTextView(this);
+    auto* page_view = new RichTextViewWidget(this);
     page_view->setGeometry(18, 122, 405, 293);
     page_view->setFrameShape(QFrame::NoFrame);
     page_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -235,7 +235,7 @@ void TForm1::BuildControls() {
     Panel6 = new PicturePanel(skin::ArticlePanel(), skin::kPanelColour, this);
     Panel6->setGeometry(40, 120, 351, 301);
     connect_click(AddButton(13, skin::CloseButton(skin::kTitleGreen), Panel6, 308, 2), &TForm1::LMDMMButton13Click);
-    auto* article_view = new PageTextView(Panel6);
+    auto* article_view = new RichTextViewWidget(Panel6);
     article_view->setGeometry(6, 36, 337, 261);
     article_view->setFrameShape(QFrame::NoFrame);
     article_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "app/page_text_view.h"
+#include "app/rich_text_view.h"
 #include "dictionary/find_in_page.h"
 #include "platform/codepage.h"
 #include "platform/message_pump.h"
@@ -24,7 +24,7 @@ using app_test::Rows;
 
 namespace {
 
-PageTextView* View(QWidget* widget) { return static_cast<PageTextView*>(widget); }
+RichTextViewWidget* View(QWidget* widget) { return static_cast<RichTextViewWidget*>(widget); }
 QString PageText(TForm1& form) { return View(form.RichEdit1)->toPlainText(); }
 QString Selected(QWidget* view) { return View(view)->SelectedText(); }
 // How many documents the view has been given: a reload counts one more.
