@@ -413,21 +413,27 @@ QPointF RichTextViewWidget::PointOf(int offset) {
 
 int RichTextViewWidget::LinkAt(QPointF point) {
     if (links_.empty()) return -1;
-    // The character under the point: after the caret position nearest to it, or before.
-    const int at = OffsetAt(point);
-    for (const int c : {at, at - 1}) {
-        if (c < 0 || c >= TextLength()) continue;
-        const int link = dictionary::LinkAtOffset(links_, static_cast<std::size_t>(c));
-        if (link < 0) continue;
-        const QRectF line = LineRect(c);
-        if (point.y() < line.top() || point.y() >= line.bottom()) continue;
-        const double left = PointOf(c).x();
-        const QPointF next = PointOf(c + 1);
-        // The last character of a line ends where its advance ends.
-        const double right = std::abs(next.y() - line.center().y()) < 0.5
-                                 ? next.x()
-                                 : left + QFontMetricsF(FormatAt(c).font()).horizontalAdvance(QChar(Units()[static_cast<std::size_t>(c)]));
-        if (point.x() >= std::min(left, right) && point.x() < std::max(left, right)) return link;
+    // The underline may be drawn on the line's last pixel row or just below
+    // it: a point there counts as on the line above too.
+    for (const double dy : {0.0, -3.0}) {
+        const QPointF at_point(point.x(), point.y() + dy);
+        // The character under the point: after the caret position nearest to it, or before.
+        const int at = OffsetAt(at_point);
+        for (const int c : {at, at - 1}) {
+            if (c < 0 || c >= TextLength()) continue;
+            const int link = dictionary::LinkAtOffset(links_, static_cast<std::size_t>(c));
+            if (link < 0) continue;
+            const QRectF line = LineRect(c);
+            if (at_point.y() < line.top() || at_point.y() >= line.bottom()) continue;
+            const double left = PointOf(c).x();
+            const QPointF next = PointOf(c + 1);
+            // The last character of a line ends where its advance ends.
+            const double right =
+                std::abs(next.y() - line.center().y()) < 0.5
+                    ? next.x()
+                    : left + QFontMetricsF(FormatAt(c).font()).horizontalAdvance(QChar(Units()[static_cast<std::size_t>(c)]));
+            if (at_point.x() >= std::min(left, right) && at_point.x() < std::max(left, right)) return link;
+        }
     }
     return -1;
 }
