@@ -274,6 +274,9 @@ void TForm1::FormCreate() {
     dictionary::LoadIndexTables(data_root_ + "data/", terms_, words_, [splash] {
         if (splash) splash->Advance();
     });
+    english_forms_.IndexHeadwords(words_);
+    const std::string forms_problem = english_forms_.LoadData(data_root_ + "data/");
+    if (!forms_problem.empty()) app::ReportFailure(std::runtime_error("Cannot read the English forms: " + forms_problem));
     viewer_->ShowPage(dictionary::kFirstPage);
 }
 
@@ -395,13 +398,18 @@ void TForm1::LMDMMButton_Click(int number) {
 
 void TForm1::EditSearchChange() {
     const std::optional<std::string> query = Query(EditSearch);
+    prefix_base_rows_.clear();
     if (query) {
-        dictionary::PrefixSearch(words_, *query, prefix_hits_);
+        const std::size_t base_rows = dictionary::PrefixSearchWithForms(words_, english_forms_, *query, prefix_hits_);
+        for (std::size_t row = 0; row < base_rows; ++row)
+            prefix_base_rows_.push_back(dictionary::BaseFormRowText(prefix_hits_[row].headword, *query));
     } else {
         prefix_hits_.clear();
     }
-    prefix_model_->SetRows(static_cast<int>(prefix_hits_.size()),
-                           [this](int row) { return prefix_hits_[static_cast<std::size_t>(row)].headword; });
+    prefix_model_->SetRows(static_cast<int>(prefix_hits_.size()), [this](int row) -> std::string_view {
+        const auto k = static_cast<std::size_t>(row);
+        return k < prefix_base_rows_.size() ? std::string_view(prefix_base_rows_[k]) : prefix_hits_[k].headword;
+    });
 }
 
 void TForm1::LMDMMButton5Click() {
