@@ -439,8 +439,8 @@ int RichTextViewWidget::LinkAt(QPointF point) {
 }
 
 void RichTextViewWidget::UpdatePointer(QPointF point) {
-    const bool over_link = OnLinkClick && LinkAt(point) >= 0;
-    viewport()->setCursor(over_link ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    const Qt::CursorShape shape = OnLinkClick && LinkAt(point) >= 0 ? Qt::PointingHandCursor : Qt::IBeamCursor;
+    if (viewport()->cursor().shape() != shape) viewport()->setCursor(shape);
 }
 
 int RichTextViewWidget::WordStart(int offset) const {
