@@ -371,8 +371,12 @@ TEST(MkdataEntries, CrossReferencesLeadToTheirHeadwords) {
          {{"bean-feast", "BEAN-FEAST"}}},
         {"the longest headword wins", "   см. habeas corpus\n", "см. habeas corpus",
          {{"habeas corpus", "HABEAS CORPUS"}}},
-        {"braces go, the reference to a sense has no link", "   горячо, жарко и пр. {см. 1}\n",
-         "горячо, жарко и пр. см. 1", {}},
+        {"braces go; a sense of this entry links to its headword", "   горячо, жарко и пр. {см. 1}\n",
+         "горячо, жарко и пр. см. 1", {{"1", "HOT"}}},
+        {"two senses of this entry", "   см. 1, 5\n", "см. 1, 5", {{"1", "HOT"}, {"5", "HOT"}}},
+        {"a sense after см. тж.", "   в счёт {ср. тж.\n   5) }\n", "в счёт ср. тж. 5)", {{"5", "HOT"}}},
+        {"a sense of another headword: that headword only", "   см. foot 1\n", "см. foot 1", {{"foot", "FOOT"}}},
+        {"a number after = is no sense", "   = 0,12 л\n", "= 0,12 л", {}},
         {"braces around a headword", "   пылко {см. тж. hot}\n", "пылко см. тж. hot", {{"hot", "HOT"}}},
         {"a word that is no headword", "   см. smithereens\n", "см. smithereens", {}},
         {"Russian after =", "   = (пытаться) повернуть\n", "= (пытаться) повернуть", {}},
@@ -381,13 +385,15 @@ TEST(MkdataEntries, CrossReferencesLeadToTheirHeadwords) {
     };
     for (const Case& c : cases) {
         mkdata::EntryStats stats;
-        const ShownEntry shown = ShowWithLinks("x", c.body, headwords, &stats);
+        const ShownEntry shown = ShowWithLinks("hot", c.body, headwords, &stats);
         EXPECT_EQ(shown.text, c.text) << c.description;
         EXPECT_EQ(shown.links, c.links) << c.description;
         EXPECT_EQ(stats.links, c.links.size()) << c.description;
         const bool reference = c.text.find("см.") != std::string::npos;
         EXPECT_EQ(std::count(shown.italics.begin(), shown.italics.end(), "см."), reference ? 1 : 0) << c.description;
     }
+    // An entry that is no headword of the set has no link to itself.
+    EXPECT_TRUE(ShowWithLinks("x", "   см. 1\n", headwords).links.empty());
     // Without headwords to name, nothing is linked.
     EXPECT_TRUE(ShowWithLinks("x", "   _p. от go 1\n", {}).links.empty());
 }

@@ -1,15 +1,19 @@
 // The cross-references of the Mueller dictionary (Debian's mueller7-dict,
 // where installed) as mkdata links them: every link of every page, read back
 // by the program's own RTF reader, leads to a headword of the index, and the
-// link's text is that headword.
+// link's text is that headword, or a sense number ("см. 1") of the entry it
+// stands in, whose headword it leads to.
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "platform/memory_stream.h"
@@ -62,23 +66,42 @@ TEST(MkdataLinksMueller, EveryLinkLeadsToAHeadword) {
     ASSERT_EQ(made.exit_code, 0) << made.err;
     const std::set<std::string> headwords = Headwords(dir / "data" / "cfg" / "text.cd");
 
-    std::size_t links = 0, resolved = 0;
+    std::size_t links = 0, resolved = 0, senses = 0;
     for (const auto& file : fs::directory_iterator(dir / "data" / "page")) {
         const std::string name = file.path().filename().string();
         const std::string bytes = ExtractPage(file.path(), name.substr(0, name.size() - 3) + ".rtf");
         const platform::RtfDocument document = platform::ReadRtf(bytes);
         const std::u16string plain = document.PlainText();
+        // The headings (a paragraph of one run with the heading's space
+        // before), by their offsets.
+        std::vector<std::pair<std::size_t, std::string>> headings;
+        std::size_t offset = 0;
+        for (const platform::RtfParagraph& paragraph : document.paragraphs) {
+            if (paragraph.format.space_before == 160 && paragraph.runs.size() == 1)
+                headings.emplace_back(offset, platform::UpperCase1251(To1251(paragraph.runs[0].text)));
+            offset += paragraph.TextLength() + 1;
+        }
         for (const platform::RtfLink& link : document.links) {
             ++links;
             ASSERT_LE(link.start + link.length, plain.size()) << name;
             const std::string target = To1251(link.target);
             const bool found = headwords.contains(target);
             EXPECT_TRUE(found) << name << ": " << platform::Utf16ToUtf8(link.target);
-            EXPECT_EQ(platform::UpperCase1251(To1251(plain.substr(link.start, link.length))), target) << name;
+            const std::u16string text = plain.substr(link.start, link.length);
+            if (text.find_first_not_of(u"0123456789") == std::u16string::npos) {
+                ++senses;
+                const auto heading = std::upper_bound(headings.begin(), headings.end(), link.start,
+                                                      [](std::size_t at, const auto& h) { return at < h.first; });
+                ASSERT_NE(heading, headings.begin()) << name;
+                EXPECT_EQ(std::prev(heading)->second, target) << name << ": a sense number leads to its own entry";
+            } else {
+                EXPECT_EQ(platform::UpperCase1251(To1251(text)), target) << name;
+            }
             if (found) ++resolved;
         }
     }
-    std::printf("links %zu, leading to a headword %zu\n", links, resolved);
+    std::printf("links %zu, leading to a headword %zu; of them to a sense of their own entry %zu\n", links, resolved,
+                senses);
     EXPECT_GT(links, 5000u);  // "p. от", "pl. от", "см.", "=" of some 46000 entries
 }
 

@@ -37,6 +37,7 @@ std::u32string PageTranscription(std::u32string_view source, std::u32string_view
 
 struct EntryContext {
     std::u32string headword;
+    std::string headword_cell;  // the entry's own row, as a link names it; empty where it is none
     const HeadwordSet* headwords = nullptr;
     bool headword_transcription = true;  // no text of the entry's own before: a transcription is the headword's
     EntryStats* stats = nullptr;
@@ -91,8 +92,10 @@ std::size_t ReferencedHeadword(std::u32string_view text, std::size_t at, const H
 // words in italics,
 // and the headword a reference names as a link to its entry: after "см.",
 // "ср.", "=", and after "от" that follows a label ("_p. от go", "_pl. от
-// foot"). A link is a HYPERLINK field whose instruction names the headword
-// as the index holds it (upper-cased 1251) and whose result is the text.
+// foot"); a sense number right after "см." or "ср." ("см. 1", "ср. тж. 5)")
+// is a reference into the entry itself and links to its own headword. A
+// link is a HYPERLINK field whose instruction names the headword as the
+// index holds it (upper-cased 1251) and whose result is the text.
 void WriteText(RtfWriter& rtf, std::u32string_view text, bool after_label, EntryContext& context) {
     std::size_t plain_from = 0;
     auto flush = [&](std::size_t to) {
@@ -104,7 +107,18 @@ void WriteText(RtfWriter& rtf, std::u32string_view text, bool after_label, Entry
         }
         plain_from = to;
     };
-    bool pointing = false;  // a reference word or "=" came last: a headword may follow
+    bool pointing = false;        // a reference word or "=" came last: a headword may follow
+    bool to_this_entry = false;   // ... a reference word: a sense number of this entry may follow
+    auto link = [&](std::size_t at, std::size_t length, const std::string& cell) {
+        flush(at);
+        rtf.Raw("{\\field{\\*\\fldinst HYPERLINK \"");
+        rtf.Bytes(cell);
+        rtf.Raw("\"}{\\fldrslt ");
+        rtf.Text(text.substr(at, length));
+        rtf.Raw("}}");
+        if (context.stats) ++context.stats->links;
+        plain_from = at + length;
+    };
     for (std::size_t k = 0; k < text.size();) {
         std::size_t length = 0;
         if (IsReferenceWord(text, k, length)) {
@@ -114,37 +128,42 @@ void WriteText(RtfWriter& rtf, std::u32string_view text, bool after_label, Entry
             rtf.Raw("}");
             k += length;
             plain_from = k;
-            pointing = true;
+            pointing = to_this_entry = true;
             continue;
         }
         const char32_t c = text[k];
+        const bool digit = c >= U'0' && c <= U'9';
+        if (pointing && to_this_entry && digit && !context.headword_cell.empty() && (k == 0 || !IsWordChar(text[k - 1]))) {
+            std::size_t end = k;
+            while (end < text.size() && text[end] >= U'0' && text[end] <= U'9') ++end;
+            if (end == text.size() || !IsWordChar(text[end])) {
+                link(k, end - k, context.headword_cell);
+                k = end;
+                continue;  // "см. 1, 5": the next number too
+            }
+        }
         const bool starts_token = text.find_first_not_of(U' ') == k;
         if (c == U'=' || (c == U'о' && after_label && starts_token && text.substr(k, 3) == U"от ")) {
             k += c == U'=' ? 1 : 2;
             pointing = true;
+            to_this_entry = false;
             continue;
         }
-        if (pointing && c != U' ' && c != U',' && context.headwords) {
+        if (pointing && c != U' ' && c != U',' && !digit && context.headwords) {
             std::string cell;
             const std::size_t found = ReferencedHeadword(text, k, *context.headwords, cell);
             if (found > 0) {
-                flush(k);
-                rtf.Raw("{\\field{\\*\\fldinst HYPERLINK \"");
-                rtf.Bytes(cell);
-                rtf.Raw("\"}{\\fldrslt ");
-                rtf.Text(text.substr(k, found));
-                rtf.Raw("}}");
-                if (context.stats) ++context.stats->links;
+                link(k, found, cell);
                 k += found;
-                plain_from = k;
                 // "= honour, honourable": a list of headwords goes on after a comma.
                 pointing = k + 1 < text.size() && text[k] == U',';
+                to_this_entry = false;
                 continue;
             }
             if (context.stats && IsLatinLetter(c)) ++context.stats->references_unlinked;
             pointing = false;
         }
-        if (c != U' ' && c != U',' && !(c >= U'0' && c <= U'9')) pointing = pointing && (c == U'(' || c == U'{');
+        if (c != U' ' && c != U',' && !digit) pointing = pointing && (c == U'(' || c == U'{');
         ++k;
     }
     flush(text.size());
@@ -301,6 +320,7 @@ void WriteEntryRtf(RtfWriter& rtf, std::string_view headword_1251, const std::ve
     EntryContext context;
     context.headword = platform::DecodeUtf8(platform::Cp1251ToUtf8(headword_1251)).value_or(U"");
     context.headwords = &headwords;
+    if (const std::string cell = platform::UpperCase1251(headword_1251); headwords.contains(cell)) context.headword_cell = cell;
     context.stats = stats;
 
     // Senses, sections and plain paragraphs keep the level of the source's
