@@ -331,9 +331,9 @@ struct ShownEntry {
 };
 
 ShownEntry ShowWithLinks(const char* headword, const char* body, const mkdata::HeadwordSet& headwords,
-                         mkdata::EntryStats* stats = nullptr) {
+                         mkdata::EntryStats* stats = nullptr, const mkdata::HeadwordLetters* letters = nullptr) {
     mkdata::RtfWriter rtf;
-    mkdata::WriteEntryRtf(rtf, headword, mkdata::SplitParagraphs(U32(body)), headwords, stats);
+    mkdata::WriteEntryRtf(rtf, headword, mkdata::SplitParagraphs(U32(body)), headwords, stats, false, letters);
     const platform::RtfDocument document = platform::ReadRtf(rtf.Finish());
     ShownEntry shown;
     const std::u16string plain = document.PlainText();
@@ -353,7 +353,9 @@ ShownEntry ShowWithLinks(const char* headword, const char* body, const mkdata::H
 // braces; the headword they name a link to its entry, and only a headword.
 TEST(MkdataEntries, CrossReferencesLeadToTheirHeadwords) {
     const mkdata::HeadwordSet headwords = {"GO", "FOOT", "COLOUR", "HONOUR", "HONOURABLE", "BEAN-FEAST", "HABEAS CORPUS",
-                                           "HOT", "CAN"};
+                                           "HOT", "CAN", "SON-IN-LAW", "BLACKLIST", "BLACK", "TAKE-OFF", "TAKEOFF",
+                                           "GOOD-NATURED", "GO-IN", "CANI"};
+    const mkdata::HeadwordLetters letters = mkdata::LettersIndex(headwords);
     struct Case {
         const char* description;
         const char* body;
@@ -382,10 +384,18 @@ TEST(MkdataEntries, CrossReferencesLeadToTheirHeadwords) {
         {"Russian after =", "   = (пытаться) повернуть\n", "= (пытаться) повернуть", {}},
         {"от in Russian text, not after a label", "   отличный от go\n", "отличный от go", {}},
         {"a headword inside a longer word", "   см. golf\n", "см. golf", {}},
+        {"the letters of one headword", "   см. soninlaw\n", "см. soninlaw", {{"soninlaw", "SON-IN-LAW"}}},
+        {"a hyphen the headword lacks", "   = black-list\n", "= black-list", {{"black-list", "BLACKLIST"}}},
+        {"longer by its letters than a headword", "   = good natured\n", "= good natured",
+         {{"good natured", "GOOD-NATURED"}}},
+        {"letters two headwords share: the one written so", "   = take-off\n", "= take-off", {{"take-off", "TAKE-OFF"}}},
+        {"letters two headwords share, written as neither", "   = take off\n", "= take off", {}},
+        {"a phrase of a headword, not the noun of its letters", "   см. go in\n", "см. go in", {{"go", "GO"}}},
+        {"a homonym number is no word of the headword", "   _p. от can I\n", "p. от can I", {{"can", "CAN"}}},
     };
     for (const Case& c : cases) {
         mkdata::EntryStats stats;
-        const ShownEntry shown = ShowWithLinks("hot", c.body, headwords, &stats);
+        const ShownEntry shown = ShowWithLinks("hot", c.body, headwords, &stats, &letters);
         EXPECT_EQ(shown.text, c.text) << c.description;
         EXPECT_EQ(shown.links, c.links) << c.description;
         EXPECT_EQ(stats.links, c.links.size()) << c.description;

@@ -1,12 +1,13 @@
 // The cross-references of the Mueller dictionary (Debian's mueller7-dict,
 // where installed) as mkdata links them: every link of every page, read back
 // by the program's own RTF reader, leads to a headword of the index, and the
-// link's text is that headword, or a sense number ("см. 1") of the entry it
-// stands in, whose headword it leads to.
+// link's text is that headword (perhaps with other blanks and hyphens), or a
+// sense number ("см. 1") of the entry it stands in, whose headword it leads to.
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <algorithm>
@@ -66,7 +67,7 @@ TEST(MkdataLinksMueller, EveryLinkLeadsToAHeadword) {
     ASSERT_EQ(made.exit_code, 0) << made.err;
     const std::set<std::string> headwords = Headwords(dir / "data" / "cfg" / "text.cd");
 
-    std::size_t links = 0, resolved = 0, senses = 0;
+    std::size_t links = 0, resolved = 0, senses = 0, by_letters = 0;
     for (const auto& file : fs::directory_iterator(dir / "data" / "page")) {
         const std::string name = file.path().filename().string();
         const std::string bytes = ExtractPage(file.path(), name.substr(0, name.size() - 3) + ".rtf");
@@ -95,13 +96,23 @@ TEST(MkdataLinksMueller, EveryLinkLeadsToAHeadword) {
                 ASSERT_NE(heading, headings.begin()) << name;
                 EXPECT_EQ(std::prev(heading)->second, target) << name << ": a sense number leads to its own entry";
             } else {
-                EXPECT_EQ(platform::UpperCase1251(To1251(text)), target) << name;
+                // The headword, or its letters written otherwise ("soninlaw").
+                auto letters = [](const std::string& bytes) {
+                    std::string key;
+                    for (const char c : bytes)
+                        if (std::isalpha(static_cast<unsigned char>(c))) key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                    return key;
+                };
+                const std::string shown = platform::UpperCase1251(To1251(text));
+                if (shown != target) ++by_letters;
+                EXPECT_EQ(letters(shown), letters(target)) << name << ": " << shown << " -> " << target;
             }
             if (found) ++resolved;
         }
     }
-    std::printf("links %zu, leading to a headword %zu; of them to a sense of their own entry %zu\n", links, resolved,
-                senses);
+    std::printf("links %zu, leading to a headword %zu; of them to a sense of their own entry %zu, to a headword"
+                " written otherwise %zu\n",
+                links, resolved, senses, by_letters);
     EXPECT_GT(links, 5000u);  // "p. от", "pl. от", "см.", "=" of some 46000 entries
 }
 

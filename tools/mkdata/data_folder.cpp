@@ -181,6 +181,7 @@ CompileSummary CompileDataFolder(const Source& source, const CompileOptions& opt
 
     HeadwordSet headwords;
     for (const std::string& cell : cells) headwords.insert(platform::UpperCase1251(cell));
+    const HeadwordLetters letters = LettersIndex(headwords);
 
     std::vector<std::string> text_lines, cross_lines, page_lines;
     TermIndex terms;
@@ -196,7 +197,7 @@ CompileSummary CompileDataFolder(const Source& source, const CompileOptions& opt
                 const std::u32string& headword = entry.headword;
                 AbbreviationKey(std::u32string_view(headword).substr(headword.find_first_not_of(U' ')), paragraphs);
             }
-            WriteEntryRtf(rtf, cells[i], paragraphs, headwords, &stats, abbreviation[i]);
+            WriteEntryRtf(rtf, cells[i], paragraphs, headwords, &stats, abbreviation[i], &letters);
             // A page the page view cannot read whole would show as empty.
             if (rtf.Size() > dictionary::kPageStreamLimit)
                 throw MkdataError(entry.origin + ": page " + code + " grows past " +

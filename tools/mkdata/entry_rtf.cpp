@@ -39,6 +39,7 @@ struct EntryContext {
     std::u32string headword;
     std::string headword_cell;  // the entry's own row, as a link names it; empty where it is none
     const HeadwordSet* headwords = nullptr;
+    const HeadwordLetters* letters = nullptr;
     bool headword_transcription = true;  // no text of the entry's own before: a transcription is the headword's
     EntryStats* stats = nullptr;
 };
@@ -59,30 +60,64 @@ bool IsReferenceWord(std::u32string_view text, std::size_t at, std::size_t& leng
     return false;
 }
 
+// The letters of an English text alone, upper-cased ("son-in-law" and
+// "soninlaw": SONINLAW); empty when it holds anything but Latin letters,
+// blanks, hyphens, apostrophes and dots.
+std::string LettersKey(std::string_view cell_1251) {
+    std::string key;
+    for (const char c : cell_1251) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) key += static_cast<char>(c & ~0x20);
+        else if (c != ' ' && c != '-' && c != '\'' && c != '.') return {};
+    }
+    return key;
+}
+
 // The headword a cross-reference names, from at: the longest run of English
 // words (letters, hyphens, apostrophes, single blanks between them) whose
-// text is a headword. Its length, 0 when it names none.
+// text is a headword, or whose letters are those of one headword alone (the
+// source's "soninlaw", "black-list" for son-in-law, blacklist) where no
+// headword begins the words before its blank ("take in" is a phrase of take,
+// not the noun take-in). A homonym number ends the words. Its length, 0 when
+// it names none.
 std::size_t ReferencedHeadword(std::u32string_view text, std::size_t at, const HeadwordSet& headwords,
-                               std::string& cell) {
+                               const HeadwordLetters* letters, std::string& cell) {
     auto english = [](char32_t c) { return IsLatinLetter(c) || c == U'-' || c == U'\''; };
     if (at >= text.size() || !IsLatinLetter(text[at])) return 0;
-    std::size_t best = 0;
+    std::size_t best = 0, best_by_letters = 0;
+    std::string cell_by_letters;
     std::size_t k = at;
     while (k < text.size()) {
+        const std::size_t word = k;
         while (k < text.size() && english(text[k])) ++k;
+        // A homonym number ("p. от can I") ends the reference.
+        if (word > at && text.substr(word, k - word).find_first_not_of(U"IVX") == std::u32string_view::npos) break;
         if (k < text.size() && (IsWordChar(text[k]))) break;  // a word of mixed letters: none
         std::u32string_view candidate = text.substr(at, k - at);
         while (!candidate.empty() && (candidate.back() == U'-' || candidate.back() == U'\'')) candidate.remove_suffix(1);
-        const std::string upper = platform::UpperCase1251(ToCp1251Lossy(candidate));
-        if (!candidate.empty() && ToCp1251Lossy(candidate).find('?') == std::string::npos && headwords.contains(upper)) {
-            best = candidate.size();
-            cell = upper;
+        const std::string bytes = ToCp1251Lossy(candidate);
+        if (!candidate.empty() && bytes.find('?') == std::string::npos) {
+            const std::string upper = platform::UpperCase1251(bytes);
+            if (headwords.contains(upper)) {
+                best = candidate.size();
+                cell = upper;
+            } else if (letters && (best == 0 || candidate.find(U' ') == std::u32string_view::npos)) {
+                // Not over a headword's blank: "take in" is take's phrase, not the noun take-in.
+                const auto found = letters->find(LettersKey(bytes));
+                if (found != letters->end()) {
+                    best_by_letters = candidate.size();
+                    cell_by_letters = found->second;
+                }
+            }
         }
         if (k + 1 < text.size() && text[k] == U' ' && IsLatinLetter(text[k + 1])) {
             ++k;
             continue;
         }
         break;
+    }
+    if (best_by_letters > best) {
+        cell = cell_by_letters;
+        return best_by_letters;
     }
     return best;
 }
@@ -151,7 +186,7 @@ void WriteText(RtfWriter& rtf, std::u32string_view text, bool after_label, Entry
         }
         if (pointing && c != U' ' && c != U',' && !digit && context.headwords) {
             std::string cell;
-            const std::size_t found = ReferencedHeadword(text, k, *context.headwords, cell);
+            const std::size_t found = ReferencedHeadword(text, k, *context.headwords, context.letters, cell);
             if (found > 0) {
                 link(k, found, cell);
                 k += found;
@@ -286,6 +321,20 @@ void StartParagraph(RtfWriter& rtf, int indent) {
 
 }  // namespace
 
+HeadwordLetters LettersIndex(const HeadwordSet& headwords) {
+    HeadwordLetters index;
+    std::unordered_set<std::string> shared;
+    for (const std::string& cell : headwords) {
+        const std::string key = LettersKey(cell);
+        if (key.empty() || shared.contains(key)) continue;
+        if (!index.emplace(key, cell).second) {
+            index.erase(key);  // two headwords with these letters: neither is meant for sure
+            shared.insert(key);
+        }
+    }
+    return index;
+}
+
 bool IsAbbreviationHeadword(std::u32string_view headword) {
     return !headword.empty() && (headword.front() == U'_' || IsRussianLetter(headword.front()));
 }
@@ -310,7 +359,8 @@ std::u32string AbbreviationKey(std::u32string_view headword, std::vector<Paragra
 
 
 void WriteEntryRtf(RtfWriter& rtf, std::string_view headword_1251, const std::vector<Paragraph>& paragraphs,
-                   const HeadwordSet& headwords, EntryStats* stats, bool abbreviation) {
+                   const HeadwordSet& headwords, EntryStats* stats, bool abbreviation,
+                   const HeadwordLetters* letters) {
     // The heading: a paragraph holding the headword alone, which the look-up
     // of the headword selects before any paragraph that begins with it. A key
     // of the abbreviations page is printed as the pages print their labels.
@@ -320,6 +370,7 @@ void WriteEntryRtf(RtfWriter& rtf, std::string_view headword_1251, const std::ve
     EntryContext context;
     context.headword = platform::DecodeUtf8(platform::Cp1251ToUtf8(headword_1251)).value_or(U"");
     context.headwords = &headwords;
+    context.letters = letters;
     if (const std::string cell = platform::UpperCase1251(headword_1251); headwords.contains(cell)) context.headword_cell = cell;
     context.stats = stats;
 

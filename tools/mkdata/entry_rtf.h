@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -16,6 +17,10 @@ namespace mkdata {
 
 // The headwords of the pages, as the index stores them (upper-cased 1251).
 using HeadwordSet = std::unordered_set<std::string>;
+// Headwords by their Latin letters alone (SONINLAW: SON-IN-LAW), for the
+// letters only one headword has.
+using HeadwordLetters = std::unordered_map<std::string, std::string>;
+HeadwordLetters LettersIndex(const HeadwordSet& headwords);
 
 // headword_1251 is the headword as the index stores it before upper-casing,
 // so that the look-up of the index's headword finds it in the page: its
@@ -25,8 +30,9 @@ using HeadwordSet = std::unordered_set<std::string>;
 // blood bank) stays on the line before it instead of starting a paragraph.
 //
 // Cross-references ("_p. от go 1", "см. took", "= colour") link to the
-// headword they name where it is one of `headwords`: a HYPERLINK field whose
-// instruction holds the headword as the index holds it (upper-cased 1251).
+// headword they name where it is one of `headwords` (or, with `letters`, has
+// the letters of one): a HYPERLINK field whose instruction holds the headword
+// as the index holds it (upper-cased 1251).
 // abbreviation: the entry is a key of the abbreviations page, its heading
 // printed as a label.
 struct EntryStats {
@@ -37,7 +43,8 @@ struct EntryStats {
     std::size_t phrases_after_sub_sense = 0;  // the phrase's next phrases there, placed beside it
 };
 void WriteEntryRtf(RtfWriter& rtf, std::string_view headword_1251, const std::vector<Paragraph>& paragraphs,
-                   const HeadwordSet& headwords = {}, EntryStats* stats = nullptr, bool abbreviation = false);
+                   const HeadwordSet& headwords = {}, EntryStats* stats = nullptr, bool abbreviation = false,
+                   const HeadwordLetters* letters = nullptr);
 
 // An entry of the abbreviations page: a headword that begins with "_" (the
 // source's label mark) or a Russian letter.
