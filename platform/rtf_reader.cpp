@@ -505,6 +505,8 @@ private:
     std::size_t committed_units_ = 0;  // text of the paragraph being read, in its runs (tail_ aside)
     std::size_t TextPosition() const { return document_units_ + committed_units_ + (tail_live_ ? tail_.size() : 0); }
     void AddLink();
+    // Links end at or before the position (text at and after it went).
+    void ShrinkLinksTo(std::size_t position);
     char footnote_style_ = '1';  // 1 arabic, a/A letters, i/I roman
     int endnote_number_ = 0;
     char endnote_style_ = 'i';
@@ -622,6 +624,9 @@ RtfDocument Reader::Read() {
         if (!done_) paragraph_.format = state().paragraph;  // truncated: the format in force
         PushParagraph();
     }
+    // An endnote's mark renumbered after a link may have moved the text under
+    // it by a unit or two; whatever happened, every link stays in the text.
+    ShrinkLinksTo(doc_.TextLength());
     return std::move(doc_);
 }
 
@@ -1061,6 +1066,7 @@ void Reader::BodyWord(Kw kw, char16_t special, bool has_parameter, int parameter
             if (!text.empty() && text.back() == u'\t') {
                 text.pop_back();
                 if (&text != &tail_) --committed_units_;
+                ShrinkLinksTo(TextPosition());  // a link that ended with the tab ends before it
             }
             if (text.empty()) {
                 if (tail_live_) {
@@ -1306,6 +1312,18 @@ void Reader::EndField() {
         TextUnit(cp1252[code]);
     } else if (code < 0xD800 || code > 0xDFFF) {
         TextUnit(static_cast<char16_t>(code));
+    }
+}
+
+void Reader::ShrinkLinksTo(std::size_t position) {
+    while (!doc_.links.empty() && doc_.links.back().start + doc_.links.back().length > position) {
+        RtfLink& link = doc_.links.back();
+        if (link.start >= position) {
+            doc_.links.pop_back();
+        } else {
+            link.length = position - link.start;
+            break;
+        }
     }
 }
 

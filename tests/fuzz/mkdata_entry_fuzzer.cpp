@@ -56,11 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mkdata::HeadwordSet headwords;  // the entries' own: their cross-references link
     for (const mkdata::SourceEntry& entry : source.entries)
         headwords.insert(platform::UpperCase1251(mkdata::ToCp1251Lossy(entry.headword)));
+    const mkdata::HeadwordLetters letters = mkdata::LettersIndex(headwords);
     for (const mkdata::SourceEntry& entry : source.entries) {
         auto paragraphs = mkdata::SplitParagraphs(source.Body(entry));
         const bool abbreviation = mkdata::IsAbbreviationHeadword(entry.headword);
         const std::u32string key = abbreviation ? mkdata::AbbreviationKey(entry.headword, paragraphs) : entry.headword;
-        mkdata::WriteEntryRtf(rtf, mkdata::ToCp1251Lossy(key), paragraphs, headwords, nullptr, abbreviation);
+        mkdata::WriteEntryRtf(rtf, mkdata::ToCp1251Lossy(key), paragraphs, headwords, nullptr, abbreviation, &letters);
         for (const auto& paragraph : paragraphs)
             for (const std::u32string& word : mkdata::TranslationWords(paragraph))
                 for (const char32_t c : word)
