@@ -10,6 +10,7 @@
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "app/bitmap_file.h"
+#include "app/keyboard.h"
 #include "app/rich_text_view.h"
 #include "app/message_box.h"
 #include "dictionary/settings.h"
@@ -120,6 +121,7 @@ TForm1::TForm1(std::string data_root, TSplashForm* splash, QWidget* parent)
     if (!settings_problem.empty())
         app::ReportFailure(std::runtime_error("Cannot read the settings file " + settings_problem));
     BuildControls();
+    Keys = new MainWindowKeys(*this);
     viewer_ = std::make_unique<dictionary::PageViewer>(*extractor_, *page_view_, data_root_ + "data/");
     hits_ = std::make_unique<dictionary::SearchHits>(*viewer_, *page_view_, *article_view_, data_root_ + "data/");
     CentreOnScreen(this);
@@ -490,9 +492,8 @@ void TForm1::FindDialog2Find() {
 }
 
 void TForm1::LMDMMButton6Click() {
-    FindDialog2->show();
-    FindDialog2->raise();
-    FindDialog2->activateWindow();
+    // Beside the page text, never over the lines it is about to select.
+    FindDialog2->ShowBeside(QRect(RichEdit1->mapToGlobal(QPoint(0, 0)), RichEdit1->size()), frameGeometry());
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

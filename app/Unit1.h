@@ -30,6 +30,7 @@
 
 class TSplashForm;
 class RichTextViewWidget;
+class MainWindowKeys;
 
 // A panel whose picture fills it; the panel's colour shows where it does not.
 class PicturePanel : public QWidget {
@@ -159,6 +160,7 @@ public:
     QListView* ListBoxEndB;
     FindDialog* FindDialog2;
     QPointer<TForm3> Form3;
+    MainWindowKeys* Keys = nullptr;  // the keyboard (app/keyboard.h)
 
 signals:
     void Closed();  // the main window was closed: the program ends

@@ -1,5 +1,6 @@
 #include "app/piece_layouts.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QTextLayout>
 
@@ -73,10 +74,15 @@ constexpr std::size_t kCachedLayoutChars = 256 * 1024;
 constexpr std::size_t kFreedRunChars = 1024;
 constexpr std::size_t kThriftyChars = 4u << 20;
 
-QTextCharFormat CharFormat(const platform::RtfCharFormat& f, const platform::RtfDocument& model) {
+// The family a format names, or "" for the view's own.
+const std::string& FamilyOf(const platform::RtfCharFormat& f, const platform::RtfDocument& model) {
+    static const std::string none;
+    return f.font >= 0 && f.font < static_cast<int>(model.fonts.size()) ? model.fonts[f.font].name : none;
+}
+
+QTextCharFormat CharFormat(const platform::RtfCharFormat& f, const std::string& family) {
     QTextCharFormat format;
-    if (f.font >= 0 && f.font < static_cast<int>(model.fonts.size()) && !model.fonts[f.font].name.empty())
-        format.setFontFamilies({QString::fromStdString(model.fonts[f.font].name)});
+    if (!family.empty()) format.setFontFamilies({QString::fromStdString(family)});
     if (f.size_half_points > 0) format.setFontPointSize(f.size_half_points / 2.0);
     if (f.bold) format.setFontWeight(QFont::Bold);
     if (f.italic) format.setFontItalic(true);
@@ -109,6 +115,20 @@ std::size_t HashOf(const platform::RtfCharFormat& f) {
     mix(static_cast<std::size_t>(f.vertical + 1));
     return h;
 }
+
+std::size_t HashOf(const platform::RtfParagraphFormat& f) {
+    std::size_t h = std::hash<int>()(f.left_indent);
+    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    mix(static_cast<std::size_t>(f.right_indent));
+    mix(static_cast<std::size_t>(f.first_line_indent));
+    mix(static_cast<std::size_t>(f.space_before));
+    mix(static_cast<std::size_t>(f.space_after));
+    mix(static_cast<std::size_t>(f.alignment));
+    return h;
+}
+
+// Caches of font look-ups hold at most this many entries.
+constexpr std::size_t kFontCacheEntries = 4096;
 
 // Where Qt may wrap a line: its own idea of white space.
 bool IsSpace(char16_t unit) { return QChar(unit).isSpace(); }
@@ -146,6 +166,7 @@ void PieceLayouts::Take(platform::RtfDocument& model, bool may_take, const QFont
     char_metrics_.clear();
     paragraph_formats_.clear();
     font_ = font;
+    work_ = Work{};
     if (model.paragraphs.empty()) model.paragraphs.emplace_back();
 
     const std::size_t total = model.TextLength();
@@ -168,8 +189,10 @@ void PieceLayouts::Take(platform::RtfDocument& model, bool may_take, const QFont
     std::vector<platform::RtfCharFormat> keys;
     auto look_up = [&](const platform::RtfCharFormat& key) {
         std::vector<int>& bucket = formats_by_hash[HashOf(key)];
-        for (const int index : bucket)
+        for (const int index : bucket) {
+            ++work_.format_comparisons;
             if (keys[static_cast<std::size_t>(index)] == key) return index;
+        }
         const int index = static_cast<int>(keys.size());
         keys.push_back(key);
         bucket.push_back(index);
@@ -181,17 +204,26 @@ void PieceLayouts::Take(platform::RtfDocument& model, bool may_take, const QFont
     recent.fill(-1);
     std::size_t recent_next = 0;
     auto char_format = [&](const platform::RtfCharFormat& key) {
-        for (const int index : recent)
-            if (index >= 0 && keys[static_cast<std::size_t>(index)] == key) return index;
+        for (const int index : recent) {
+            if (index < 0) continue;
+            ++work_.format_comparisons;
+            if (keys[static_cast<std::size_t>(index)] == key) return index;
+        }
         const int index = look_up(key);
         recent[recent_next++ % recent.size()] = index;
         return index;
     };
+    std::unordered_map<std::size_t, std::vector<int>> paragraph_formats_by_hash;
     auto paragraph_format = [&](const platform::RtfParagraphFormat& format) {
-        for (std::size_t i = paragraph_formats_.size(); i-- > 0;)
-            if (paragraph_formats_[i] == format) return static_cast<int>(i);
+        std::vector<int>& bucket = paragraph_formats_by_hash[HashOf(format)];
+        for (const int index : bucket) {
+            ++work_.format_comparisons;
+            if (paragraph_formats_[static_cast<std::size_t>(index)] == format) return index;
+        }
+        const int index = static_cast<int>(paragraph_formats_.size());
         paragraph_formats_.push_back(format);
-        return static_cast<int>(paragraph_formats_.size() - 1);
+        bucket.push_back(index);
+        return index;
     };
 
     pieces_.reserve(model.paragraphs.size() + total / kLongestPiece);
@@ -207,6 +239,7 @@ void PieceLayouts::Take(platform::RtfDocument& model, bool may_take, const QFont
         }
         const int start = offset;
         // Pages give most paragraphs the format of the one before.
+        ++work_.format_comparisons;
         if (last_paragraph_format < 0 || !(paragraph.format == last_paragraph_key)) {
             last_paragraph_format = paragraph_format(paragraph.format);
             last_paragraph_key = paragraph.format;
@@ -246,17 +279,75 @@ void PieceLayouts::Take(platform::RtfDocument& model, bool may_take, const QFont
     if (runs_.empty()) runs_.push_back({0, char_format(platform::RtfCharFormat{})});
     text_ = dictionary::PageText(std::move(text));
 
+    // Each family is looked up once, each font measured once: a page of a
+    // great many formats asks the font system about a bounded number of them.
+    if (!(cache_font_ == font_) || families_.size() > kFontCacheEntries || metrics_.size() > kFontCacheEntries) {
+        families_.clear();
+        listed_loaded_ = false;
+        metrics_.clear();
+        cache_font_ = font_;
+    }
+    unlisted_kept_ = 0;
     char_formats_.reserve(keys.size());
     char_metrics_.reserve(keys.size());
+    std::size_t measured = 0;
+    static const std::string kOwnFamily;
     for (const platform::RtfCharFormat& key : keys) {
-        char_formats_.push_back(CharFormat(key, model));
-        const QFontMetricsF metrics(char_formats_.back().font().resolve(font_));
-        char_metrics_.push_back({std::max(1.0, metrics.averageCharWidth()), std::max(1.0, metrics.lineSpacing())});
+        const std::string& named = FamilyOf(key, model);
+        const std::string& family = named.empty() || KeepsFamily(named) ? named : kOwnFamily;
+        char_formats_.push_back(CharFormat(key, family));
+        char_metrics_.push_back(MetricsOf(char_formats_.back(), key, family, measured));
     }
 
     view_width_ = view_width;
     text_width_ = std::max(1.0, view_width - 2 * kMargin);
     Reestimate();
+}
+
+bool PieceLayouts::KeepsFamily(const std::string& family) {
+    if (!listed_loaded_) {
+        // The families the font system lists: one question for all of them.
+        ++work_.font_queries;
+        for (const QString& listed : QFontDatabase::families()) families_[listed.toLower().toStdString()] = true;
+        listed_loaded_ = true;
+    }
+    const std::string lower = QString::fromStdString(family).toLower().toStdString();
+    const auto found = families_.find(lower);
+    if (found != families_.end()) return found->second;
+    // An unlisted family is left to the font system to match (by an alias,
+    // or to its default) while few have been; past that, it is the view's font.
+    if (unlisted_kept_ >= kUnlistedFamilies) return false;
+    ++unlisted_kept_;
+    families_.emplace(lower, true);
+    return true;
+}
+
+PieceLayouts::Metrics PieceLayouts::MetricsOf(const QTextCharFormat& format, const platform::RtfCharFormat& key,
+                                              const std::string& family, std::size_t& measured) {
+    auto measure = [this](const QFont& font) {
+        ++work_.font_queries;
+        const QFontMetricsF metrics(font);
+        return Metrics{std::max(1.0, metrics.averageCharWidth()), std::max(1.0, metrics.lineSpacing())};
+    };
+    // Only the family, size, weight and slant change the metrics.
+    const std::string style = family + '\0' + (key.bold ? 'b' : '-') + (key.italic ? 'i' : '-');
+    const std::string exact = style + std::to_string(key.size_half_points);
+    if (const auto found = metrics_.find(exact); found != metrics_.end()) return found->second;
+    const QFont font = format.font().resolve(font_);
+    if (measured < kMeasuredFonts) {
+        ++measured;
+        return metrics_[exact] = measure(font);
+    }
+    // The family's metrics at the view's size, scaled.
+    const std::string reference = style + "ref";
+    auto found = metrics_.find(reference);
+    if (found == metrics_.end()) {
+        QFont at_view_size = font;
+        at_view_size.setPointSizeF(font_.pointSizeF());
+        found = metrics_.emplace(reference, measure(at_view_size)).first;
+    }
+    const double scale = font.pointSizeF() > 0 && font_.pointSizeF() > 0 ? font.pointSizeF() / font_.pointSizeF() : 1.0;
+    return {std::max(1.0, found->second.average_width * scale), std::max(1.0, found->second.line_height * scale)};
 }
 
 void PieceLayouts::SetViewWidth(double view_width) {

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -118,6 +119,9 @@ public:
     // those of pieces [keep_from, keep_to).
     void TrimCache(std::size_t keep_from, std::size_t keep_to);
 
+    const platform::RtfParagraphFormat& ParagraphFormat(std::size_t piece) const {
+        return paragraph_formats_[static_cast<std::size_t>(pieces_[piece].paragraph_format)];
+    }
     // The top margin a piece's first line stands below (its paragraph's space before).
     double TopMargin(std::size_t piece) const;
     // The character format in force at an offset.
@@ -132,21 +136,43 @@ public:
     std::size_t CharFormatCount() const { return char_formats_.size(); }
     std::size_t ParagraphFormatCount() const { return paragraph_formats_.size(); }
 
+    // What the last Take cost, counted: comparisons of two formats, and
+    // questions to the font system (each measures a font, which may make it
+    // look for the family and its fallbacks).
+    struct Work {
+        std::size_t format_comparisons = 0;
+        std::size_t font_queries = 0;
+    };
+    const Work& LastTakeOver() const { return work_; }
+
+    // A page brings at most this many families the font system does not list
+    // (and the view has not met before) that are still shown in their own
+    // name, for the font system to match (fontconfig knows Arial by another
+    // name); any further one is shown in the view's own font.
+    static constexpr std::size_t kUnlistedFamilies = 32;
+    // Fonts measured each for itself per take-over (a family at a size, bold,
+    // italic); the metrics of any further one are its family's at the view's
+    // size, scaled to its size.
+    static constexpr std::size_t kMeasuredFonts = 256;
+
 private:
     struct Run {
         int start = 0;   // offset of its first character
         int format = 0;  // index into char_formats_
     };
-    struct CacheEntry {
-        std::unique_ptr<QTextLayout> layout;
-        std::uint64_t used = 0;
-    };
     struct Metrics {
         double average_width = 7;
         double line_height = 16;
     };
-
+    struct CacheEntry {
+        std::unique_ptr<QTextLayout> layout;
+        std::uint64_t used = 0;
+    };
     void Reestimate();
+    // Whether a format may name the family (otherwise it takes the view's font).
+    bool KeepsFamily(const std::string& family);
+    Metrics MetricsOf(const QTextCharFormat& format, const platform::RtfCharFormat& key, const std::string& family,
+                      std::size_t& measured);
     std::unique_ptr<QTextLayout> BuildLayout(std::size_t piece) const;
     void Record(std::size_t piece, const QTextLayout& layout);
 
@@ -168,4 +194,14 @@ private:
     std::unordered_map<std::size_t, CacheEntry> cache_;
     std::size_t cached_chars_ = 0;
     std::uint64_t tick_ = 0;
+
+    // Font look-ups kept across pages (emptied when they grow past a bound or
+    // the view's font changes): the families the font system lists, the
+    // decision for each unlisted family seen, the metrics of each font measured.
+    QFont cache_font_;
+    bool listed_loaded_ = false;
+    std::unordered_map<std::string, bool> families_;  // lower case: those shown in their own name
+    std::size_t unlisted_kept_ = 0;                   // by this take-over
+    std::unordered_map<std::string, Metrics> metrics_;
+    Work work_;
 };

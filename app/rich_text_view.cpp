@@ -669,9 +669,96 @@ bool RichTextViewWidget::event(QEvent* event) {
     return QAbstractScrollArea::event(event);
 }
 
+int RichTextViewWidget::OffsetOfLineStep(int direction) {
+    EnsureVisible(caret_);
+    const double height = std::max(1.0, LineRect(caret_).height());
+    QPointF at = PointOf(caret_);
+    double y = at.y() + direction * height;
+    // The line wanted lies off the screen: it is brought on first.
+    if (y < 0 || y >= viewport()->height()) {
+        ScrollPixels(direction * height);
+        at = PointOf(caret_);
+        y = at.y() + direction * height;
+    }
+    const int line = LineFromChar(caret_);
+    const int to = OffsetAt(QPointF(at.x(), y));
+    // Up on the first line goes to the start, down on the last to the end.
+    if (LineFromChar(to) == line) return direction < 0 ? 0 : TextLength();
+    return to;
+}
+
+bool RichTextViewWidget::ExtendSelectionByKey(const QKeyEvent* event) {
+    const int length = TextLength();
+    const auto step_back = [&](int offset) {
+        if (offset <= 0) return 0;
+        --offset;
+        // A surrogate pair is one character.
+        if (offset > 0 && QChar::isLowSurrogate(Units()[static_cast<std::size_t>(offset)]) &&
+            QChar::isHighSurrogate(Units()[static_cast<std::size_t>(offset - 1)]))
+            --offset;
+        return offset;
+    };
+    const auto step_forward = [&](int offset) {
+        if (offset >= length) return length;
+        ++offset;
+        if (offset < length && QChar::isLowSurrogate(Units()[static_cast<std::size_t>(offset)]) &&
+            QChar::isHighSurrogate(Units()[static_cast<std::size_t>(offset - 1)]))
+            ++offset;
+        return offset;
+    };
+    const auto is_word = [&](int offset) { return platform::IsLetterOrDigit(Units()[static_cast<std::size_t>(offset)]); };
+    int to = caret_;
+    if (event->matches(QKeySequence::SelectPreviousChar)) {
+        to = step_back(caret_);
+    } else if (event->matches(QKeySequence::SelectNextChar)) {
+        to = step_forward(caret_);
+    } else if (event->matches(QKeySequence::SelectPreviousWord)) {
+        while (to > 0 && !is_word(to - 1)) --to;
+        to = WordStart(to);
+    } else if (event->matches(QKeySequence::SelectNextWord)) {
+        while (to < length && !is_word(to)) ++to;
+        to = WordEnd(to);
+    } else if (event->matches(QKeySequence::SelectPreviousLine)) {
+        to = OffsetOfLineStep(-1);
+    } else if (event->matches(QKeySequence::SelectNextLine)) {
+        to = OffsetOfLineStep(1);
+    } else if (event->matches(QKeySequence::SelectStartOfLine) || event->matches(QKeySequence::SelectEndOfLine)) {
+        EnsureVisible(caret_);
+        const QRectF line = LineRect(caret_);
+        const bool start = event->matches(QKeySequence::SelectStartOfLine);
+        to = OffsetAt(QPointF(start ? line.left() - 1e6 : line.right() + 1e6, line.center().y()));
+    } else if (event->matches(QKeySequence::SelectStartOfDocument)) {
+        to = 0;
+    } else if (event->matches(QKeySequence::SelectEndOfDocument)) {
+        to = length;
+    } else if (event->matches(QKeySequence::SelectPreviousPage) || event->matches(QKeySequence::SelectNextPage)) {
+        // The caret keeps its place on the screen while the page turns under it.
+        EnsureVisible(caret_);
+        const QPointF at = PointOf(caret_);
+        const double line = layouts_.FirstLineHeight();
+        const double page = std::max(line, viewport()->height() - line);
+        const bool up = event->matches(QKeySequence::SelectPreviousPage);
+        const double top = ViewTop();
+        ScrollPixels(up ? -page : page);
+        const double moved = ViewTop() - top;
+        to = OffsetAt(at);
+        // At the top or the bottom of the page nothing scrolls: the caret goes
+        // to the start or the end.
+        if (std::abs(moved) < 0.5) to = up ? 0 : length;
+    } else {
+        return false;
+    }
+    caret_ = std::clamp(to, 0, length);
+    EnsureVisible(caret_);
+    viewport()->update();
+    return true;
+}
+
 void RichTextViewWidget::keyPressEvent(QKeyEvent* event) {
     const double line = layouts_.FirstLineHeight();
-    if (event->matches(QKeySequence::Copy)) {
+    if (ExtendSelectionByKey(event)) {
+        // done: the selection follows the caret
+    } else if (event->matches(QKeySequence::Copy)) {
         CopyToClipboard();
     } else if (event->matches(QKeySequence::SelectAll)) {
         selection_anchor_ = 0;
@@ -718,5 +805,9 @@ void RichTextViewWidget::contextMenuEvent(QContextMenuEvent* event) {
         viewport()->update();
     });
     all->setShortcut(QKeySequence::SelectAll);
+    if (extend_menu_) {
+        menu.addSeparator();
+        extend_menu_(menu);
+    }
     menu.exec(event->globalPos());
 }

@@ -32,6 +32,7 @@
 #include "dictionary/rich_text_view.h"
 #include "platform/rtf_reader.h"
 
+class QMenu;
 class QTextLayout;
 class QTextLine;
 
@@ -89,6 +90,12 @@ public:
     // The document coordinate of the top of the view, and of its end.
     double ViewTop() const;
     double DocumentHeight() const;
+    // The caret: the end of the selection that moves (the other is its anchor).
+    int Caret() const { return caret_; }
+
+    // Called with the right-click menu before it opens, to add the window's
+    // own items after the view's (copy, select all).
+    void SetContextMenuExtension(std::function<void(QMenu&)> extend) { extend_menu_ = std::move(extend); }
 
     // For the tests and the benchmarks: pieces, those whose height is exact
     // (laid out at the present width once), those kept laid out now, and the
@@ -147,6 +154,12 @@ private:
     void ScrollPixels(double dy);
     int WordStart(int offset) const;
     int WordEnd(int offset) const;
+    // Shift with a movement key: the caret moves, the anchor stays. Returns
+    // false for any other key.
+    bool ExtendSelectionByKey(const QKeyEvent* event);
+    // The caret's offset one display line up (-1) or down (+1), at the
+    // caret's x, scrolling so that the line is on the screen.
+    int OffsetOfLineStep(int direction);
     void StartSelectionFromMouse(QPointF point, bool extend);
     void ExtendDrag();  // the selection's end follows drag_point_
     void UpdatePointer(QPointF point);
@@ -170,6 +183,7 @@ private:
     bool word_drag_ = false;
     int word_drag_start_ = 0;
     int word_drag_end_ = 0;
+    std::function<void(QMenu&)> extend_menu_;
 
     std::vector<platform::RtfLink> links_;
     int pressed_link_ = -1;     // the link a left button press fell on

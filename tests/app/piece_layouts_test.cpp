@@ -2,9 +2,12 @@
 // full: whatever order pieces are laid out in, and whatever the cache drops,
 // the places and line counts the prefix sums give are those of the
 // reference; pieces of a long paragraph tile it, cut right after white
-// space; estimated heights of indented pages stay near the laid-out ones.
-// Offscreen; no data folder.
+// space; estimated heights of indented pages stay near the laid-out ones;
+// the take-over of pages of a great many fonts, paragraph formats and
+// colours costs work (counted, not timed) linear in the page and a bounded
+// number of questions to the font system. Offscreen; no data folder.
 #include <QApplication>
+#include <QFontDatabase>
 #include <QTest>
 #include <QTextLayout>
 
@@ -16,6 +19,7 @@
 #include "app/piece_layouts.h"
 #include "dictionary/page_text.h"
 #include "platform/rtf_reader.h"
+#include "tests/support/hostile_pages.h"
 
 namespace {
 
@@ -77,6 +81,10 @@ private slots:
     void aWidthChangeMakesEveryHeightAnEstimateAgain();
     void piecesOfALongParagraphStartRightAfterWhiteSpace();
     void estimatesOfIndentedPagesStayNearTheLaidOutHeights();
+    void manyFontsAskTheFontSystemABoundedNumberOfTimes();
+    void manyParagraphFormatsAreLookedUpByHash();
+    void manyColoursAreKeptEachWithoutFontWork();
+    void aListedFamilyIsAlwaysShownInItsOwnName();
 };
 
 void PieceLayoutsTest::prefixSumsMatchTheReferenceInAnyOrderOfLayout() {
@@ -234,6 +242,103 @@ void PieceLayoutsTest::estimatesOfIndentedPagesStayNearTheLaidOutHeights() {
         QVERIFY2(std::abs(estimated - laid_out) <= 0.25 * laid_out, qPrintable(what));
         QVERIFY2(std::abs(estimated_lines - laid_out_lines) <= 0.25 * laid_out_lines, qPrintable(what));
     }
+}
+
+namespace {
+
+struct TakenOver {
+    std::size_t runs = 0;        // runs of the model
+    std::size_t paragraphs = 0;  // paragraphs of the model
+    PieceLayouts::Work work;
+};
+
+TakenOver TakeOver(const std::string& rtf, PieceLayouts& layouts) {
+    platform::RtfDocument model = platform::ReadRtf(rtf);
+    TakenOver t;
+    t.paragraphs = model.paragraphs.size();
+    for (const auto& paragraph : model.paragraphs) t.runs += paragraph.runs.size();
+    layouts.Take(model, true, QApplication::font(), kViewWidth);
+    t.work = layouts.LastTakeOver();
+    return t;
+}
+
+}  // namespace
+
+// 200,000 fonts of as many families the font system does not know, one
+// letter each: every format is kept, but the font system is asked about a
+// number of fonts that does not grow with the page, and each format is
+// compared with a bounded number of others.
+void PieceLayoutsTest::manyFontsAskTheFontSystemABoundedNumberOfTimes() {
+    for (const int per_paragraph : {64, 0}) {
+        PieceLayouts small;
+        const TakenOver few = TakeOver(test_support::ManyFontsPage(2000, per_paragraph), small);
+        PieceLayouts layouts;
+        const TakenOver many = TakeOver(test_support::ManyFontsPage(200000, per_paragraph), layouts);
+        QCOMPARE(many.runs, std::size_t{200000});
+        QCOMPARE(layouts.CharFormatCount(), std::size_t{200000});
+        QCOMPARE(layouts.Text().Length(), 200000 + static_cast<int>(many.paragraphs) - 1);
+        QCOMPARE(many.work.font_queries, few.work.font_queries);
+        QVERIFY2(many.work.font_queries <= PieceLayouts::kUnlistedFamilies + 8, qPrintable(QString::number(many.work.font_queries)));
+        QVERIFY2(many.work.format_comparisons <= 10 * (many.runs + many.paragraphs),
+                 qPrintable(QString::number(many.work.format_comparisons)));
+        // The first families go to the font system to match; the rest are the view's font.
+        QCOMPARE(layouts.FormatAt(0).fontFamilies().toStringList(), QStringList{QStringLiteral("Family0")});
+        const int last = layouts.Text().Length() - 1;
+        QVERIFY(layouts.FormatAt(last).fontFamilies().toStringList().isEmpty());
+        // Drawn a screen at a time like any other page: the first and the last piece.
+        QVERIFY(layouts.LayoutOf(0).lineCount() >= 1);
+        QVERIFY(layouts.LayoutOf(layouts.Count() - 1).lineCount() >= 1);
+    }
+}
+
+// 300,000 paragraphs, each with indents and spacing of its own.
+void PieceLayoutsTest::manyParagraphFormatsAreLookedUpByHash() {
+    const int n = 300000;
+    PieceLayouts layouts;
+    const TakenOver t = TakeOver(test_support::ManyParagraphFormatsPage(n), layouts);
+    QVERIFY(t.paragraphs >= static_cast<std::size_t>(n));
+    QCOMPARE(layouts.ParagraphFormatCount(), static_cast<std::size_t>(n) + (t.paragraphs - n));
+    QVERIFY2(t.work.format_comparisons <= 4 * (t.runs + t.paragraphs), qPrintable(QString::number(t.work.format_comparisons)));
+    QVERIFY(t.work.font_queries <= 8);
+    // Each paragraph keeps its own format.
+    for (const std::size_t k : {std::size_t{0}, std::size_t{1}, std::size_t{12345}, std::size_t{n - 1}}) {
+        const platform::RtfParagraphFormat& f = layouts.ParagraphFormat(layouts.PieceOf(layouts.Text().ParagraphStarts()[k]));
+        QCOMPARE(f.left_indent, static_cast<int>(k % 30000));
+        QCOMPARE(f.right_indent, static_cast<int>(k / 30000));
+        QCOMPARE(f.space_before, static_cast<int>(k % 101));
+    }
+}
+
+void PieceLayoutsTest::manyColoursAreKeptEachWithoutFontWork() {
+    PieceLayouts layouts;
+    const TakenOver t = TakeOver(test_support::ManyColoursPage(200000), layouts);
+    QCOMPARE(t.runs, std::size_t{200000});
+    QCOMPARE(layouts.CharFormatCount(), std::size_t{60000});
+    QVERIFY(t.work.font_queries <= 8);
+    QVERIFY2(t.work.format_comparisons <= 10 * (t.runs + t.paragraphs), qPrintable(QString::number(t.work.format_comparisons)));
+    // Letter i (at offset i + i / 64, past the paragraph ends) has colour i of
+    // the table: red i & 255, green i >> 8.
+    for (const int i : {0, 300, 59999, 60300}) {
+        const int colour = i % 60000;
+        QCOMPARE(layouts.FormatAt(i + i / 64).foreground().color(), QColor(colour & 255, colour >> 8, 0));
+    }
+}
+
+// A family the font system lists is shown in its own name wherever it comes,
+// however many unknown families came before it.
+void PieceLayoutsTest::aListedFamilyIsAlwaysShownInItsOwnName() {
+    const QStringList listed = QFontDatabase::families();
+    if (listed.isEmpty()) QSKIP("the font system lists no family");
+    const std::string family = listed.first().toStdString();
+    std::string rtf = "{\\rtf1{\\fonttbl";
+    for (int i = 0; i < 200; ++i) rtf.append("{\\f").append(std::to_string(i)).append(" Unknown").append(std::to_string(i)).append(";}");
+    rtf.append("{\\f200 ").append(family).append(";}}");
+    for (int i = 0; i <= 200; ++i) rtf.append("{\\f").append(std::to_string(i)).append(" x}");
+    PieceLayouts layouts;
+    TakeOver(rtf + "}", layouts);
+    QCOMPARE(layouts.FormatAt(200).fontFamilies().toStringList(), QStringList{listed.first()});
+    QCOMPARE(layouts.FormatAt(PieceLayouts::kUnlistedFamilies - 1).fontFamilies().toStringList().size(), 1);
+    QVERIFY(layouts.FormatAt(PieceLayouts::kUnlistedFamilies).fontFamilies().toStringList().isEmpty());
 }
 
 QTEST_MAIN(PieceLayoutsTest)
