@@ -62,10 +62,13 @@ static_assert(sizeof(InflateWorkspace::DistanceTable) / 4 == kFastDistanceSlots)
 static_assert(sizeof(InflateWorkspace::FixedLiteralTable) / 4 == kFastFixedLiteralSlots);
 static_assert(sizeof(InflateWorkspace::FixedDistanceTable) / 4 == kFastFixedDistanceSlots);
 
-// Positions in InflateSpace->Window (AwkGbls.h): the window being filled is
+// Positions from InflateBase (AwkGbls.h): the window being filled is
 // [BlockWindowStart, Full()); when the block's position reaches Full() it is
 // written.
 constexpr std::uint32_t kFirst = kInflateHistory;
+// The room a window takes in the caller's stream: its 32768 bytes and what
+// the fast loop may store past them.
+constexpr std::int32_t kStreamWindowRoom = kWindowSize + static_cast<std::int32_t>(kInflateSlack);
 
 bool fast_path_enabled = true;
 
@@ -76,7 +79,7 @@ const HuffmanEntry kNoCodeTable[1] = {HuffmanEntry{kInvalidOp, 0, 0, nullptr}};
 // window position, the fixed tables, the workspace.
 TAwkGlobals& G = AwkGlobals;
 
-std::uint8_t* Window() { return G.InflateSpace->Window; }
+std::uint8_t* Window() { return G.InflateBase; }
 inline std::uint32_t Full() { return G.BlockWindowStart + kWindowSize; }
 
 // ---------------------------------------------------------------------------
@@ -134,22 +137,67 @@ bool Resolve(TZipCommon& c, const HuffmanEntry*& t) {
 // ---------------------------------------------------------------------------
 // Output.
 
+// Where the windows lie. Each entry starts in the workspace (InflateSpace->
+// Window, zeros for history). Once a full window has been written and the
+// caller's stream ends with it, later windows are decoded in the stream
+// itself (entry_io.h, StreamRoom), right after its last byte, the 32768
+// bytes before it being the history; writing a window is then only the
+// write's verdict, with no copy. Near the stream's limit, where a write may
+// be refused, decoding goes back to the workspace, so that such a write is
+// refused as it always was.
+
+// Places the next window after the stream's end, the overflow bytes (what the
+// fast loop decoded past the window just written) at its start, copied from
+// overflow_from unless they lie there already (nullptr). False when the
+// stream cannot take a window in place.
+bool PlaceWindowInStream(const std::uint8_t* overflow_from, std::uint32_t overflow) {
+    std::uint8_t* const room = StreamRoom(kStreamWindowRoom);
+    if (room == nullptr) return false;
+    if (overflow_from != nullptr) std::memcpy(room, overflow_from, overflow);
+    G.InflateBase = room - kFirst;
+    G.InflateInStream = true;
+    G.BlockWindowStart = kFirst;
+    G.BlockWindowPos = kFirst + overflow;
+    return true;
+}
+
 // Writes the full window [BlockWindowStart, Full()), folds it into
-// RunningCrc and starts the next window after it (moving the history down
-// when the array has no room for another). False when the write was refused;
-// the window is then left as it was.
+// RunningCrc and starts the next window after it (in the stream where it can
+// take it; in the workspace moving the history down when the array has no
+// room for another). False when the write was refused; the window is then
+// left as it was.
 bool WriteFullWindow() {
-    std::uint8_t* window = Window();
-    if (!WriteOutputBlock(window + G.BlockWindowStart, kWindowSize)) return false;
-    UpdateCrc32(window + G.BlockWindowStart, kWindowSize, G.RunningCrc);
-    G.BlockWindowStart += kWindowSize;
-    if (G.BlockWindowStart + kWindowSize > kInflateWindowEnd) {
-        // No room for the next window: the last 32768 bytes, and what the
-        // fast loop decoded past them, move down to be its history.
-        const std::uint32_t history = G.BlockWindowStart - kInflateHistory;
-        std::memmove(window, window + history, G.BlockWindowPos - history);
-        G.BlockWindowPos -= history;
-        G.BlockWindowStart = kFirst;
+    std::uint8_t* const full = Window() + G.BlockWindowStart;
+    const std::uint32_t overflow = G.BlockWindowPos - Full();
+    if (G.InflateInStream) {
+        // The room was there for the whole window: the write takes it.
+        StreamWritten(kWindowSize);
+        UpdateCrc32(full, kWindowSize, G.RunningCrc);
+        if (!PlaceWindowInStream(nullptr, overflow)) {
+            // Back to the workspace, the window just written as history (the
+            // stream's buffer is unchanged when it cannot give room).
+            std::memcpy(G.InflateSpace->Window, full, kWindowSize + overflow);
+            G.InflateBase = G.InflateSpace->Window;
+            G.InflateInStream = false;
+            G.BlockWindowStart = kFirst;
+            G.BlockWindowPos = kFirst + overflow;
+        }
+        G.WindowPos = 0;
+        return true;
+    }
+    if (!WriteOutputBlock(full, kWindowSize)) return false;
+    UpdateCrc32(full, kWindowSize, G.RunningCrc);
+    if (!PlaceWindowInStream(full + kWindowSize, overflow)) {
+        std::uint8_t* const window = Window();
+        G.BlockWindowStart += kWindowSize;
+        if (G.BlockWindowStart + kWindowSize > kInflateWindowEnd) {
+            // No room for the next window: the last 32768 bytes, and what the
+            // fast loop decoded past them, move down to be its history.
+            const std::uint32_t history = G.BlockWindowStart - kInflateHistory;
+            std::memmove(window, window + history, G.BlockWindowPos - history);
+            G.BlockWindowPos -= history;
+            G.BlockWindowStart = kFirst;
+        }
     }
     G.WindowPos = 0;
     return true;
@@ -170,8 +218,9 @@ bool FlushCodes(TZipCommon& c) {
 // repeats the pattern), writing the window each time it fills. False when
 // that write failed.
 bool CopyMatch(TZipCommon& c, std::uint32_t distance, std::uint32_t n) {
-    std::uint8_t* window = Window();
     while (n > 0) {
+        // A window write may place the next window elsewhere.
+        std::uint8_t* const window = Window();
         std::uint32_t w = G.BlockWindowPos;
         const std::uint32_t m = std::min(n, Full() - w);
         const std::uint8_t* from = window + w - distance;
@@ -244,6 +293,7 @@ static_assert(kInflateSlack >= 2 + 258 + 15);
 enum class Stop {
     kCareful,     // the careful way must take the next code
     kEndOfBlock,  // the end-of-block code was taken
+    kWindowFull,  // the window is full: written, the loop may go on
 };
 
 // Decodes codes while the margins hold. Leaves the bit buffer and the block's
@@ -355,6 +405,7 @@ enum class Stop {
 #undef DICT_REFILL
 #undef DICT_TAKE
 
+    if (stop == Stop::kCareful && out >= out_full) stop = Stop::kWindowFull;
     TakeInputBytes(c, static_cast<std::int32_t>(in - start));
     G.BitBuffer = LowBits(b, k);  // k <= 63
     G.BitCount = k;
@@ -419,30 +470,62 @@ Step CarefulCode(TZipCommon& c, const HuffmanEntry* tl, const HuffmanEntry* td, 
 // The block has ended normally: its bytes are the window's to write.
 void EndBlock() { G.WindowPos = static_cast<std::int32_t>(G.BlockWindowPos - G.BlockWindowStart); }
 
-// InflateCodes with the careful tables (tl, td, bl, bd) and the fast loop's
-// (none when the fast way is off).
-bool DecodeCodes(TZipCommon& component, const HuffmanEntry* tl, const HuffmanEntry* td, std::int32_t bl,
-                 std::int32_t bd, const std::uint32_t* fast_literal, const std::uint32_t* fast_distance) {
-    // A code with no symbols has no table; every look-up in it is invalid.
-    if (tl == nullptr) {
-        tl = kNoCodeTable;
-        bl = 0;
-    }
-    if (td == nullptr) {
-        td = kNoCodeTable;
-        bd = 0;
-    }
-    const unsigned lit_bits = static_cast<unsigned>(bl);
-    const unsigned dist_bits = static_cast<unsigned>(bd);
+// The careful tables of a block: given, or (a dynamic block) built from the
+// block's code lengths when the careful way first takes a code, since the fast
+// loop takes nearly all of them. The lengths were judged when the block began
+// (CheckCodeLengths), so the build only makes the tables.
+struct CarefulTables {
+    const HuffmanEntry* literal = nullptr;
+    const HuffmanEntry* distance = nullptr;
+    std::int32_t literal_bits = 0;
+    std::int32_t distance_bits = 0;
+    const std::uint16_t* lengths = nullptr;  // not yet built while set
+    std::uint32_t literal_count = 0;
+    std::uint32_t distance_count = 0;
+};
+
+void BuildCarefulTables(TZipCommon& component, CarefulTables& tables) {
+    if (tables.lengths == nullptr) return;
+    HuffmanEntry* literal = nullptr;
+    std::int32_t bl = 9;
+    BuildHuffmanTable(component, tables.lengths, tables.literal_count, 257, LengthBase, LengthExtraBits, literal, bl);
+    HuffmanEntry* distance = nullptr;
+    std::int32_t bd = 6;
+    BuildHuffmanTable(component, tables.lengths + tables.literal_count, tables.distance_count, 0, DistanceBase,
+                      DistanceExtraBits, distance, bd);
+    tables = CarefulTables{literal, distance, bl, bd};
+}
+
+// Is the input buffer short of what the fast loop needs while the archive
+// holds more of the entry's data?
+bool InputRunsShort(const TZipCommon& c) {
+    const std::int32_t held = AwkGlobals.InputCount - static_cast<std::int32_t>(AwkGlobals.InputPos);
+    return held < kFastInput && c.CompressedLeft > held;
+}
+
+// InflateCodes with the careful tables and the fast loop's (none when the
+// fast way is off).
+bool DecodeCodes(TZipCommon& component, CarefulTables& careful, const std::uint32_t* fast_literal,
+                 const std::uint32_t* fast_distance) {
     for (;;) {
         if (fast_literal != nullptr) {
+            // The fast loop goes on across the end of a refill: the rest of
+            // the entry's data is read after the bytes still held.
+            if (InputRunsShort(component)) TopUpInput(component);
             const Stop stop = FastCodes(component, fast_literal, fast_distance);
             if (G.BlockWindowPos >= Full() && !FlushCodes(component)) return true;
             if (stop == Stop::kEndOfBlock) {
                 EndBlock();
                 return false;
             }
+            if (stop == Stop::kWindowFull) continue;
         }
+        BuildCarefulTables(component, careful);
+        // A code with no symbols has no table; every look-up in it is invalid.
+        const HuffmanEntry* tl = careful.literal != nullptr ? careful.literal : kNoCodeTable;
+        const HuffmanEntry* td = careful.distance != nullptr ? careful.distance : kNoCodeTable;
+        const unsigned lit_bits = careful.literal != nullptr ? static_cast<unsigned>(careful.literal_bits) : 0;
+        const unsigned dist_bits = careful.distance != nullptr ? static_cast<unsigned>(careful.distance_bits) : 0;
         switch (CarefulCode(component, tl, td, lit_bits, dist_bits)) {
             case Step::kNext:
                 break;
@@ -481,9 +564,11 @@ void FlushStored(TZipCommon& c) {
 // flush of DecodeEntry writes them from.
 struct WorkspaceRelease {
     ~WorkspaceRelease() {
-        if (G.InflateSpace && G.OutputWindow && G.WindowPos > 0)
-            std::memcpy(G.OutputWindow.get(), G.InflateSpace->Window + G.BlockWindowStart,
+        if (G.InflateBase != nullptr && G.OutputWindow && G.WindowPos > 0)
+            std::memcpy(G.OutputWindow.get(), G.InflateBase + G.BlockWindowStart,
                         static_cast<std::size_t>(G.WindowPos));
+        G.InflateBase = nullptr;
+        G.InflateInStream = false;
         G.InflateSpace.reset();
     }
 };
@@ -502,7 +587,8 @@ void FreeHuffmanTables() {
 
 bool InflateCodes(TZipCommon& component, const HuffmanEntry* tl, const HuffmanEntry* td, std::int32_t bl,
                   std::int32_t bd) {
-    return DecodeCodes(component, tl, td, bl, bd, nullptr, nullptr);
+    CarefulTables careful{tl, td, bl, bd};
+    return DecodeCodes(component, careful, nullptr, nullptr);
 }
 
 bool InflateStored(TZipCommon& component) {
@@ -523,9 +609,10 @@ bool InflateStored(TZipCommon& component) {
         Drop(16);
     }
 
-    std::uint8_t* window = Window();
     std::uint32_t left = length;
     while (left > 0) {
+        // A window write may place the next window elsewhere.
+        std::uint8_t* const window = Window();
         if (G.BitCount >= 8) {
             window[G.BlockWindowPos++] = static_cast<std::uint8_t>(G.BitBuffer);
             if (G.BlockWindowPos == Full()) FlushStored(component);
@@ -593,9 +680,8 @@ bool InflateFixed(TZipCommon& component) {
         fast_literal = space.FixedLiteralTable;
         fast_distance = space.FixedDistanceTable;
     }
-    if (DecodeCodes(component, g.FixedLiteralTable, g.FixedDistanceTable, g.FixedLiteralWidth, g.FixedDistanceWidth,
-                    fast_literal, fast_distance))
-        RaiseEntryError(component, kMsgBadBlock);
+    CarefulTables careful{g.FixedLiteralTable, g.FixedDistanceTable, g.FixedLiteralWidth, g.FixedDistanceWidth};
+    if (DecodeCodes(component, careful, fast_literal, fast_distance)) RaiseEntryError(component, kMsgBadBlock);
     return true;
 }
 
@@ -669,14 +755,13 @@ bool InflateDynamic(TZipCommon& component) {
     }
     FreeHuffmanTables();
 
-    HuffmanEntry* literal = nullptr;
-    std::int32_t bl = 9;
-    if (BuildHuffmanTable(component, lengths, nl, 257, LengthBase, LengthExtraBits, literal, bl) != 0)
-        RaiseEntryError(component, kMsgIncompleteCodeSet);
-    HuffmanEntry* distance = nullptr;
-    std::int32_t bd = 6;
-    if (BuildHuffmanTable(component, lengths + nl, nd, 0, DistanceBase, DistanceExtraBits, distance, bd) != 0)
-        RaiseEntryError(component, kMsgIncompleteCodeSet);
+    // Judged now, built when the careful way needs them.
+    if (CheckCodeLengths(lengths, nl) != 0) RaiseEntryError(component, kMsgIncompleteCodeSet);
+    if (CheckCodeLengths(lengths + nl, nd) != 0) RaiseEntryError(component, kMsgIncompleteCodeSet);
+    CarefulTables careful;
+    careful.lengths = lengths;
+    careful.literal_count = nl;
+    careful.distance_count = nd;
     const std::uint32_t* fast_literal = nullptr;
     const std::uint32_t* fast_distance = nullptr;
     if (fast_path_enabled) {
@@ -688,8 +773,7 @@ bool InflateDynamic(TZipCommon& component) {
         fast_literal = space.LiteralTable;
         fast_distance = space.DistanceTable;
     }
-    if (DecodeCodes(component, literal, distance, bl, bd, fast_literal, fast_distance))
-        RaiseEntryError(component, kMsgIncompleteCodeSet);
+    if (DecodeCodes(component, careful, fast_literal, fast_distance)) RaiseEntryError(component, kMsgIncompleteCodeSet);
     FreeHuffmanTables();
     return true;
 }
@@ -726,6 +810,8 @@ void Inflate(TZipCommon& component) {
     try {
         g.InflateSpace.reset(new (std::nothrow) InflateWorkspace);
         if (!g.InflateSpace) RaiseEntryError(component, kMsgOutOfMemory);
+        g.InflateBase = g.InflateSpace->Window;
+        g.InflateInStream = false;
         std::memset(g.InflateSpace->Window, 0, kInflateHistory);
         bool last = false;
         while (InflateBlock(component, last) && !last && !component.Cancel) {

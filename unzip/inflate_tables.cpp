@@ -190,6 +190,25 @@ int BuildHuffmanTable(TZipCommon& component, const std::uint16_t* lengths, std::
     return (y != 0 && kmax != 1) ? 1 : 0;
 }
 
+int CheckCodeLengths(const std::uint16_t* lengths, std::uint32_t n) {
+    std::uint32_t count[kMaxCodeLength + 1] = {};
+    for (std::uint32_t v = 0; v < n; ++v) ++count[lengths[v]];
+    if (count[0] == n) return 0;
+    int kmin = 1;
+    while (count[kmin] == 0) ++kmin;
+    int kmax = kMaxCodeLength;
+    while (count[kmax] == 0) --kmax;
+    std::int32_t y = 1 << kmin;
+    for (int len = kmin; len < kmax; ++len) {
+        y -= static_cast<std::int32_t>(count[len]);
+        if (y < 0) return 2;
+        y <<= 1;
+    }
+    y -= static_cast<std::int32_t>(count[kmax]);
+    if (y < 0) return 2;
+    return (y != 0 && kmax != 1) ? 1 : 0;
+}
+
 namespace {
 
 constexpr int kMaxDeflateLength = 15;
