@@ -67,17 +67,6 @@ std::int32_t RefillInputInto(TZipCommon& component, std::uint8_t* destination) {
 
 void RefillInput(TZipCommon& component) { RefillInputInto(component, G.InputBuffer.get()); }
 
-void TopUpInput(TZipCommon& component) {
-    if (!G.InputBuffer) return;
-    const std::int32_t held = std::max<std::int32_t>(0, G.InputCount - static_cast<std::int32_t>(G.InputPos));
-    // CompressedLeft counts the held bytes too; the rest is still in the archive.
-    const std::int32_t unread = component.CompressedLeft - held;
-    if (unread <= 0 || held >= kWindowSize) return;
-    std::memmove(G.InputBuffer.get(), G.InputBuffer.get() + G.InputPos, static_cast<std::size_t>(held));
-    G.InputPos = 0;
-    G.InputCount = held + ReadArchive(component, G.InputBuffer.get() + held, std::min(unread, kWindowSize - held));
-}
-
 std::uint8_t* StreamRoom(std::int32_t count) {
     if (G.OutputStream == nullptr || count < 0 || G.WriteRoutine.target<TStreamWriteRoutine>() == nullptr)
         return nullptr;
