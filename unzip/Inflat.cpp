@@ -281,14 +281,15 @@ inline std::uint32_t Look(const std::uint32_t* table, unsigned bits, std::uint64
 //    at most 7; a pass refills at most twice. With 16 silent bytes left at
 //    its start, both loads lie within them.
 //  - Output. A pass stores at most 2 + 258 bytes and starts only below the
-//    end of the window being filled, and a copy writes whole 8- or 16-byte
-//    words, up to 15 bytes past its end: all within the slack past the
-//    array's last window (kInflateSlack). A pass that reaches the window's
+//    end of the window being filled, and a copy writes its first 32 bytes
+//    whatever its length and then whole 8- or 16-byte words, so up to 29
+//    bytes past its end: all within the slack past the window being filled
+//    (kInflateSlack, in the workspace and in the stream's room alike). A pass that reaches the window's
 //    end ends the loop, and the window is written before anything else
 //    happens: the bytes past its end and the bits taken for them were read
 //    silently, so the write keeps its place among the reads.
 constexpr std::ptrdiff_t kFastInput = 16;
-static_assert(kInflateSlack >= 2 + 258 + 15);
+static_assert(kInflateSlack >= 2 + 258 + 29);
 
 enum class Stop {
     kCareful,     // the careful way must take the next code
@@ -377,27 +378,57 @@ enum class Stop {
         // Distances reach at most 32768 back, and out is at least kFirst.
         const std::uint8_t* from = out - distance;
         std::uint8_t* const end = out + n;
+        // Most matches are short: the first 32 bytes are copied whatever the
+        // length, with no branch on it, and only longer ones loop.
         if (distance >= 16) {
-            do {
-                std::memcpy(out, from, 16);
-                out += 16;
-                from += 16;
-            } while (out < end);
+            std::memcpy(out, from, 16);
+            std::memcpy(out + 16, from + 16, 16);
+            if (n > 32) {
+                out += 32;
+                from += 32;
+                do {
+                    std::memcpy(out, from, 16);
+                    out += 16;
+                    from += 16;
+                } while (out < end);
+            }
         } else if (distance >= 8) {
-            do {
-                std::memcpy(out, from, 8);
-                out += 8;
-                from += 8;
-            } while (out < end);
+            std::memcpy(out, from, 8);
+            std::memcpy(out + 8, from + 8, 8);
+            std::memcpy(out + 16, from + 16, 8);
+            std::memcpy(out + 24, from + 24, 8);
+            if (n > 32) {
+                out += 32;
+                from += 32;
+                do {
+                    std::memcpy(out, from, 8);
+                    out += 8;
+                    from += 8;
+                } while (out < end);
+            }
         } else if (distance == 1) {
             const std::uint64_t pattern = 0x0101010101010101ull * *from;
-            do {
-                std::memcpy(out, &pattern, 8);
-                out += 8;
-            } while (out < end);
+            std::memcpy(out, &pattern, 8);
+            std::memcpy(out + 8, &pattern, 8);
+            std::memcpy(out + 16, &pattern, 8);
+            std::memcpy(out + 24, &pattern, 8);
+            if (n > 32) {
+                out += 32;
+                do {
+                    std::memcpy(out, &pattern, 8);
+                    out += 8;
+                } while (out < end);
+            }
         } else {
+            // 2 to 7 back: each word stored is right in its first distance
+            // bytes (the rest is not yet written where it was loaded), and the
+            // next word starts there.
             do {
-                *out++ = *from++;
+                std::uint64_t word;
+                std::memcpy(&word, from, 8);
+                std::memcpy(out, &word, 8);
+                out += distance;
+                from += distance;
             } while (out < end);
         }
         out = end;
