@@ -55,6 +55,8 @@ public:
     // yields nothing and a write fills the gap with zero bytes.
     void SetPosition(std::size_t position) { position_ = position; }
     void Clear();
+    // Size and position 0, the buffer kept for the writes to come.
+    void Empty() { size_ = position_ = 0; }
 
     std::size_t Limit() const { return limit_; }
     void SetLimit(std::size_t limit) { limit_ = limit; }

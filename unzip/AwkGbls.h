@@ -149,6 +149,7 @@ struct TAwkGlobals {
     std::uint16_t InputPos = 0;                   // next unread byte of InputBuffer
     std::int32_t InputCount = 0;                  // valid bytes in InputBuffer; 0 when empty
     bool DecryptInput = false;                    // every refill is decrypted in place
+    bool InputEnded = false;                      // a read ahead found the data's end: refills read nothing
     std::unique_ptr<std::uint8_t[]> OutputWindow; // kBufferSize bytes; first kWindowSize in use
     std::int32_t WindowPos = 0;                   // bytes not yet written = next store position
     std::int32_t OutputCount = 0;                 // bytes stored through PutOutputByte for this entry

@@ -527,12 +527,22 @@ void BuildCarefulTables(TZipCommon& component, CarefulTables& tables) {
     tables = CarefulTables{literal, distance, bl, bd};
 }
 
+// Is the input buffer short of what the fast loop needs while the archive
+// holds more of the entry's data?
+bool InputRunsShort(const TZipCommon& c) {
+    const std::int32_t held = AwkGlobals.InputCount - static_cast<std::int32_t>(AwkGlobals.InputPos);
+    return held < kFastInput && c.CompressedLeft > held;
+}
+
 // InflateCodes with the careful tables and the fast loop's (none when the
 // fast way is off).
 bool DecodeCodes(TZipCommon& component, CarefulTables& careful, const std::uint32_t* fast_literal,
                  const std::uint32_t* fast_distance) {
     for (;;) {
         if (fast_literal != nullptr) {
+            // The fast loop goes on across the end of a refill: the rest of
+            // the entry's data is read after the bytes still held.
+            if (InputRunsShort(component)) TopUpInput(component);
             const Stop stop = FastCodes(component, fast_literal, fast_distance);
             if (G.BlockWindowPos >= Full() && !FlushCodes(component)) return true;
             if (stop == Stop::kEndOfBlock) {

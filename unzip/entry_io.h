@@ -40,6 +40,13 @@ void RefillInput(TZipCommon& component);
 // lesser of CompressedLeft and 32768) instead of InputBuffer; returns the
 // bytes read, InputCount and InputPos as after RefillInput.
 std::int32_t RefillInputInto(TZipCommon& component, std::uint8_t* destination);
+// Moves the bytes of InputBuffer not yet taken to its start and reads the
+// entry's data that follows them after them, up to 32768 bytes in all, as
+// the refills would read it when these bytes are used up: the same bytes in
+// the same order, only read sooner (a read that fails then fails at the
+// next refill as well). Lets a decoder that takes bytes ahead of need go on
+// past the end of a refill.
+void TopUpInput(TZipCommon& component);
 
 // The next byte of InputBuffer, refilling it when it is used up; -1 when the
 // archive yields no more bytes.

@@ -75,6 +75,7 @@ EntryDecodeScope::EntryDecodeScope(TZipCommon& component, bool encrypted) {
     G.NeedFirstByte = true;
     G.InputPos = 0;
     G.InputCount = 0;
+    G.InputEnded = false;
     G.OutputCount = 0;
     G.WindowPos = 0;
     // The walk has read and checked the encryption header already.
