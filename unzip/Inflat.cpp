@@ -271,24 +271,26 @@ inline std::uint32_t Look(const std::uint32_t* table, unsigned bits, std::uint64
 // Margins of the fast loop. A pass decodes at most three literals, or at most
 // two literals and one length/distance pair, or at most two literals and the
 // end of the block.
-//  - Bits. The loop keeps at least 56 bits held at the start of each pass
-//    (every pass ends with a refill, after which it takes nothing). A literal
-//    takes at most 15 bits, so three take at most 45, and the look-up of the
-//    next code after two has at least 26; before a pair the loop refills
-//    again, and a pair takes at most 15 + 5 + 15 + 13 = 48. So no look-up or
-//    extraction runs short of bits.
+//  - Bits. The loop holds at least 56 bits at the start of each pass and
+//    after each refill. A code is looked up, and a literal, a length or a
+//    distance taken, with at least 56 - 15 = 41 bits held; each literal, the
+//    length with its extra bits, and the distance with its extra bits take
+//    at most 15, 15 + 5 and 15 + 13 bits, and each is followed by a refill.
+//    So no look-up or extraction runs short of bits.
 //  - Input. A refill loads 8 bytes at the read position and advances it by
-//    at most 7; a pass refills at most twice. With 16 silent bytes left at
-//    its start, both loads lie within them.
+//    at most 7; a pass refills at most four times (after two literals, after
+//    the length and after the distance). With 32 silent bytes left at its
+//    start, every load lies within them (the last ends 3 * 7 + 8 bytes on).
 //  - Output. A pass stores at most 2 + 258 bytes and starts only below the
 //    end of the window being filled, and a copy writes its first 32 bytes
 //    whatever its length and then whole 8- or 16-byte words, so up to 29
 //    bytes past its end: all within the slack past the window being filled
-//    (kInflateSlack, in the workspace and in the stream's room alike). A pass that reaches the window's
-//    end ends the loop, and the window is written before anything else
-//    happens: the bytes past its end and the bits taken for them were read
-//    silently, so the write keeps its place among the reads.
-constexpr std::ptrdiff_t kFastInput = 16;
+//    (kInflateSlack, in the workspace and in the stream's room alike). A pass
+//    that reaches the window's end ends the loop, and the window is written
+//    before anything else happens: the bytes past its end and the bits taken
+//    for them were read silently, so the write keeps its place among the
+//    reads.
+constexpr std::ptrdiff_t kFastInput = 32;
 static_assert(kInflateSlack >= 2 + 258 + 29);
 
 enum class Stop {
@@ -332,25 +334,26 @@ enum class Stop {
     DICT_REFILL();
     std::uint32_t e = Look(tl, kFastLiteralBits, b);
     while (in <= in_last && out < out_full) {
+        // Each literal's next code is looked up with the bits held, and the
+        // refill follows while that slot loads: it adds bits above them only.
         if (e & kFastLiteral) {
             DICT_TAKE(Take(e));
             *out++ = static_cast<std::uint8_t>(e >> 16);
             e = Look(tl, kFastLiteralBits, b);
+            DICT_REFILL();
             if (e & kFastLiteral) {
                 DICT_TAKE(Take(e));
                 *out++ = static_cast<std::uint8_t>(e >> 16);
                 e = Look(tl, kFastLiteralBits, b);
+                DICT_REFILL();
                 if (e & kFastLiteral) {
                     DICT_TAKE(Take(e));
                     *out++ = static_cast<std::uint8_t>(e >> 16);
-                    DICT_REFILL();
                     e = Look(tl, kFastLiteralBits, b);
+                    DICT_REFILL();
                     continue;
                 }
             }
-            // e was looked up with at least 26 bits held; the refill adds
-            // bits above them only.
-            DICT_REFILL();
         }
         if (e & (kFastEndOfBlock | kFastInvalid)) {
             if (e & kFastEndOfBlock) {
@@ -366,14 +369,17 @@ enum class Stop {
         const std::uint32_t d_entry = Look(td, kFastDistanceBits, b >> length_bits);
         if (d_entry & kFastInvalid) break;
         DICT_TAKE(length_bits);
+        // Refilled while the distance slot loads: the bits it adds lie above
+        // those the distance takes.
+        DICT_REFILL();
         const unsigned distance_bits = Take(d_entry);
         const std::uint32_t distance =
             (d_entry >> 16) + static_cast<std::uint32_t>(LowBits(b, distance_bits) >> CodeLength(d_entry));
         DICT_TAKE(distance_bits);
         // The next code is looked up before the copy, so that its load does
-        // not wait for the copy's stores.
-        DICT_REFILL();
+        // not wait for the copy's stores, and before the refill.
         e = Look(tl, kFastLiteralBits, b);
+        DICT_REFILL();
 
         // Distances reach at most 32768 back, and out is at least kFirst.
         const std::uint8_t* from = out - distance;
