@@ -741,12 +741,35 @@ bool InflateDynamic(TZipCommon& component) {
     }
     for (std::uint32_t j = nb; j < 19; ++j) lengths[CodeLengthOrder[j]] = 0;
 
-    std::int32_t width = 7;
-    HuffmanEntry* table = nullptr;
-    if (BuildHuffmanTable(component, lengths, 19, 19, nullptr, nullptr, table, width) != 0)
-        RaiseEntryError(component, kMsgIncompleteCodeSet);
-    const HuffmanEntry* code_lengths = table != nullptr ? table : kNoCodeTable;
-    const unsigned cl_bits = static_cast<unsigned>(width);
+    // A complete code-length code (the usual one) is one level of at most 7
+    // index bits, built here on the stack; the other codes BuildHuffmanTable
+    // accepts (one code of length 1, or none) keep its table and its
+    // invalid slots.
+    if (CheckCodeLengths(lengths, 19) != 0) RaiseEntryError(component, kMsgIncompleteCodeSet);
+    HuffmanEntry local[1u << 7];
+    const HuffmanEntry* code_lengths = nullptr;
+    unsigned cl_bits = 0;
+    std::uint32_t used = 0;
+    unsigned longest = 0;
+    for (std::uint32_t v = 0; v < 19; ++v) {
+        if (lengths[v] != 0) ++used;
+        longest = std::max<unsigned>(longest, lengths[v]);
+    }
+    if (used >= 2) {
+        std::uint32_t slots[1u << 7];
+        BuildFastTable(lengths, 19, 19, nullptr, nullptr, longest, slots, std::size(slots));
+        for (std::uint32_t j = 0; j < (1u << longest); ++j)
+            local[j] = HuffmanEntry{kLiteralOp, static_cast<std::uint8_t>(slots[j] & 0xFF),
+                                    static_cast<std::uint16_t>(slots[j] >> 16), nullptr};
+        code_lengths = local;
+        cl_bits = longest;
+    } else {
+        std::int32_t width = 7;
+        HuffmanEntry* table = nullptr;
+        BuildHuffmanTable(component, lengths, 19, 19, nullptr, nullptr, table, width);
+        code_lengths = table != nullptr ? table : kNoCodeTable;
+        cl_bits = static_cast<unsigned>(width);
+    }
 
     const std::uint32_t total = nl + nd;
     std::uint32_t i = 0;
