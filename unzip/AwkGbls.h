@@ -149,6 +149,12 @@ struct TAwkGlobals {
     std::uint16_t InputPos = 0;                   // next unread byte of InputBuffer
     std::int32_t InputCount = 0;                  // valid bytes in InputBuffer; 0 when empty
     bool DecryptInput = false;                    // every refill is decrypted in place
+    // A write of the entry was refused (the caller's stream is at its size
+    // bound): 25136 has been made known once, and the entry ends there; no
+    // later report (a code error of the cut block, a second flush, the CRC
+    // check) is made as if the data were damaged. Set up by DecodeEntry,
+    // read by the walk after it.
+    bool OutputRefused = false;
     bool InputEnded = false;                      // a read ahead found the data's end: refills read nothing
     std::unique_ptr<std::uint8_t[]> OutputWindow; // kBufferSize bytes; first kWindowSize in use
     std::int32_t WindowPos = 0;                   // bytes not yet written = next store position

@@ -591,6 +591,13 @@ void GiveBackHeldBytes(TZipCommon& c) {
     G.BitCount = 0;
 }
 
+// The codes of a block stopped early: the block raises code, unless a write
+// was refused (25136 reported), which ends the entry with that report alone.
+[[noreturn]] void CodesStopped(TZipCommon& c, std::int32_t code) {
+    if (G.OutputRefused) throw E_RAISE(MessageText(kMsgWriteError));
+    RaiseEntryError(c, code);
+}
+
 // A stored block's window is full: written, or 25136 raised.
 void FlushStored(TZipCommon& c) {
     if (!WriteFullWindow()) RaiseEntryError(c, kMsgWriteError);
@@ -718,7 +725,7 @@ bool InflateFixed(TZipCommon& component) {
         fast_distance = space.FixedDistanceTable;
     }
     CarefulTables careful{g.FixedLiteralTable, g.FixedDistanceTable, g.FixedLiteralWidth, g.FixedDistanceWidth};
-    if (DecodeCodes(component, careful, fast_literal, fast_distance)) RaiseEntryError(component, kMsgBadBlock);
+    if (DecodeCodes(component, careful, fast_literal, fast_distance)) CodesStopped(component, kMsgBadBlock);
     return true;
 }
 
@@ -833,7 +840,7 @@ bool InflateDynamic(TZipCommon& component) {
         fast_literal = space.LiteralTable;
         fast_distance = space.DistanceTable;
     }
-    if (DecodeCodes(component, careful, fast_literal, fast_distance)) RaiseEntryError(component, kMsgIncompleteCodeSet);
+    if (DecodeCodes(component, careful, fast_literal, fast_distance)) CodesStopped(component, kMsgIncompleteCodeSet);
     FreeHuffmanTables();
     return true;
 }

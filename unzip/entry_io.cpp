@@ -165,7 +165,9 @@ std::int32_t ReadBits(TZipCommon& component, std::uint8_t n) {
 bool WriteOutputBlock(const std::uint8_t* buffer, std::int32_t count) {
     if (!G.WriteRoutine) return false;
     std::int32_t written = count;
-    return G.WriteRoutine(buffer, written);
+    if (G.WriteRoutine(buffer, written)) return true;
+    G.OutputRefused = true;
+    return false;
 }
 
 void PutOutputByte(TZipCommon& component, std::uint8_t b) {

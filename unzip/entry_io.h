@@ -158,7 +158,8 @@ inline std::int32_t ReadBitsFast(TZipCommon& component, std::uint8_t n) {
 
 // --- output -----------------------------------------------------------------
 
-// Hands count bytes to the write routine; true when all were written.
+// Hands count bytes to the write routine; true when all were written, else
+// OutputRefused is set.
 bool WriteOutputBlock(const std::uint8_t* buffer, std::int32_t count);
 
 // Stores b at WindowPos, counts it in OutputCount, and flushes a full window.

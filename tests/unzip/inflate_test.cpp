@@ -559,16 +559,17 @@ std::vector<FailureCase> FailureCases() {
         for (unsigned char c : data) symbols.push_back(Lit(c));
         symbols.push_back(End());
         FixedBlock(f, true, symbols);
-        cases.push_back({"write fails while fixed codes fill the window", f.Finish(), data,
-                         {kMsgWriteError, kMsgBadBlock}, 1000});
+        // The refusal is the one report: the block it cuts is not reported
+        // as damaged.
+        cases.push_back({"write fails while fixed codes fill the window", f.Finish(), data, {kMsgWriteError}, 1000});
         std::vector<unsigned> lit(257, 9);
         for (unsigned i = 0; i < 255; ++i) lit[i] = 8;  // 255/256 + 2/512 = complete
         lit[255] = 9;
         lit[256] = 9;
         BitWriter d;
         DynamicBlock(d, true, lit, {1}, symbols);
-        cases.push_back({"write fails while dynamic codes fill the window", d.Finish(), data,
-                         {kMsgWriteError, kMsgIncompleteCodeSet}, 1000});
+        cases.push_back({"write fails while dynamic codes fill the window", d.Finish(), data, {kMsgWriteError},
+                         1000});
     }
     return cases;
 }
