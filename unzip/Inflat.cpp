@@ -556,6 +556,8 @@ bool DecodeCodes(TZipCommon& component, CarefulTables& careful, const std::uint3
                 return false;
             }
             if (stop == Stop::kWindowFull) continue;
+            // Stopped at the end of the input in hand: on with the next.
+            if (InputRunsShort(component) && TopUpInput(component)) continue;
         }
         BuildCarefulTables(component, careful);
         // A code with no symbols has no table; every look-up in it is invalid.

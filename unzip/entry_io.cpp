@@ -68,21 +68,22 @@ std::int32_t RefillInputInto(TZipCommon& component, std::uint8_t* destination) {
 
 void RefillInput(TZipCommon& component) { RefillInputInto(component, G.InputBuffer.get()); }
 
-void TopUpInput(TZipCommon& component) {
-    if (!G.InputBuffer) return;
+bool TopUpInput(TZipCommon& component) {
+    if (!G.InputBuffer) return false;
     const std::int32_t held = std::max<std::int32_t>(0, G.InputCount - static_cast<std::int32_t>(G.InputPos));
     // CompressedLeft counts the held bytes too; the rest is still in the archive.
     const std::int32_t unread = component.CompressedLeft - held;
-    if (unread <= 0 || held >= kWindowSize) return;
+    if (unread <= 0 || held >= kWindowSize) return false;
     std::memmove(G.InputBuffer.get(), G.InputBuffer.get() + G.InputPos, static_cast<std::size_t>(held));
     G.InputPos = 0;
     G.InputCount = held;
-    if (G.InputEnded) return;
+    if (G.InputEnded) return false;
     const std::int32_t got = ReadArchive(component, G.InputBuffer.get() + held, std::min(unread, kWindowSize - held));
     G.InputCount = held + got;
     // A read that yields nothing ends the data after the bytes held, as the
     // refill after them would have found.
     if (got == 0) G.InputEnded = true;
+    return got > 0;
 }
 
 std::uint8_t* StreamRoom(std::int32_t count) {

@@ -46,7 +46,8 @@ std::int32_t RefillInputInto(TZipCommon& component, std::uint8_t* destination);
 // the same order, only read sooner (a read that fails then fails at the
 // next refill as well). Lets a decoder that takes bytes ahead of need go on
 // past the end of a refill.
-void TopUpInput(TZipCommon& component);
+// True when it read bytes.
+bool TopUpInput(TZipCommon& component);
 
 // The next byte of InputBuffer, refilling it when it is used up; -1 when the
 // archive yields no more bytes.
