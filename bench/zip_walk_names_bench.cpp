@@ -24,7 +24,7 @@
 
 #include "platform/memory_stream.h"
 #include "unzip/UnZIP.h"
-#include "unzip/file_helpers.h"
+#include "unzip/file_spec_match.h"
 
 namespace {
 
