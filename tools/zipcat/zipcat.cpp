@@ -23,6 +23,7 @@
 #include "platform/codepage.h"
 #include "platform/memory_stream.h"
 #include "platform/shown_text.h"
+#include "platform/size_text.h"
 #include "unzip/AwkGbls.h"
 #include "unzip/UnZIP.h"
 #include "unzip/detect.h"
@@ -104,16 +105,6 @@ void PrintError(const std::string& name, const std::string& text, std::int32_t c
     std::cerr << "zipcat: " << Shown(name) << ": " << text << " (" << code << ")\n";
 }
 
-std::optional<std::size_t> ParseSize(const std::string& text) {
-    if (text.empty() || text.size() > 19) return std::nullopt;
-    std::size_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::size_t>(c - '0');
-    }
-    return value;
-}
-
 struct Options {
     bool kind = false;
     bool events = false;
@@ -164,7 +155,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
             options.events = true;
         } else if (arg == "--max-size") {
             if (!has_value) return Usage("--max-size needs a number of bytes");
-            const auto size = ParseSize(argv[++i]);
+            const auto size = platform::ParseSize(argv[++i]);
             if (!size) return Usage("--max-size needs a number of bytes");
             options.max_size = *size;
         } else if (arg == "--kind") {
