@@ -887,11 +887,273 @@ std::size_t TrailingDots(std::string_view text) {
     return last == std::string_view::npos ? text.size() : text.size() - 1 - last;
 }
 
+// Pairs without ".*" where at least one text ends in at most one dot, decided
+// row by row in machine words: the rows are the other text's remainders, the
+// bits of a row the remainders of the text with at most one final dot (the
+// columns), so that a row costs ceil((columns + 2) / 64) words whatever the
+// lengths.
+//
+// Why rows and columns suffice. Without ".*" the dot rules never append, and
+// the only change a try makes to a remainder is to remove its final ".". The
+// column text C (at most one final dot, removed at the top) never ends in "."
+// again, so its remainders are the suffixes C[j, e), j = 0 .. e. The row text
+// R is R' followed by c final dots (R' not ending in "."): every remainder is
+// R'[i..] + c dots (0 <= i < |R'|) or c dots alone, with c one less at every
+// level the recursion goes down while any are left. So a row is a pair
+// (i, c) or the dots row c, and, as a text determines the routine, the level
+// itself never needs to be kept: dots rows of every level are one row each.
+//
+// For a row X, bit j of L(X) is the loop on X and C[j, e), final check
+// included; with X1 the row after X's first character and pop(Y) the row a
+// try makes of Y (its final dot removed when it has one):
+//   X empty:           C[j, e) holds stars only (j = e included)
+//   j = e:             X holds stars only
+//   "?" on either side: L(X1)[j+1]
+//   X's star first:    true when X is that star alone, else some
+//                      L(pop(X1))[k], j <= k < e: a single number per row
+//                      decides it, the highest such k (SA)
+//   C's star first:    true when j+1 = e, else SB(X)[j+1], with SB(X) the OR
+//                      of L(pop(Y)) over the remainders Y of X that are not
+//                      empty: SB(i, c) = L(i, c-1) | SB(i+1, c) down to
+//                      SB(dots c) = OR of the dots rows below c. At c = 0
+//                      nothing is removed, SB(i, 0) holds L(i, 0) itself, and
+//                      a star's bit is the bit to its right: a run of stars
+//                      is filled from its right end in log2(64) steps a word.
+//   equal characters:  L(X1)[j+1]
+// The star of the name is tried first where both have one; the rows may be
+// either text. An empty remainder of a try is the routine's empty-text case:
+// C[k, e) is never empty in a try, and an empty row against it is the first
+// line above.
+//
+// Order and space: dots rows c = 0, 1, ... (each needs the one below and the
+// OR of those below), and with them the rows (i, c), i from |R'| - 1 down,
+// each needing (i+1, c) and the level below at i and i+1. Rows of one level
+// are kept, in place: (i, c) replaces (i, c-1) once SB has taken it. So the
+// work is (|R'| + 1) x (final dots of R, at least 1) rows, the space one row
+// per character of R' (one row in all when R has at most one final dot), both
+// checked against a budget before the table is taken.
+class RowTable {
+public:
+    // Words of the rows kept, beyond which the pair goes another way.
+    static constexpr std::size_t kMaxKeptWords = std::size_t{6} << 20;  // 48 MB
+    static constexpr std::size_t kMaxWordSteps = std::size_t{1} << 27;
+
+    // Whether the pair is within the budgets: rows kept and words worked.
+    static bool Fits(std::string_view rows, std::string_view columns) {
+        const std::size_t dots = Dots(rows);
+        const std::size_t levels = dots > 0 ? dots : 1;
+        const std::size_t interior = rows.size() - dots;
+        const std::size_t words = Words(columns.size());
+        if (levels > 1 && interior > kMaxKeptWords / words) return false;
+        return (interior + 1) <= kMaxWordSteps / words / levels;
+    }
+
+    // rows_are_name: R is the name, whose star comes first where both texts
+    // have one.
+    bool Run(std::string_view rows, std::string_view columns, bool rows_are_name) {
+        rows_are_name_ = rows_are_name;
+        const std::size_t p = Dots(rows);
+        r_ = rows.substr(0, rows.size() - p);
+        const std::size_t top = p > 0 ? p - 1 : 0;  // final dots left once the top has removed one
+        c_ = columns;
+        if (!c_.empty() && c_.back() == '.') c_.remove_suffix(1);
+        e_ = c_.size();
+        w_ = Words(columns.size());
+        Prepare();
+        const std::size_t n = r_.size();
+        if (n == 0 && top == 0) return e_ > 0 && (stars_suffix_[0] & 1);  // an empty name or pattern
+        if (e_ == 0) return AllStars(0, top);
+
+        const bool keep = top > 0;  // levels below the top: their rows are kept
+        Row dots(w_, 0), dots_below(w_, 0), dots_or(w_, 0), next(w_, 0), current(w_, 0), sb(w_, 0);
+        if (keep) rows_.assign(n * w_, 0);
+        hi_.assign(n + 1, kNone);
+        hi_below_.assign(n + 1, kNone);
+        for (std::size_t c = 0; c <= top; ++c) {
+            // L(dots c); dots_or: the OR of the dots rows below c.
+            if (c == 0) {
+                dots = stars_suffix_;
+            } else {
+                const Row& eq = Equal('.');
+                for (std::size_t w = 0; w < w_; ++w) dots_or[w] |= dots_below[w];
+                for (std::size_t w = 0; w < w_; ++w) {
+                    const std::uint64_t diagonal = Shifted(dots_below, w);
+                    dots[w] = (((eq[w] | q_[w]) & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) &
+                              below_e_[w];
+                }
+            }
+            hi_[n] = Highest(dots);
+            next = dots;
+            if (c == 0)
+                std::fill(sb.begin(), sb.end(), 0);
+            else
+                sb = dots_or;  // SB(dots c)
+            for (std::size_t i = n; i-- > 0;) {
+                std::uint64_t* slot = keep ? &rows_[i * w_] : nullptr;
+                if (c > 0)
+                    for (std::size_t w = 0; w < w_; ++w) sb[w] |= slot[w];  // L(i, c-1): SB(i, c)
+                const std::size_t pop_hi = c == 0 ? hi_[i + 1] : hi_below_[i + 1];
+                Step(i, c, next, pop_hi, sb, current, /*fill=*/c == 0);
+                if (c == 0)
+                    for (std::size_t w = 0; w < w_; ++w) sb[w] |= current[w];
+                if (keep) std::copy(current.begin(), current.end(), slot);
+                hi_[i] = Highest(current);
+                std::swap(next, current);
+            }
+            std::swap(dots, dots_below);
+            std::swap(hi_, hi_below_);
+        }
+        // next holds L(0, top), or the dots row top when R' is empty.
+        return n > 0 ? (next[0] & 1) != 0 : (dots_below[0] & 1) != 0;
+    }
+
+private:
+    using Row = std::vector<std::uint64_t>;
+    static constexpr std::size_t kNone = std::size_t(-1);
+
+    static std::size_t Dots(std::string_view text) {
+        const std::size_t last = text.find_last_not_of('.');
+        return last == std::string_view::npos ? text.size() : text.size() - 1 - last;
+    }
+    // Bits 0 .. e and one more, so that reading bit j+1 never leaves the row.
+    static std::size_t Words(std::size_t columns) { return (columns + 2 + 63) / 64; }
+
+    std::uint64_t Shifted(const Row& row, std::size_t w) const {  // bit j: row[j+1]
+        return (row[w] >> 1) | (w + 1 < w_ ? row[w + 1] << 63 : 0);
+    }
+    std::uint64_t Shifted(const std::uint64_t* row, std::size_t w) const {
+        return (row[w] >> 1) | (w + 1 < w_ ? row[w + 1] << 63 : 0);
+    }
+    // The highest bit below e, or kNone.
+    std::size_t Highest(const Row& row) const { return HighestOf(row); }
+    std::size_t HighestOf(const Row& row) const {
+        for (std::size_t w = w_; w-- > 0;) {
+            const std::uint64_t bits = row[w] & below_e_[w];
+            if (bits) return w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(bits));
+        }
+        return kNone;
+    }
+    std::uint64_t UpTo(std::size_t hi, std::size_t w) const {  // bits j <= hi, j < e
+        if (hi == kNone || hi < w * 64) return 0;
+        const std::size_t top = hi - w * 64;
+        const std::uint64_t mask = top >= 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << top) - 1;
+        return mask & below_e_[w];
+    }
+    bool AllStars(std::size_t i, std::size_t c) const { return c == 0 && row_stars_from_[i] >= r_.size(); }
+
+    void Prepare() {
+        below_e_.assign(w_, 0);
+        q_.assign(w_, 0);
+        s_.assign(w_, 0);
+        last_.assign(w_, 0);
+        stars_suffix_.assign(w_, 0);
+        for (std::size_t j = 0; j < e_; ++j) {
+            below_e_[j / 64] |= std::uint64_t{1} << (j % 64);
+            if (c_[j] == '?') q_[j / 64] |= std::uint64_t{1} << (j % 64);
+            if (c_[j] == '*') s_[j / 64] |= std::uint64_t{1} << (j % 64);
+        }
+        if (e_ > 0) last_[(e_ - 1) / 64] = std::uint64_t{1} << ((e_ - 1) % 64);
+        for (std::size_t j = e_ + 1; j-- > 0;) {
+            if (j < e_ && c_[j] != '*') break;
+            stars_suffix_[j / 64] |= std::uint64_t{1} << (j % 64);
+        }
+        for (auto& row : equal_) row.clear();
+        row_stars_from_.assign(r_.size() + 1, r_.size());
+        for (std::size_t i = r_.size(); i-- > 0;)
+            row_stars_from_[i] = r_[i] == '*' ? row_stars_from_[i + 1] : i;
+    }
+    // Bit j: C[j] is neither wildcard and equals ch by the case rule.
+    const Row& Equal(char ch) {
+        const unsigned char folded = FoldCase(static_cast<unsigned char>(ch));
+        Row& row = equal_[folded];
+        if (row.empty()) {
+            row.assign(w_, 0);
+            for (std::size_t j = 0; j < e_; ++j)
+                if (c_[j] != '*' && c_[j] != '?' && FoldCase(static_cast<unsigned char>(c_[j])) == folded)
+                    row[j / 64] |= std::uint64_t{1} << (j % 64);
+        }
+        return row;
+    }
+
+    // L(i, c) into out. next = L(i+1, c) (the dots row c when i+1 = |R'|);
+    // pop_hi: SA's number of pop(i+1, c); sb = SB(i+1, c) | L(i, c-1) when
+    // c > 0, else SB(i+1, 0) (the row's own bits join it through the fill).
+    void Step(std::size_t i, std::size_t c, const Row& next, std::size_t pop_hi, const Row& sb, Row& out,
+              bool fill) {
+        const char x = r_[i];
+        const bool alone = i + 1 == r_.size() && c == 0;  // X is its first character alone
+        const Row* eq = (x == '*' || x == '?') ? nullptr : &Equal(x);
+        // Bits from the right: a star of C that takes its value from its
+        // right neighbour needs that neighbour's word first.
+        std::uint64_t carry = 0;  // bit 0 of the word to the right, once done
+        for (std::size_t w = w_; w-- > 0;) {
+            const std::uint64_t diagonal = Shifted(next, w);
+            const std::uint64_t below = below_e_[w];
+            std::uint64_t plain, star_mask;  // cells decided now; C's stars to fill
+            if (x == '?') {
+                plain = diagonal & below;
+                star_mask = 0;
+            } else if (x == '*') {
+                const std::uint64_t row_star = alone ? below : UpTo(pop_hi, w);
+                const std::uint64_t q = q_[w] & diagonal;
+                if (rows_are_name_) {
+                    plain = q | (row_star & ~q_[w]);
+                    star_mask = 0;
+                } else {  // the name's star (a column) comes first
+                    plain = q | (row_star & ~q_[w] & ~s_[w]);
+                    star_mask = s_[w];
+                }
+            } else {
+                plain = ((*eq)[w] | q_[w]) & diagonal;
+                star_mask = s_[w];
+            }
+            std::uint64_t value = plain;
+            if (star_mask) {
+                // Stars: true at e-1, or SB[j+1]; with fill, also their right
+                // neighbour's own bit.
+                std::uint64_t generate = (plain & ~star_mask) | (star_mask & (Shifted(sb, w) | last_[w]));
+                if (fill) {
+                    std::uint64_t propagate = star_mask;
+                    generate |= star_mask & (std::uint64_t{carry} << 63);
+                    for (unsigned k = 1; k < 64; k <<= 1) {
+                        generate |= propagate & (generate >> k);
+                        propagate &= propagate >> k;
+                    }
+                }
+                value = generate & below;
+            }
+            // Bit e: X holds stars only.
+            if (e_ / 64 == w && AllStars(i, c)) value |= std::uint64_t{1} << (e_ % 64);
+            out[w] = value;
+            carry = value & 1;
+        }
+    }
+
+    bool rows_are_name_ = true;
+    std::string_view r_, c_;
+    std::size_t e_ = 0, w_ = 0;
+    Row below_e_, q_, s_, last_, stars_suffix_;
+    std::array<Row, 256> equal_;
+    std::vector<std::size_t> row_stars_from_;
+    std::vector<std::uint64_t> rows_;
+    std::vector<std::size_t> hi_, hi_below_;
+};
+
 }  // namespace
 
 bool MatchFileSpec(std::string_view name, std::string_view pattern) {
     std::string a = ToBackslashes(name);
     std::string b = ToBackslashes(pattern);
+    if (a.find(".*") == std::string::npos && b.find(".*") == std::string::npos) {
+        const std::size_t a_dots = TrailingDots(a), b_dots = TrailingDots(b);
+        bool result = false;
+        if (DecidedBeforeAStar(std::string_view(a).substr(0, a.size() - std::min<std::size_t>(a_dots, 1)),
+                               std::string_view(b).substr(0, b.size() - std::min<std::size_t>(b_dots, 1)), result))
+            return result;
+        thread_local RowTable rows;
+        if (b_dots <= 1 && RowTable::Fits(a, b)) return rows.Run(a, b, /*rows_are_name=*/true);
+        if (a_dots <= 1 && RowTable::Fits(b, a)) return rows.Run(b, a, /*rows_are_name=*/false);
+    }
     if (a.find(".*") == std::string::npos && b.find(".*") == std::string::npos && TrailingDots(a) <= 1 &&
         TrailingDots(b) <= 1) {
         if (!a.empty() && a.back() == '.') a.pop_back();
@@ -927,6 +1189,12 @@ bool MatchFileSpecBySearch(std::string_view name, std::string_view pattern) {
     Matcher matcher;
     return matcher.Run(Piece{&base_a, 0, static_cast<std::uint32_t>(base_a.text.size()), 0},
                        Piece{&base_b, 0, static_cast<std::uint32_t>(base_b.text.size()), 0});
+}
+
+bool MatchFileSpecByRowTable(std::string_view name, std::string_view pattern) {
+    const std::string a = ToBackslashes(name), b = ToBackslashes(pattern);
+    RowTable rows;
+    return TrailingDots(b) <= 1 ? rows.Run(a, b, true) : rows.Run(b, a, false);
 }
 
 bool MatchFileSpecByTailTable(std::string_view name, std::string_view pattern) {

@@ -2,9 +2,16 @@
 // a file pattern, both of which may hold wildcards.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace unzip {
+
+// The longest name a ZIP header can store (its length field has 16 bits),
+// and the longest pattern a caller should ask for: no stored name could match
+// a longer one of plain characters, and the bounds on the comparison's work
+// below are stated for texts up to this length.
+inline constexpr std::size_t kMaxFileSpecLength = 65535;
 
 // Wildcard comparison of a stored name with a file pattern; "?" and "*"
 // work on either side, "a" to "z" are folded to upper case, every other byte
@@ -26,6 +33,9 @@ namespace detail {
 // take, which decides every pair (MatchFileSpec gives it those with ".*").
 bool MatchFileSpecBySearch(std::string_view name, std::string_view pattern);
 bool MatchFileSpecByTailTable(std::string_view name, std::string_view pattern);
+// The row table for pairs without ".*" of which one text ends in at most one
+// dot, whatever their size.
+bool MatchFileSpecByRowTable(std::string_view name, std::string_view pattern);
 }  // namespace detail
 
 }  // namespace unzip

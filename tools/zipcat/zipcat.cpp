@@ -29,6 +29,7 @@
 #include "unzip/detect.h"
 #include "unzip/err_msgs.h"
 #include "unzip/file_helpers.h"
+#include "unzip/file_spec_match.h"
 
 namespace {
 
@@ -188,6 +189,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
             std::cerr << "zipcat: " << platform::ShownText(positional[1])
                       << ": the entry name cannot be written in code page 1251\n";
             return kExitFailed;
+        }
+        if (entry->size() > unzip::kMaxFileSpecLength) {
+            std::cerr << "zipcat: the entry name is " << entry->size() << " bytes long; a ZIP archive stores names of at most "
+                      << unzip::kMaxFileSpecLength << " bytes\n";
+            return kExitUsage;
         }
         options.entry = *entry;
         options.have_entry = true;
