@@ -10,6 +10,11 @@
 
 namespace unzip {
 
+namespace detail {
+thread_local MatchCost last_match_cost;
+MatchCost LastMatchCost() { return last_match_cost; }
+}  // namespace detail
+
 // MatchFileSpec
 //
 // The comparison is recursive: at a "*" it tries every rest of the other text
@@ -324,7 +329,10 @@ private:
 //
 // The loop gives "?" on either side precedence over a star, so a star meeting
 // a "?" takes one character, as the routine does. Two rows are kept, so the
-// memory is proportional to the pattern and the time to n x m.
+// memory is proportional to the pattern and the time to n x m. In one word a
+// row, for patterns of up to 63 characters: the walk's names against its
+// FileSpec, about three times as fast as the row table below on them (see
+// the benchmark), which decides every longer pattern.
 class SuffixTable {
 public:
     bool Run(std::string_view a, std::string_view b) {
@@ -332,7 +340,7 @@ public:
         const std::size_t m = b.size();
         if (n == 0) return m > 0 && AllStars(b);
         if (m == 0) return AllStars(a);
-        return m < 64 ? RunInWords(a, b) : RunInBytes(a, b);
+        return RunInWords(a, b);
     }
 
 private:
@@ -407,46 +415,6 @@ public:
 
 private:
 
-    // The same table a byte a cell, for longer patterns.
-    bool RunInBytes(std::string_view a, std::string_view b) {
-        const std::size_t n = a.size();
-        const std::size_t m = b.size();
-        b_stars_.assign(m + 1, 1);
-        for (std::size_t j = m; j-- > 0;) b_stars_[j] = b[j] == '*' && b_stars_[j + 1];
-        for (auto* row : {&l_next_, &l_, &sa_next_, &sa_, &sb_next_, &sb_}) row->assign(m + 1, 0);
-        // Row n: a used up.
-        for (std::size_t j = 0; j <= m; ++j) l_next_[j] = b_stars_[j];
-        bool a_stars_from_i = true;  // a[i..] holds stars only
-        for (std::size_t i = n; i-- > 0;) {
-            const char ca = a[i];
-            a_stars_from_i = a_stars_from_i && ca == '*';
-            l_[m] = a_stars_from_i;  // b used up
-            sa_[m] = 0;
-            sb_[m] = 0;
-            for (std::size_t j = m; j-- > 0;) {
-                const char cb = b[j];
-                bool cell;
-                if (ca == '?' || cb == '?')
-                    cell = l_next_[j + 1];
-                else if (ca == '*')
-                    cell = i + 1 == n || sa_next_[j];
-                else if (cb == '*')
-                    cell = j + 1 == m || sb_[j + 1];
-                else
-                    cell = FoldCase(static_cast<unsigned char>(ca)) == FoldCase(static_cast<unsigned char>(cb)) &&
-                           l_next_[j + 1];
-                l_[j] = cell;
-                sa_[j] = cell || sa_[j + 1];
-                sb_[j] = cell || sb_next_[j];
-            }
-            l_.swap(l_next_);
-            sa_.swap(sa_next_);
-            sb_.swap(sb_next_);
-        }
-        return l_next_[0];
-    }
-
-    std::vector<std::uint8_t> b_stars_, l_next_, l_, sa_next_, sa_, sb_next_, sb_;
 };
 
 // The same table for texts that end in two or more dots (still without
@@ -882,6 +850,9 @@ bool DecidedBeforeAStar(std::string_view a, std::string_view b, bool& result) {
     return true;
 }
 
+// Final dots up to which the table of levels is taken for one-word patterns.
+constexpr std::size_t kFewLevels = 16;
+
 std::size_t TrailingDots(std::string_view text) {
     const std::size_t last = text.find_last_not_of('.');
     return last == std::string_view::npos ? text.size() : text.size() - 1 - last;
@@ -936,22 +907,21 @@ class RowTable {
 public:
     // Words of the rows kept, beyond which the pair goes another way.
     static constexpr std::size_t kMaxKeptWords = std::size_t{6} << 20;  // 48 MB
-    static constexpr std::size_t kMaxWordSteps = std::size_t{1} << 27;
 
-    // Whether the pair is within the budgets: rows kept and words worked.
+    // Whether the rows kept stay within their budget. (The work is what it
+    // is: no other way decides these pairs in less.)
     static bool Fits(std::string_view rows, std::string_view columns) {
         const std::size_t dots = Dots(rows);
         const std::size_t levels = dots > 0 ? dots : 1;
-        const std::size_t interior = rows.size() - dots;
-        const std::size_t words = Words(columns.size());
-        if (levels > 1 && interior > kMaxKeptWords / words) return false;
-        return (interior + 1) <= kMaxWordSteps / words / levels;
+        return KeptRows(rows.size() - dots, levels) <= kMaxKeptWords / Words(columns.size());
     }
 
     // rows_are_name: R is the name, whose star comes first where both texts
     // have one.
     bool Run(std::string_view rows, std::string_view columns, bool rows_are_name) {
         rows_are_name_ = rows_are_name;
+        detail::last_match_cost = {};
+        detail::last_match_cost.by_rows = true;
         const std::size_t p = Dots(rows);
         r_ = rows.substr(0, rows.size() - p);
         const std::size_t top = p > 0 ? p - 1 : 0;  // final dots left once the top has removed one
@@ -964,7 +934,9 @@ public:
         if (n == 0 && top == 0) return e_ > 0 && (stars_suffix_[0] & 1);  // an empty name or pattern
         if (e_ == 0) return AllStars(0, top);
 
+        if (ByCharacters(n, top + 1)) return RunByCharacters(top);
         const bool keep = top > 0;  // levels below the top: their rows are kept
+        detail::last_match_cost.kept_bytes = (keep ? n * w_ : 0) * sizeof(std::uint64_t);
         Row dots(w_, 0), dots_below(w_, 0), dots_or(w_, 0), next(w_, 0), current(w_, 0), sb(w_, 0);
         if (keep) rows_.assign(n * w_, 0);
         hi_.assign(n + 1, kNone);
@@ -982,6 +954,7 @@ public:
                               below_e_[w];
                 }
             }
+            detail::last_match_cost.word_steps += (n + 1) * w_;
             hi_[n] = Highest(dots);
             next = dots;
             if (c == 0)
@@ -1011,9 +984,62 @@ private:
     using Row = std::vector<std::uint64_t>;
     static constexpr std::size_t kNone = std::size_t(-1);
 
+    // The same rows in the other order, for few levels and a long R': i from
+    // |R'| - 1 down, every level of row i from the levels of row i+1 (and
+    // the level below of row i itself), so that three rows a level are kept.
+    bool RunByCharacters(std::size_t top) {
+        const std::size_t n = r_.size(), levels = top + 1;
+        detail::last_match_cost.kept_bytes = 3 * levels * w_ * sizeof(std::uint64_t);
+        std::vector<Row> next(levels, Row(w_, 0)), current(levels, Row(w_, 0)), sb(levels, Row(w_, 0));
+        std::vector<std::size_t> hi_next(levels), hi_current(levels);
+        // Row n of every level is its dots row; SB(n, c) the OR of those below.
+        Row dots_or(w_, 0);
+        const Row& eq = Equal('.');
+        for (std::size_t c = 0; c < levels; ++c) {
+            if (c == 0) {
+                next[0] = stars_suffix_;
+            } else {
+                for (std::size_t w = 0; w < w_; ++w) dots_or[w] |= next[c - 1][w];
+                for (std::size_t w = 0; w < w_; ++w) {
+                    const std::uint64_t diagonal = Shifted(next[c - 1], w);
+                    next[c][w] = (((eq[w] | q_[w]) & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) &
+                                 below_e_[w];
+                }
+                sb[c] = dots_or;
+            }
+            hi_next[c] = Highest(next[c]);
+        }
+        detail::last_match_cost.word_steps += levels * w_;
+        for (std::size_t i = n; i-- > 0;) {
+            for (std::size_t c = 0; c < levels; ++c) {
+                if (c > 0)
+                    for (std::size_t w = 0; w < w_; ++w) sb[c][w] |= current[c - 1][w];  // L(i, c-1)
+                const std::size_t pop_hi = c == 0 ? hi_next[0] : hi_next[c - 1];
+                Step(i, c, next[c], pop_hi, sb[c], current[c], /*fill=*/c == 0);
+                if (c == 0)
+                    for (std::size_t w = 0; w < w_; ++w) sb[0][w] |= current[0][w];
+                hi_current[c] = Highest(current[c]);
+            }
+            detail::last_match_cost.word_steps += levels * w_;
+            std::swap(next, current);
+            std::swap(hi_next, hi_current);
+        }
+        return (next[top][0] & 1) != 0;
+    }
+
     static std::size_t Dots(std::string_view text) {
         const std::size_t last = text.find_last_not_of('.');
         return last == std::string_view::npos ? text.size() : text.size() - 1 - last;
+    }
+    // Rows kept: one level of rows (level by level), or three rows a level
+    // (character by character), whichever is fewer; none beyond a handful
+    // for one level.
+    static std::size_t KeptRows(std::size_t interior, std::size_t levels) {
+        if (levels == 1) return 0;
+        return std::min(interior, 3 * levels);
+    }
+    static bool ByCharacters(std::size_t interior, std::size_t levels) {
+        return levels > 1 && 3 * levels < interior;
     }
     // Bits 0 .. e and one more, so that reading bit j+1 never leaves the row.
     static std::size_t Words(std::size_t columns) { return (columns + 2 + 63) / 64; }
@@ -1057,7 +1083,7 @@ private:
             if (j < e_ && c_[j] != '*') break;
             stars_suffix_[j / 64] |= std::uint64_t{1} << (j % 64);
         }
-        for (auto& row : equal_) row.clear();
+        ++generation_;  // every cached row of Equal is stale
         row_stars_from_.assign(r_.size() + 1, r_.size());
         for (std::size_t i = r_.size(); i-- > 0;)
             row_stars_from_[i] = r_[i] == '*' ? row_stars_from_[i + 1] : i;
@@ -1066,7 +1092,8 @@ private:
     const Row& Equal(char ch) {
         const unsigned char folded = FoldCase(static_cast<unsigned char>(ch));
         Row& row = equal_[folded];
-        if (row.empty()) {
+        if (equal_generation_[folded] != generation_) {
+            equal_generation_[folded] = generation_;
             row.assign(w_, 0);
             for (std::size_t j = 0; j < e_; ++j)
                 if (c_[j] != '*' && c_[j] != '?' && FoldCase(static_cast<unsigned char>(c_[j])) == folded)
@@ -1134,6 +1161,8 @@ private:
     std::size_t e_ = 0, w_ = 0;
     Row below_e_, q_, s_, last_, stars_suffix_;
     std::array<Row, 256> equal_;
+    std::array<std::uint64_t, 256> equal_generation_{};
+    std::uint64_t generation_ = 0;
     std::vector<std::size_t> row_stars_from_;
     std::vector<std::uint64_t> rows_;
     std::vector<std::size_t> hi_, hi_below_;
@@ -1142,6 +1171,7 @@ private:
 }  // namespace
 
 bool MatchFileSpec(std::string_view name, std::string_view pattern) {
+    detail::last_match_cost = {};
     std::string a = ToBackslashes(name);
     std::string b = ToBackslashes(pattern);
     if (a.find(".*") == std::string::npos && b.find(".*") == std::string::npos) {
@@ -1150,27 +1180,26 @@ bool MatchFileSpec(std::string_view name, std::string_view pattern) {
         if (DecidedBeforeAStar(std::string_view(a).substr(0, a.size() - std::min<std::size_t>(a_dots, 1)),
                                std::string_view(b).substr(0, b.size() - std::min<std::size_t>(b_dots, 1)), result))
             return result;
+        // A pattern of one word: the plain table, or the table of levels
+        // while the levels are few (both cost a word a row, the levels table
+        // every level over the whole name).
+        if (b.size() < 64 && a_dots <= 1 && b_dots <= 1) {
+            if (!a.empty() && a.back() == '.') a.pop_back();
+            if (!b.empty() && b.back() == '.') b.pop_back();
+            thread_local SuffixTable table;
+            return table.Run(a, b);
+        }
+        if (b.size() < 64 && std::max(a_dots, b_dots) <= kFewLevels) {
+            thread_local LevelTable table;
+            return table.Run(a, b, a_dots, b_dots);
+        }
         thread_local RowTable rows;
         if (b_dots <= 1 && RowTable::Fits(a, b)) return rows.Run(a, b, /*rows_are_name=*/true);
         if (a_dots <= 1 && RowTable::Fits(b, a)) return rows.Run(b, a, /*rows_are_name=*/false);
-    }
-    if (a.find(".*") == std::string::npos && b.find(".*") == std::string::npos && TrailingDots(a) <= 1 &&
-        TrailingDots(b) <= 1) {
-        if (!a.empty() && a.back() == '.') a.pop_back();
-        if (!b.empty() && b.back() == '.') b.pop_back();
-        bool result = false;
-        if (DecidedBeforeAStar(a, b, result)) return result;
-        thread_local SuffixTable table;
-        return table.Run(a, b);
-    }
-    if (a.find(".*") == std::string::npos && b.find(".*") == std::string::npos && b.size() < 64) {
-        const std::size_t a_dots = TrailingDots(a), b_dots = TrailingDots(b);
-        bool result = false;
-        if (DecidedBeforeAStar(std::string_view(a).substr(0, a.size() - std::min<std::size_t>(a_dots, 1)),
-                               std::string_view(b).substr(0, b.size() - std::min<std::size_t>(b_dots, 1)), result))
-            return result;
-        thread_local LevelTable table;
-        return table.Run(a, b, a_dots, b_dots);
+        if (b.size() < 64) {
+            thread_local LevelTable table;
+            return table.Run(a, b, a_dots, b_dots);
+        }
     }
     if (TailTable::Fits(a.size(), b.size(), TailTable::Levels(a, b))) {
         thread_local TailTable table;

@@ -33,9 +33,19 @@ namespace detail {
 // take, which decides every pair (MatchFileSpec gives it those with ".*").
 bool MatchFileSpecBySearch(std::string_view name, std::string_view pattern);
 bool MatchFileSpecByTailTable(std::string_view name, std::string_view pattern);
-// The row table for pairs without ".*" of which one text ends in at most one
-// dot, whatever their size.
+// The row table, for pairs without ".*" of which one text ends in at most
+// one dot (the rows are then the other), whatever their size.
 bool MatchFileSpecByRowTable(std::string_view name, std::string_view pattern);
+
+// What the row table spent on the last pair it decided on this thread: rows
+// times words worked, and the bytes of the rows it kept. by_rows is false
+// when the last pair went another way.
+struct MatchCost {
+    bool by_rows = false;
+    std::size_t word_steps = 0;
+    std::size_t kept_bytes = 0;
+};
+MatchCost LastMatchCost();
 }  // namespace detail
 
 }  // namespace unzip

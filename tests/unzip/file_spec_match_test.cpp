@@ -359,4 +359,138 @@ TEST(MatchFileSpec, ManyStarsOnBothSidesStillFinish) {
     }
 }
 
+// Pairs without ".*" of which one text ends in at most one dot go to the
+// row table whatever their length: against the plain rule on short texts
+// with final dots, wildcards and separators in every combination.
+TEST(MatchFileSpec, TheRowTableAgreesWithThePlainRuleOnTextsWithoutDotStar) {
+    const std::string alphabet = "aAb.*?\\/";
+    std::mt19937 random(3011);
+    std::uniform_int_distribution<int> percent(0, 99);
+    auto text = [&] {
+        std::string s(static_cast<std::size_t>(percent(random) % 9), ' ');
+        for (char& c : s) c = alphabet[static_cast<std::size_t>(percent(random)) % alphabet.size()];
+        if (percent(random) < 30) s += std::string(static_cast<std::size_t>(percent(random) % 4), '.');
+        return s;
+    };
+    auto final_dots = [](const std::string& s) {
+        const std::size_t last = s.find_last_not_of('.');
+        return last == std::string::npos ? s.size() : s.size() - 1 - last;
+    };
+    int disagreements = 0, tried = 0, matches = 0;
+    for (int n = 0; n < 200000 && disagreements < 10; ++n) {
+        const std::string name = text();
+        const std::string pattern = percent(random) < 15 ? name : text();
+        if (name.find(".*") != std::string::npos || pattern.find(".*") != std::string::npos) continue;
+        if (final_dots(name) > 1 && final_dots(pattern) > 1) continue;
+        ++tried;
+        const bool expected = PlainMatch(name, pattern);
+        matches += expected;
+        if (unzip::detail::MatchFileSpecByRowTable(name, pattern) != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
+        }
+    }
+    EXPECT_GT(tried, 100000);
+    EXPECT_GT(matches, 10000);
+}
+
+// Texts of 30 to 300 characters, across several words a row, with final dots
+// on one side or the other: the row table against the memoised search.
+TEST(MatchFileSpec, LongTextsWithoutDotStarAgreeWithTheSearch) {
+    std::mt19937 random(1701);
+    std::uniform_int_distribution<int> percent(0, 99);
+    int disagreements = 0, matches = 0, by_rows = 0, pairs = 0;
+    for (int n = 0; n < 3000 && disagreements < 10; ++n) {
+        std::string name;
+        const std::size_t length = 30 + static_cast<std::size_t>(percent(random)) * 27 / 10;
+        while (name.size() < length) {
+            const int roll = percent(random);
+            name += roll < 6 ? '*' : roll < 14 ? '.' : roll < 20 ? '?' : roll < 70 ? 'a' : 'b';
+        }
+        std::string pattern;
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            const int roll = percent(random);
+            if (roll < 6) pattern += '?';
+            else if (roll < 8) pattern += '*', i += static_cast<std::size_t>(percent(random) % 9);
+            else if (roll < 10) pattern += 'b';
+            else pattern += name[i];
+        }
+        if (name.find(".*") != std::string::npos || pattern.find(".*") != std::string::npos) continue;
+        const int roll = percent(random);
+        if (roll < 30) pattern += std::string(static_cast<std::size_t>(2 + percent(random) % 5), '.');
+        else if (roll < 60) name += std::string(static_cast<std::size_t>(2 + percent(random) % 5), '.');
+        if (percent(random) < 50) std::swap(name, pattern);
+        auto final_dots = [](const std::string& s) {
+            const std::size_t last = s.find_last_not_of('.');
+            return last == std::string::npos ? s.size() : s.size() - 1 - last;
+        };
+        if (final_dots(name) > 1 && final_dots(pattern) > 1) continue;  // both: not the row table's
+        ++pairs;
+        const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
+        matches += expected;
+        const bool got = MatchFileSpec(name, pattern);
+        by_rows += unzip::detail::LastMatchCost().by_rows;
+        if (got != expected || unzip::detail::MatchFileSpecByRowTable(name, pattern) != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
+        }
+    }
+    EXPECT_GT(matches, pairs / 10);
+    EXPECT_LT(matches, pairs * 9 / 10);
+    EXPECT_GT(by_rows, pairs / 2);  // the rest have a pattern of one word
+}
+
+// Names and patterns of up to 65535 bytes made to hurt: the row table decides
+// each, in at most (characters of the rows' text before its final dots + 1)
+// x (its final dots, at least 1) rows of ceil((columns + 2) / 64) words, and
+// keeps at most one row per character before those dots (none when there
+// is one level). The answers are known from the texts themselves.
+TEST(MatchFileSpec, HostilePairsAreDecidedWithinTheirBound) {
+    auto repeat = [](const std::string& unit, std::size_t times) {
+        std::string s;
+        for (std::size_t i = 0; i < times; ++i) s += unit;
+        return s;
+    };
+    const std::string star_and_dots = "*" + std::string(65000, '.');
+    struct Hostile {
+        std::string name, pattern;
+        bool expected;
+        const char* why;
+    };
+    const Hostile cases[] = {
+        {star_and_dots, repeat("*a", 150), false, "every rest of the pattern holds an a that no dot meets"},
+        {star_and_dots, repeat("*a", 3000), false, "the same, 6000 bytes of pattern"},
+        {star_and_dots, repeat("*a", 32767), false, "the same, 65534 bytes of pattern"},
+        {star_and_dots, repeat("*a", 32767) + "*", true, "the pattern's last star takes the dots"},
+        {star_and_dots, "*" + repeat("?", 64998), true, "the name's star takes the pattern's, a ? each dot"},
+        {star_and_dots, "*" + repeat("?", 64998) + "b", false, "no dot meets the b"},
+        {repeat("*", 65534) + "x", repeat("ab", 32767) + "a", false, "nothing in the pattern meets the x"},
+        {repeat("ab", 32767) + "a", "*" + repeat("ab", 32767), false, "the star leaves rests of the wrong length"},
+        {repeat("ab", 32767) + "a", "*" + repeat("ba", 32767), true, "the star takes the first a"},
+        {repeat("ab", 32767) + "a", star_and_dots, false, "the pattern's dots meet letters"},
+        {repeat("a?", 32767) + "*", repeat("*b", 32766) + "..", true, "name's final star; pattern's final dots"},
+    };
+    for (const Hostile& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(MatchFileSpec(c.name, c.pattern), c.expected);
+        const auto cost = unzip::detail::LastMatchCost();
+        ASSERT_TRUE(cost.by_rows);
+        auto dots = [](const std::string& s) {
+            const std::size_t last = s.find_last_not_of('.');
+            return last == std::string::npos ? s.size() : s.size() - 1 - last;
+        };
+        // The rows are the text with more final dots (the name on a tie).
+        const bool rows_are_name = dots(c.pattern) <= 1;
+        const std::string& rows = rows_are_name ? c.name : c.pattern;
+        const std::string& columns = rows_are_name ? c.pattern : c.name;
+        const std::size_t levels = std::max<std::size_t>(dots(rows), 1);
+        const std::size_t words = (columns.size() + 2 + 63) / 64;
+        const std::size_t interior = rows.size() - dots(rows);
+        EXPECT_LE(cost.word_steps, (interior + 1) * levels * words);
+        EXPECT_LE(cost.word_steps, std::size_t{1} << 28);
+        EXPECT_LE(cost.kept_bytes, levels > 1 ? std::min(interior, 3 * levels) * words * 8 : 0);
+        EXPECT_LE(cost.kept_bytes, std::size_t{48} << 20);
+    }
+}
+
 }  // namespace
