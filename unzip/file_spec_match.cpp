@@ -21,10 +21,13 @@ MatchCost LastMatchCost() { return last_match_cost; }
 // against the rest after the star, and each try is the whole routine again,
 // dot rules included, applied to the two remainders. Done naively that is
 // exponential in the number of stars. Pairs of texts without ".*" leave the
-// dot rules nothing to do but remove final dots, and are decided by a table
-// (SuffixTable, LevelTable); the others by a table over the few forms their
-// remainders take (TailTable). The memoised search over remainders (Matcher)
-// is left for pairs too large for that table's cells.
+// dot rules nothing to do but remove final dots, and are decided by tables:
+// rows of machine words over the remainders (RowTable) when one text ends in
+// at most one dot, in one word a row for one-word patterns (SuffixTable, and
+// LevelTable while the final dots are few), and LevelTable for one-word
+// patterns when both end in dots. The others go to a table over the few
+// forms their remainders take (TailTable). The memoised search over
+// remainders (Matcher) is left for pairs too large for that table's cells.
 //
 // Every text the recursion meets is a piece of one of the two original texts
 // (after ToBackslashes), possibly with final dots removed, possibly followed
@@ -937,47 +940,56 @@ public:
         if (ByCharacters(n, top + 1)) return RunByCharacters(top);
         const bool keep = top > 0;  // levels below the top: their rows are kept
         detail::last_match_cost.kept_bytes = (keep ? n * w_ : 0) * sizeof(std::uint64_t);
-        Row dots(w_, 0), dots_below(w_, 0), dots_or(w_, 0), next(w_, 0), current(w_, 0), sb(w_, 0);
+        Row dots(w_, 0), dots_below(w_, 0), dots_or(w_, 0), row_a(w_, 0), row_b(w_, 0), sb(w_, 0);
         if (keep) rows_.assign(n * w_, 0);
         hi_.assign(n + 1, kNone);
         hi_below_.assign(n + 1, kNone);
+        const Row& eq = Equal('.');
+        const Row* next = &dots;  // L(i+1, c)
         for (std::size_t c = 0; c <= top; ++c) {
-            // L(dots c); dots_or: the OR of the dots rows below c.
+            // L(dots c); dots_or: the OR of the dots rows below c. Words from
+            // the left end of the row: a word reads the next one's lowest bit.
+            std::size_t hi = kNone;
             if (c == 0) {
                 dots = stars_suffix_;
+                hi = Highest(dots);
             } else {
-                const Row& eq = Equal('.');
-                for (std::size_t w = 0; w < w_; ++w) dots_or[w] |= dots_below[w];
-                for (std::size_t w = 0; w < w_; ++w) {
+                for (std::size_t w = w_; w-- > 0;) {
+                    dots_or[w] |= dots_below[w];
                     const std::uint64_t diagonal = Shifted(dots_below, w);
-                    dots[w] = (((eq[w] | q_[w]) & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) &
-                              below_e_[w];
+                    const std::uint64_t value =
+                        (((eq[w] | q_[w]) & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) & below_e_[w];
+                    dots[w] = value;
+                    if (hi == kNone && value) hi = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(value));
                 }
             }
             detail::last_match_cost.word_steps += (n + 1) * w_;
-            hi_[n] = Highest(dots);
-            next = dots;
-            if (c == 0)
-                std::fill(sb.begin(), sb.end(), 0);
-            else
-                sb = dots_or;  // SB(dots c)
+            hi_[n] = hi;
+            next = &dots;
+            Row* current = &row_a;
             for (std::size_t i = n; i-- > 0;) {
                 std::uint64_t* slot = keep ? &rows_[i * w_] : nullptr;
-                if (c > 0)
+                if (i + 1 == n) {  // SB(dots c), and L(i, c-1) with it
+                    if (c == 0)
+                        std::fill(sb.begin(), sb.end(), 0);
+                    else
+                        for (std::size_t w = 0; w < w_; ++w) sb[w] = dots_or[w] | slot[w];
+                } else if (c > 0) {
                     for (std::size_t w = 0; w < w_; ++w) sb[w] |= slot[w];  // L(i, c-1): SB(i, c)
+                }
                 const std::size_t pop_hi = c == 0 ? hi_[i + 1] : hi_below_[i + 1];
-                Step(i, c, next, pop_hi, sb, current, /*fill=*/c == 0);
+                hi_[i] = Step(i, c, *next, pop_hi, sb, *current, /*fill=*/c == 0);
                 if (c == 0)
-                    for (std::size_t w = 0; w < w_; ++w) sb[w] |= current[w];
-                if (keep) std::copy(current.begin(), current.end(), slot);
-                hi_[i] = Highest(current);
-                std::swap(next, current);
+                    for (std::size_t w = 0; w < w_; ++w) sb[w] |= (*current)[w];
+                if (keep) std::copy(current->begin(), current->end(), slot);
+                next = current;
+                current = current == &row_a ? &row_b : &row_a;
             }
-            std::swap(dots, dots_below);
             std::swap(hi_, hi_below_);
+            if (c < top) std::swap(dots, dots_below);
         }
         // next holds L(0, top), or the dots row top when R' is empty.
-        return n > 0 ? (next[0] & 1) != 0 : (dots_below[0] & 1) != 0;
+        return (*next)[0] & 1;
     }
 
 private:
@@ -1015,10 +1027,9 @@ private:
                 if (c > 0)
                     for (std::size_t w = 0; w < w_; ++w) sb[c][w] |= current[c - 1][w];  // L(i, c-1)
                 const std::size_t pop_hi = c == 0 ? hi_next[0] : hi_next[c - 1];
-                Step(i, c, next[c], pop_hi, sb[c], current[c], /*fill=*/c == 0);
+                hi_current[c] = Step(i, c, next[c], pop_hi, sb[c], current[c], /*fill=*/c == 0);
                 if (c == 0)
                     for (std::size_t w = 0; w < w_; ++w) sb[0][w] |= current[0][w];
-                hi_current[c] = Highest(current[c]);
             }
             detail::last_match_cost.word_steps += levels * w_;
             std::swap(next, current);
@@ -1105,14 +1116,16 @@ private:
     // L(i, c) into out. next = L(i+1, c) (the dots row c when i+1 = |R'|);
     // pop_hi: SA's number of pop(i+1, c); sb = SB(i+1, c) | L(i, c-1) when
     // c > 0, else SB(i+1, 0) (the row's own bits join it through the fill).
-    void Step(std::size_t i, std::size_t c, const Row& next, std::size_t pop_hi, const Row& sb, Row& out,
-              bool fill) {
+    // Returns the highest bit of the row below e, or kNone.
+    std::size_t Step(std::size_t i, std::size_t c, const Row& next, std::size_t pop_hi, const Row& sb, Row& out,
+                     bool fill) {
         const char x = r_[i];
         const bool alone = i + 1 == r_.size() && c == 0;  // X is its first character alone
         const Row* eq = (x == '*' || x == '?') ? nullptr : &Equal(x);
         // Bits from the right: a star of C that takes its value from its
         // right neighbour needs that neighbour's word first.
         std::uint64_t carry = 0;  // bit 0 of the word to the right, once done
+        std::size_t hi = kNone;
         for (std::size_t w = w_; w-- > 0;) {
             const std::uint64_t diagonal = Shifted(next, w);
             const std::uint64_t below = below_e_[w];
@@ -1149,11 +1162,13 @@ private:
                 }
                 value = generate & below;
             }
+            if (hi == kNone && (value & below)) hi = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(value & below));
             // Bit e: X holds stars only.
             if (e_ / 64 == w && AllStars(i, c)) value |= std::uint64_t{1} << (e_ % 64);
             out[w] = value;
             carry = value & 1;
         }
+        return hi;
     }
 
     bool rows_are_name_ = true;

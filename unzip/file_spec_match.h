@@ -16,14 +16,20 @@ inline constexpr std::size_t kMaxFileSpecLength = 65535;
 // Wildcard comparison of a stored name with a file pattern; "?" and "*"
 // work on either side, "a" to "z" are folded to upper case, every other byte
 // must be equal, and the whole name, directories included, is compared.
-// When neither text holds ".*" a table over the two texts decides it in time
-// proportional to name length x pattern length (times the number of final
-// dots past the first, each of which the rule removes one level deeper), in
-// machine words for patterns of up to 63 characters. When either holds ".*"
-// the dot rules may extend remainders with ".*", and a table over the few
-// forms remainders take decides it (cost proportional to name length x
-// pattern length, times the levels of final dots, each cell once); pairs too
-// large for that table (beyond 16M cells) fall back to the memoised search.
+//
+// Its work, for texts of up to kMaxFileSpecLength bytes. When neither text
+// holds ".*" and one of them ends in at most one ".", rows of machine words
+// decide it: at most (length of the other text before its final dots + 1) x
+// (its final dots, at least 1) rows of ceil((length + 2) / 64) words, and at
+// most 48 MB of rows kept (a few words when only one text ends in dots, or
+// neither does); a pattern of up to 63 characters takes a word a row. For
+// texts of 65535 bytes that is at most about 67M word steps and a few
+// kilobytes when the final dots are few, or the rows' text has few
+// characters before them (a name of "*" and 65,000 dots: 130,000 rows).
+// When either text holds ".*" (the dot rules may then extend remainders) or
+// both end in two or more dots, a table over the forms remainders take
+// decides pairs of up to 16M cells (levels x 4(n+1) x 4(m+1)), and the
+// memoised search larger ones, with no bound on its work.
 bool MatchFileSpec(std::string_view name, std::string_view pattern);
 
 namespace detail {
