@@ -451,7 +451,7 @@ TEST(MatchFileSpec, HostilePairsAreDecidedWithinTheirBound) {
         for (std::size_t i = 0; i < times; ++i) s += unit;
         return s;
     };
-    const std::string star_and_dots = "*" + std::string(65000, '.');
+    const std::string star_and_dots = std::string("*") + std::string(65000, '.');
     struct Hostile {
         std::string name, pattern;
         bool expected;
@@ -462,11 +462,11 @@ TEST(MatchFileSpec, HostilePairsAreDecidedWithinTheirBound) {
         {star_and_dots, repeat("*a", 3000), false, "the same, 6000 bytes of pattern"},
         {star_and_dots, repeat("*a", 32767), false, "the same, 65534 bytes of pattern"},
         {star_and_dots, repeat("*a", 32767) + "*", true, "the pattern's last star takes the dots"},
-        {star_and_dots, "*" + repeat("?", 64998), true, "the name's star takes the pattern's, a ? each dot"},
-        {star_and_dots, "*" + repeat("?", 64998) + "b", false, "no dot meets the b"},
+        {star_and_dots, std::string("*") + repeat("?", 64998), true, "the name's star takes the pattern's, a ? each dot"},
+        {star_and_dots, std::string("*") + repeat("?", 64998) + "b", false, "no dot meets the b"},
         {repeat("*", 65534) + "x", repeat("ab", 32767) + "a", false, "nothing in the pattern meets the x"},
-        {repeat("ab", 32767) + "a", "*" + repeat("ab", 32767), false, "the star leaves rests of the wrong length"},
-        {repeat("ab", 32767) + "a", "*" + repeat("ba", 32767), true, "the star takes the first a"},
+        {repeat("ab", 32767) + "a", std::string("*") + repeat("ab", 32767), false, "the star leaves rests of the wrong length"},
+        {repeat("ab", 32767) + "a", std::string("*") + repeat("ba", 32767), true, "the star takes the first a"},
         {repeat("ab", 32767) + "a", star_and_dots, false, "the pattern's dots meet letters"},
         {repeat("a?", 32767) + "*", repeat("*b", 32766) + "..", true, "name's final star; pattern's final dots"},
     };
