@@ -10,7 +10,8 @@
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "app/bitmap_file.h"
-#include "app/page_text_view.h"
+#include "app/keyboard.h"
+#include "app/rich_text_view.h"
 #include "app/message_box.h"
 #include "dictionary/settings.h"
 #include "app/skin.h"
@@ -119,6 +120,7 @@ TForm1::TForm1(std::string data_root, TSplashForm* splash, QWidget* parent)
     if (!settings_problem.empty())
         app::ReportFailure(std::runtime_error("Cannot read the settings file " + settings_problem));
     BuildControls();
+    Keys = new MainWindowKeys(*this);
     viewer_ = std::make_unique<dictionary::PageViewer>(*extractor_, *page_view_, data_root_ + "data/");
     hits_ = std::make_unique<dictionary::SearchHits>(*viewer_, *page_view_, *article_view_, data_root_ + "data/");
     CentreOnScreen(this);
@@ -185,7 +187,7 @@ void TForm1::BuildControls() {
     connect_click(AddButton(4, skin::LargeButton(LargeIcon::Question, QStringLiteral("о ...")), this, 437, 39),
                   &TForm1::LMDMMButton4Click);
 
-    auto* page_view = new PageTextView(this);
+    auto* page_view = new RichTextViewWidget(this);
     page_view->setGeometry(18, 122, 405, 293);
     page_view->setFrameShape(QFrame::NoFrame);
     page_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -235,7 +237,7 @@ void TForm1::BuildControls() {
     Panel6 = new PicturePanel(skin::ArticlePanel(), skin::kPanelColour, this);
     Panel6->setGeometry(40, 120, 351, 301);
     connect_click(AddButton(13, skin::CloseButton(skin::kTitleGreen), Panel6, 308, 2), &TForm1::LMDMMButton13Click);
-    auto* article_view = new PageTextView(Panel6);
+    auto* article_view = new RichTextViewWidget(Panel6);
     article_view->setGeometry(6, 36, 337, 261);
     article_view->setFrameShape(QFrame::NoFrame);
     article_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -272,6 +274,9 @@ void TForm1::FormCreate() {
     dictionary::LoadIndexTables(data_root_ + "data/", terms_, words_, [splash] {
         if (splash) splash->Advance();
     });
+    english_forms_.IndexHeadwords(words_);
+    const std::string forms_problem = english_forms_.LoadData(data_root_ + "data/");
+    if (!forms_problem.empty()) app::ReportFailure(std::runtime_error("Cannot read the English forms: " + forms_problem));
     viewer_->ShowPage(dictionary::kFirstPage);
 }
 
@@ -393,13 +398,18 @@ void TForm1::LMDMMButton_Click(int number) {
 
 void TForm1::EditSearchChange() {
     const std::optional<std::string> query = Query(EditSearch);
+    prefix_base_rows_.clear();
     if (query) {
-        dictionary::PrefixSearch(words_, *query, prefix_hits_);
+        const std::size_t base_rows = dictionary::PrefixSearchWithForms(words_, english_forms_, *query, prefix_hits_);
+        for (std::size_t row = 0; row < base_rows; ++row)
+            prefix_base_rows_.push_back(dictionary::BaseFormRowText(prefix_hits_[row].headword, *query));
     } else {
         prefix_hits_.clear();
     }
-    prefix_model_->SetRows(static_cast<int>(prefix_hits_.size()),
-                           [this](int row) { return prefix_hits_[static_cast<std::size_t>(row)].headword; });
+    prefix_model_->SetRows(static_cast<int>(prefix_hits_.size()), [this](int row) -> std::string_view {
+        const auto k = static_cast<std::size_t>(row);
+        return k < prefix_base_rows_.size() ? std::string_view(prefix_base_rows_[k]) : prefix_hits_[k].headword;
+    });
 }
 
 void TForm1::LMDMMButton5Click() {
@@ -471,9 +481,8 @@ void TForm1::FindDialog2Find() {
 }
 
 void TForm1::LMDMMButton6Click() {
-    FindDialog2->show();
-    FindDialog2->raise();
-    FindDialog2->activateWindow();
+    // Beside the page text, never over the lines it is about to select.
+    FindDialog2->ShowBeside(QRect(RichEdit1->mapToGlobal(QPoint(0, 0)), RichEdit1->size()), frameGeometry());
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

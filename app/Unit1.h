@@ -21,6 +21,7 @@
 #include "app/picture_button.h"
 #include "app/Unit3.h"
 #include "app/result_list_model.h"
+#include "dictionary/english_forms.h"
 #include "dictionary/index_tables.h"
 #include "dictionary/page_viewer.h"
 #include "dictionary/rich_text_view.h"
@@ -29,6 +30,7 @@
 
 class TSplashForm;
 class RichTextViewWidget;
+class MainWindowKeys;
 
 // A panel whose picture fills it; the panel's colour shows where it does not.
 class PicturePanel : public QWidget {
@@ -126,6 +128,10 @@ public:
     const dictionary::TermTable& Terms() const { return terms_; }
     const dictionary::WordTable& Words() const { return words_; }
     const std::vector<dictionary::PrefixHit>& PrefixHits() const { return prefix_hits_; }
+    // The English forms of the headwords; PrefixHits() starts with the
+    // PrefixBaseFormRows() rows of the query's base forms.
+    const dictionary::EnglishForms& EnglishForms() const { return english_forms_; }
+    std::size_t PrefixBaseFormRows() const { return prefix_base_rows_.size(); }
     const std::vector<dictionary::CrosswordHit>& CrosswordHits() const { return cross_hits_; }
     const std::vector<dictionary::TermHit>& TermHits() const { return term_hits_; }
     dictionary::PageViewer& Viewer() { return *viewer_; }
@@ -153,6 +159,7 @@ public:
     QListView* ListBoxEndB;
     FindDialog* FindDialog2;
     QPointer<TForm3> Form3;
+    MainWindowKeys* Keys = nullptr;  // the keyboard (app/keyboard.h)
 
 signals:
     void Closed();  // the main window was closed: the program ends
@@ -184,6 +191,8 @@ private:
     dictionary::TermTable terms_;
     dictionary::WordTable words_;
     std::vector<dictionary::PrefixHit> prefix_hits_;
+    dictionary::EnglishForms english_forms_;
+    std::vector<std::string> prefix_base_rows_;  // what the leading base-form rows show
     std::vector<dictionary::CrosswordHit> cross_hits_;
     std::vector<dictionary::TermHit> term_hits_;
 

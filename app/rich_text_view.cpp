@@ -12,144 +12,23 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cmath>
-#include <functional>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
-#include "dictionary/find_in_page.h"
 #include "dictionary/page_viewer.h"
 #include "platform/byte_file.h"
-#include "platform/codepage.h"
 #include "platform/text_search.h"
-
-// --- prefix sums ------------------------------------------------------------------
-
-template <typename T>
-void PrefixSums<T>::Assign(const std::vector<T>& values) {
-    tree_.assign(values.begin(), values.end());
-    total_ = T{};
-    for (const T v : values) total_ += v;
-    // In place: each node adds itself to its parent.
-    for (std::size_t i = 1; i <= tree_.size(); ++i) {
-        const std::size_t parent = i + (i & (~i + 1));
-        if (parent <= tree_.size()) tree_[parent - 1] += tree_[i - 1];
-    }
-}
-
-template <typename T>
-void PrefixSums<T>::Add(std::size_t index, T delta) {
-    total_ += delta;
-    for (std::size_t i = index + 1; i <= tree_.size(); i += i & (~i + 1)) tree_[i - 1] += delta;
-}
-
-template <typename T>
-T PrefixSums<T>::Before(std::size_t index) const {
-    T sum{};
-    for (std::size_t i = std::min(index, tree_.size()); i > 0; i -= i & (~i + 1)) sum += tree_[i - 1];
-    return sum;
-}
-
-template <typename T>
-std::size_t PrefixSums<T>::Find(T position) const {
-    if (tree_.empty()) return 0;
-    std::size_t step = 1;
-    while (step * 2 <= tree_.size()) step *= 2;
-    std::size_t index = 0;  // values [0, index) end at or before position
-    T rest = position;
-    for (; step > 0; step /= 2) {
-        if (index + step <= tree_.size() && tree_[index + step - 1] <= rest) {
-            index += step;
-            rest -= tree_[index - 1];
-        }
-    }
-    return std::min(index, tree_.size() - 1);
-}
-
-template class PrefixSums<double>;
-template class PrefixSums<int>;
 
 namespace {
 
-// RTF lengths are twips (1/20 point); the view's lengths are pixels at the 96
-// dots per inch the pages were made for: 1 pixel = 15 twips.
-constexpr double kTwipsPerPixel = 15.0;
-// Space between the view's edges and the text, as a text document keeps it.
-constexpr double kMargin = 4;
-// No word of a dictionary page is this long. A longer stretch without a break
-// opportunity makes the search for a word boundary cost time quadratic in its
-// length, so a piece holding one wraps anywhere instead.
-constexpr int kLongestWrappedWord = 1000;
-// A cut of a long paragraph looks this far back from the limit for white space.
-constexpr int kCutSearch = RichTextViewWidget::kLongestPiece / 4;
-// Layouts kept for drawing, counted in characters (each costs some tens of
-// bytes a character): a few screens' worth, never the page.
-constexpr std::size_t kCachedLayoutChars = 256 * 1024;
-// The display line index of an offset counts every line above it. When the
-// text above the offset's piece is at most this long, every piece above is
-// laid out for the count, which is then exact. Otherwise pieces are laid out
-// from the top only until the count passes kAlwaysExactLines, so that a
-// comparison with a small line number (the look-up's) is always exact, and
-// the pieces beyond that never laid out count their estimated lines.
-constexpr long long kExactLineBudgetChars = 16 * 1024;
-constexpr int kAlwaysExactLines = 2 * dictionary::kLookUpScrollThresholdLine;
-// A run's text longer than this is freed as soon as it is copied, so that a
-// page is held about once while it is taken over; shorter ones go with the model.
-constexpr std::size_t kFreedRunChars = 1024;
-constexpr std::size_t kThriftyChars = 4u << 20;
+constexpr double kMargin = PieceLayouts::kMargin;
 // The number of paragraphs from which freeing a model is followed by handing
 // the freed memory back to the system.
 constexpr std::size_t kTrimAfterParagraphs = 100000;
-
-QTextCharFormat CharFormat(const platform::RtfCharFormat& f, const platform::RtfDocument& model) {
-    QTextCharFormat format;
-    if (f.font >= 0 && f.font < static_cast<int>(model.fonts.size()) && !model.fonts[f.font].name.empty())
-        format.setFontFamilies({QString::fromStdString(model.fonts[f.font].name)});
-    if (f.size_half_points > 0) format.setFontPointSize(f.size_half_points / 2.0);
-    if (f.bold) format.setFontWeight(QFont::Bold);
-    if (f.italic) format.setFontItalic(true);
-    if (f.underline) format.setFontUnderline(true);
-    if (f.strike) format.setFontStrikeOut(true);
-    if (f.has_colour) format.setForeground(QColor::fromRgb(static_cast<QRgb>(f.colour)));
-    if (f.vertical > 0) format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-    if (f.vertical < 0) format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-    return format;
-}
-
-Qt::Alignment AlignmentOf(platform::RtfAlignment alignment) {
-    switch (alignment) {
-    case platform::RtfAlignment::kLeft: return Qt::AlignLeft;
-    case platform::RtfAlignment::kRight: return Qt::AlignRight;
-    case platform::RtfAlignment::kCentre: return Qt::AlignHCenter;
-    case platform::RtfAlignment::kJustify: return Qt::AlignJustify;
-    }
-    return Qt::AlignLeft;
-}
-
-std::size_t HashOf(const platform::RtfCharFormat& f) {
-    std::size_t h = std::hash<int>()(f.font);
-    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-    mix(static_cast<std::size_t>(f.size_half_points));
-    mix(static_cast<std::size_t>(f.bold) | static_cast<std::size_t>(f.italic) << 1 |
-        static_cast<std::size_t>(f.underline) << 2 | static_cast<std::size_t>(f.strike) << 3 |
-        static_cast<std::size_t>(f.has_colour) << 4 | static_cast<std::size_t>(f.hidden) << 5);
-    mix(f.colour);
-    mix(static_cast<std::size_t>(f.vertical + 1));
-    return h;
-}
-
-bool IsSpace(char16_t unit) { return QChar(unit).isSpace(); }
-
-std::u16string PatternOf(std::string_view text) {
-    std::u16string pattern;
-    pattern.reserve(text.size());
-    for (const char c : text) pattern.push_back(static_cast<char16_t>(platform::Cp1251ToUnicode(static_cast<unsigned char>(c))));
-    return pattern;
-}
 
 }  // namespace
 
@@ -168,7 +47,7 @@ RichTextViewWidget::RichTextViewWidget(QWidget* parent) : QAbstractScrollArea(pa
     ShowDocument(platform::RtfDocument{});
 }
 
-RichTextViewWidget::~RichTextViewWidget() { cache_.clear(); }
+RichTextViewWidget::~RichTextViewWidget() = default;
 
 void RichTextViewWidget::LoadFromBytes(std::string_view bytes) { ShowDocument(platform::ReadRtf(bytes)); }
 
@@ -206,370 +85,68 @@ void RichTextViewWidget::FreeRetiredModel() {
 #endif
 }
 
-void RichTextViewWidget::Clear() {
-    // The layouts point into the text: they go first.
-    cache_.clear();
-    cached_chars_ = 0;
-    text_.clear();
-    text_.shrink_to_fit();
-    paragraph_starts_.clear();
-    pieces_.clear();
-    runs_.clear();
-    char_formats_.clear();
-    char_metrics_.clear();
-    paragraph_formats_.clear();
-}
-
 void RichTextViewWidget::TakeModel(platform::RtfDocument& model, bool may_take) {
-    Clear();
-    if (model.paragraphs.empty()) model.paragraphs.emplace_back();
-
-    const std::size_t total = model.TextLength();
-    // A page of one run (a plain page of one paragraph, a hostile endless
-    // one) hands its text over whole; any other is joined run by run, each
-    // run's text freed once copied, so the page is held about once.
-    const bool single = model.paragraphs.size() == 1 && model.paragraphs[0].runs.size() == 1;
-    // A huge page frees every run and paragraph of the model as it is taken
-    // over, so the two are never held in full at once; an ordinary page
-    // leaves that to the model's own end (one free each, after it is drawn).
-    const bool thrifty = total > kThriftyChars;
-    if (single && may_take) {
-        text_ = std::move(model.paragraphs[0].runs[0].text);
-    } else {
-        text_.reserve(total);
-    }
-
-    std::unordered_map<std::size_t, std::vector<int>> formats_by_hash;
-    std::vector<platform::RtfCharFormat> keys;
-    auto look_up = [&](const platform::RtfCharFormat& key) {
-        std::vector<int>& bucket = formats_by_hash[HashOf(key)];
-        for (const int index : bucket)
-            if (keys[static_cast<std::size_t>(index)] == key) return index;
-        const int index = static_cast<int>(keys.size());
-        keys.push_back(key);
-        bucket.push_back(index);
-        return index;
-    };
-    // Pages alternate among a handful of formats: the last few are compared
-    // before the hash table is asked.
-    std::array<int, 8> recent;
-    recent.fill(-1);
-    std::size_t recent_next = 0;
-    auto char_format = [&](const platform::RtfCharFormat& key) {
-        for (const int index : recent)
-            if (index >= 0 && keys[static_cast<std::size_t>(index)] == key) return index;
-        const int index = look_up(key);
-        recent[recent_next++ % recent.size()] = index;
-        return index;
-    };
-    auto paragraph_format = [&](const platform::RtfParagraphFormat& format) {
-        for (std::size_t i = paragraph_formats_.size(); i-- > 0;)
-            if (paragraph_formats_[i] == format) return static_cast<int>(i);
-        paragraph_formats_.push_back(format);
-        return static_cast<int>(paragraph_formats_.size() - 1);
-    };
-
-    paragraph_starts_.reserve(model.paragraphs.size());
-    pieces_.reserve(model.paragraphs.size() + total / kLongestPiece);
-    int offset = 0;
-    int last_format = -1;
-    int last_paragraph_format = -1;
-    platform::RtfParagraphFormat last_paragraph_key;
-    for (std::size_t k = 0; k < model.paragraphs.size(); ++k) {
-        platform::RtfParagraph& paragraph = model.paragraphs[k];
-        if (k > 0) {
-            if (!single || !may_take) text_.push_back(u'\n');
-            ++offset;
-        }
-        const int start = offset;
-        paragraph_starts_.push_back(start);
-        // Pages give most paragraphs the format of the one before.
-        if (last_paragraph_format < 0 || !(paragraph.format == last_paragraph_key)) {
-            last_paragraph_format = paragraph_format(paragraph.format);
-            last_paragraph_key = paragraph.format;
-        }
-        for (platform::RtfRun& run : paragraph.runs) {
-            const std::size_t run_length = single && may_take ? text_.size() : run.text.size();
-            if (run_length == 0) continue;
-            const int format = char_format(run.format);
-            if (format != last_format) {
-                runs_.push_back({offset, format});
-                last_format = format;
-            }
-            if (!single || !may_take) {
-                text_.append(run.text);
-                if (may_take && (thrifty || run.text.capacity() > kFreedRunChars)) std::u16string().swap(run.text);
-            }
-            offset += static_cast<int>(run_length);
-        }
-        if (may_take && thrifty) std::vector<platform::RtfRun>().swap(paragraph.runs);
-        // Cut a long paragraph into pieces, each after white space near the
-        // limit where there is some, never inside a surrogate pair.
-        int from = start;
-        while (offset - from > kLongestPiece) {
-            int cut = from + kLongestPiece;
-            for (int j = cut; j > cut - kCutSearch; --j) {
-                if (IsSpace(text_[static_cast<std::size_t>(j - 1)])) {
-                    cut = j;
-                    break;
-                }
-            }
-            if (QChar::isHighSurrogate(text_[static_cast<std::size_t>(cut - 1)])) --cut;
-            pieces_.push_back({from, cut - from, last_paragraph_format, from == start, false});
-            from = cut;
-        }
-        pieces_.push_back({from, offset - from, last_paragraph_format, from == start, true});
-    }
-    if (runs_.empty()) runs_.push_back({0, char_format(platform::RtfCharFormat{})});
-
-    char_formats_.reserve(keys.size());
-    char_metrics_.reserve(keys.size());
-    for (const platform::RtfCharFormat& key : keys) {
-        char_formats_.push_back(CharFormat(key, model));
-        const QFontMetricsF metrics(char_formats_.back().font().resolve(font()));
-        char_metrics_.push_back({std::max(1.0, metrics.averageCharWidth()), std::max(1.0, metrics.lineSpacing())});
-    }
-
+    layouts_.Take(model, may_take, font(), viewport()->width());
     ++loads_;
     selection_anchor_ = caret_ = 0;
     dragging_ = word_drag_ = false;
     anchor_piece_ = 0;
     anchor_dy_ = -kMargin;
-    Reestimate();
     SyncScrollBar();
     viewport()->update();
 }
 
-double RichTextViewWidget::TextWidth() const { return std::max(1.0, viewport()->width() - 2 * kMargin); }
-
-double RichTextViewWidget::PieceTopMargin(std::size_t piece) const {
-    const Piece& p = pieces_[piece];
-    return p.first ? std::max(0, paragraph_formats_[static_cast<std::size_t>(p.paragraph_format)].space_before) / kTwipsPerPixel
-                   : 0.0;
-}
-
-void RichTextViewWidget::Reestimate() {
-    cache_.clear();
-    cached_chars_ = 0;
-    layout_width_ = TextWidth();
-    const std::size_t n = pieces_.size();
-    heights_.resize(n);
-    line_counts_.resize(n);
-    exact_.assign(n, 0);
-    std::vector<double> heights(n);
-    // Pieces and runs both ascend: one pass over the two.
-    std::size_t run = 0;
-    const double width = TextWidth();
-    for (std::size_t k = 0; k < n; ++k) {
-        const Piece& p = pieces_[k];
-        while (run + 1 < runs_.size() && runs_[run + 1].start <= p.start) ++run;
-        const Metrics& metrics = char_metrics_[static_cast<std::size_t>(runs_[run].format)];
-        const platform::RtfParagraphFormat& format = paragraph_formats_[static_cast<std::size_t>(p.paragraph_format)];
-        const double indents = (std::max(0, format.left_indent) + std::max(0, format.right_indent)) / kTwipsPerPixel;
-        const double line_width = std::max(1.0, width - indents);
-        const int lines = std::max(1, static_cast<int>(std::ceil(p.length * metrics.average_width / line_width)));
-        double height = lines * metrics.line_height;
-        if (p.first) height += std::max(0, format.space_before) / kTwipsPerPixel;
-        if (p.last) height += std::max(0, format.space_after) / kTwipsPerPixel;
-        line_counts_[k] = lines;
-        heights_[k] = static_cast<float>(height);
-        heights[k] = heights_[k];
-    }
-    height_sums_.Assign(heights);
-    line_sums_.Assign(line_counts_);
-}
-
-// --- layout -------------------------------------------------------------------------------
-
-std::unique_ptr<QTextLayout> RichTextViewWidget::BuildLayout(std::size_t piece) const {
-    const Piece& p = pieces_[piece];
-    const platform::RtfParagraphFormat& format = paragraph_formats_[static_cast<std::size_t>(p.paragraph_format)];
-    // The layout reads the view's own text in place.
-    const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(text_.data() + p.start), p.length);
-    auto layout = std::make_unique<QTextLayout>(text, font());
-
-    QList<QTextLayout::FormatRange> ranges;
-    auto run = std::prev(std::upper_bound(runs_.begin(), runs_.end(), p.start,
-                                          [](int offset, const Run& r) { return offset < r.start; }));
-    const int end = p.start + p.length;
-    for (; run != runs_.end() && run->start < end; ++run) {
-        const int from = std::max(run->start, p.start);
-        const int to = std::next(run) == runs_.end() ? end : std::min(std::next(run)->start, end);
-        if (to > from) ranges.append({from - p.start, to - from, char_formats_[static_cast<std::size_t>(run->format)]});
-    }
-    layout->setFormats(ranges);
-
-    int stretch = 0;
-    int longest = 0;
-    for (int i = p.start; i < end && longest <= kLongestWrappedWord; ++i) {
-        stretch = IsSpace(text_[static_cast<std::size_t>(i)]) ? 0 : stretch + 1;
-        longest = std::max(longest, stretch);
-    }
-    QTextOption option(AlignmentOf(format.alignment));
-    option.setWrapMode(longest > kLongestWrappedWord ? QTextOption::WrapAnywhere
-                                                     : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-
-    const double left = std::max(0, format.left_indent) / kTwipsPerPixel;
-    const double right = std::max(0, format.right_indent) / kTwipsPerPixel;
-    const double first_indent = p.first ? format.first_line_indent / kTwipsPerPixel : 0.0;
-    double y = PieceTopMargin(piece);
-    layout->beginLayout();
-    for (bool first_line = true;; first_line = false) {
-        QTextLine line = layout->createLine();
-        if (!line.isValid()) break;
-        const double indent = first_line ? std::max(first_indent, -left) : 0.0;
-        line.setLeadingIncluded(true);
-        line.setLineWidth(std::max(1.0, TextWidth() - left - right - indent));
-        line.setPosition(QPointF(kMargin + left + indent, y));
-        y += line.height();
-    }
-    layout->endLayout();
-    return layout;
-}
-
-void RichTextViewWidget::Record(std::size_t piece, const QTextLayout& layout) const {
-    const Piece& p = pieces_[piece];
-    const int lines = std::max(1, layout.lineCount());
-    double height = PieceTopMargin(piece);
-    if (layout.lineCount() > 0) {
-        const QTextLine last = layout.lineAt(layout.lineCount() - 1);
-        height = last.y() + last.height();
-    }
-    if (p.last) height += std::max(0, paragraph_formats_[static_cast<std::size_t>(p.paragraph_format)].space_after) / kTwipsPerPixel;
-    const float exact = static_cast<float>(height);
-    if (exact != heights_[piece]) {
-        height_sums_.Add(piece, static_cast<double>(exact) - heights_[piece]);
-        heights_[piece] = exact;
-    }
-    if (lines != line_counts_[piece]) {
-        line_sums_.Add(piece, lines - line_counts_[piece]);
-        line_counts_[piece] = lines;
-    }
-    exact_[piece] = 1;
-}
-
-QTextLayout* RichTextViewWidget::LayoutOf(std::size_t piece) const {
-    const auto found = cache_.find(piece);
-    if (found != cache_.end()) {
-        found->second.used = ++tick_;
-        return found->second.layout.get();
-    }
-    std::unique_ptr<QTextLayout> layout = BuildLayout(piece);
-    Record(piece, *layout);
-    cached_chars_ += static_cast<std::size_t>(pieces_[piece].length) + 1;
-    Cached& entry = cache_[piece];
-    entry.layout = std::move(layout);
-    entry.used = ++tick_;
-    return entry.layout.get();
-}
-
-void RichTextViewWidget::Measure(std::size_t piece) const {
-    if (exact_[piece]) return;
-    const std::unique_ptr<QTextLayout> layout = BuildLayout(piece);
-    Record(piece, *layout);
-}
-
-void RichTextViewWidget::TrimCache() const {
-    if (cached_chars_ <= kCachedLayoutChars) return;
-    // The layouts of what is on the screen were used last: the oldest go.
-    std::vector<std::pair<std::uint64_t, std::size_t>> by_age;
-    by_age.reserve(cache_.size());
-    for (const auto& [piece, entry] : cache_) by_age.emplace_back(entry.used, piece);
-    std::sort(by_age.begin(), by_age.end());
+std::size_t RichTextViewWidget::VisiblePieces() const {
     std::size_t visible = 0;
-    {
-        double covered = -anchor_dy_;
-        for (std::size_t k = anchor_piece_; k < pieces_.size() && covered < viewport()->height(); ++k) {
-            covered += heights_[k];
-            ++visible;
-        }
+    double covered = -anchor_dy_;
+    for (std::size_t k = anchor_piece_; k < layouts_.Count() && covered < viewport()->height(); ++k) {
+        covered += layouts_.Height(k);
+        ++visible;
     }
-    for (const auto& [used, piece] : by_age) {
-        if (cached_chars_ <= kCachedLayoutChars * 3 / 4) break;
-        if (piece >= anchor_piece_ && piece < anchor_piece_ + visible) continue;
-        cached_chars_ -= static_cast<std::size_t>(pieces_[piece].length) + 1;
-        cache_.erase(piece);
-    }
+    return visible;
 }
 
-double RichTextViewWidget::PieceTop(std::size_t piece) const { return kMargin + height_sums_.Before(piece); }
-
-int RichTextViewWidget::PieceOf(int offset) const {
-    const auto it = std::upper_bound(pieces_.begin(), pieces_.end(), offset,
-                                     [](int o, const Piece& p) { return o < p.start; });
-    return it == pieces_.begin() ? 0 : static_cast<int>(std::prev(it) - pieces_.begin());
-}
-
-int RichTextViewWidget::LinesBefore(std::size_t piece) const {
-    const bool all = pieces_[std::min(piece, pieces_.size() - 1)].start <= kExactLineBudgetChars;
-    long long counted = 0;
-    for (std::size_t k = 0; k < piece && (all || counted <= kAlwaysExactLines); ++k) {
-        Measure(k);
-        counted += line_counts_[k];
-    }
-    return line_sums_.Before(piece);
-}
+void RichTextViewWidget::TrimCache() const { layouts_.TrimCache(anchor_piece_, anchor_piece_ + VisiblePieces()); }
 
 QTextOption::WrapMode RichTextViewWidget::WrapModeAt(int offset) const {
-    return LayoutOf(static_cast<std::size_t>(PieceOf(std::clamp(offset, 0, TextLength()))))->textOption().wrapMode();
+    return layouts_.LayoutOf(layouts_.PieceOf(std::clamp(offset, 0, TextLength()))).textOption().wrapMode();
 }
 
-QTextCharFormat RichTextViewWidget::FormatAt(int offset) const {
-    const auto run = std::upper_bound(runs_.begin(), runs_.end(), offset,
-                                      [](int o, const Run& r) { return o < r.start; });
-    return char_formats_[static_cast<std::size_t>(std::prev(run)->format)];
-}
-
-void RichTextViewWidget::LayOutAll() const {
-    for (std::size_t k = 0; k < pieces_.size(); ++k) Measure(k);
-}
-
-int RichTextViewWidget::ExactPieceCount() const {
-    return static_cast<int>(std::count(exact_.begin(), exact_.end(), std::uint8_t{1}));
-}
-
-std::size_t RichTextViewWidget::MemoryBytes() const {
-    return text_.capacity() * sizeof(char16_t) + paragraph_starts_.capacity() * sizeof(int) +
-           pieces_.capacity() * sizeof(Piece) + runs_.capacity() * sizeof(Run) +
-           heights_.capacity() * sizeof(float) + line_counts_.capacity() * sizeof(int) + exact_.capacity() +
-           height_sums_.Bytes() + line_sums_.Bytes() + char_formats_.size() * 64;
-}
+QTextCharFormat RichTextViewWidget::FormatAt(int offset) const { return layouts_.FormatAt(offset); }
 
 // --- scrolling ------------------------------------------------------------------------------
 
-void RichTextViewWidget::SetAnchor(std::size_t piece, double dy) const {
-    anchor_piece_ = std::min(piece, pieces_.size() - 1);
+void RichTextViewWidget::SetAnchor(std::size_t piece, double dy) {
+    anchor_piece_ = std::min(piece, layouts_.Count() - 1);
     anchor_dy_ = dy;
 }
 
-void RichTextViewWidget::Settle() const {
-    const std::size_t n = pieces_.size();
+void RichTextViewWidget::Settle() {
+    const std::size_t n = layouts_.Count();
     const double view_height = std::max(1, viewport()->height());
-    if (TextWidth() != layout_width_) const_cast<RichTextViewWidget*>(this)->Reestimate();
+    layouts_.SetViewWidth(viewport()->width());
     for (int round = 0; round < 64; ++round) {
         // The anchor moves to the piece that holds the top of the view; the
         // pieces it crosses are laid out, so the text at the top stays put
         // whatever their estimates were.
         while (anchor_dy_ < 0 && anchor_piece_ > 0) {
             --anchor_piece_;
-            LayoutOf(anchor_piece_);
-            anchor_dy_ += heights_[anchor_piece_];
+            layouts_.LayoutOf(anchor_piece_);
+            anchor_dy_ += layouts_.Height(anchor_piece_);
         }
         if (anchor_piece_ == 0) anchor_dy_ = std::max(anchor_dy_, -kMargin);
-        LayoutOf(anchor_piece_);
-        while (anchor_dy_ >= heights_[anchor_piece_] && anchor_piece_ + 1 < n) {
-            anchor_dy_ -= heights_[anchor_piece_];
+        layouts_.LayoutOf(anchor_piece_);
+        while (anchor_dy_ >= layouts_.Height(anchor_piece_) && anchor_piece_ + 1 < n) {
+            anchor_dy_ -= layouts_.Height(anchor_piece_);
             ++anchor_piece_;
-            LayoutOf(anchor_piece_);
+            layouts_.LayoutOf(anchor_piece_);
         }
         // Everything down to the bottom of the view is laid out.
-        double covered = heights_[anchor_piece_] - anchor_dy_;
+        double covered = layouts_.Height(anchor_piece_) - anchor_dy_;
         std::size_t k = anchor_piece_ + 1;
         for (; covered < view_height && k < n; ++k) {
-            LayoutOf(k);
-            covered += heights_[k];
+            layouts_.LayoutOf(k);
+            covered += layouts_.Height(k);
         }
         if (k >= n) covered += kMargin;
         if (covered >= view_height - 0.5 || (anchor_piece_ == 0 && anchor_dy_ <= -kMargin)) break;
@@ -582,9 +159,9 @@ void RichTextViewWidget::Settle() const {
 
 double RichTextViewWidget::ViewTop() const { return PieceTop(anchor_piece_) + anchor_dy_; }
 
-double RichTextViewWidget::DocumentHeight() const { return 2 * kMargin + height_sums_.Total(); }
+double RichTextViewWidget::DocumentHeight() const { return 2 * kMargin + layouts_.TotalHeight(); }
 
-void RichTextViewWidget::SyncScrollBar() const {
+void RichTextViewWidget::SyncScrollBar() {
     QScrollBar* bar = verticalScrollBar();
     const int view_height = viewport()->height();
     const double most = std::max(0.0, DocumentHeight() - view_height);
@@ -593,7 +170,7 @@ void RichTextViewWidget::SyncScrollBar() const {
     syncing_ = true;
     bar->setRange(0, maximum);
     bar->setPageStep(std::max(1, view_height));
-    bar->setSingleStep(char_metrics_.empty() ? 16 : static_cast<int>(std::ceil(char_metrics_[0].line_height)));
+    bar->setSingleStep(static_cast<int>(std::ceil(layouts_.FirstLineHeight())));
     bar->setValue(value);
     syncing_ = false;
 }
@@ -613,7 +190,7 @@ void RichTextViewWidget::SetViewTop(double y) {
         ScrollPixels(step);
         return;
     }
-    const std::size_t piece = height_sums_.Find(y - kMargin);
+    const std::size_t piece = layouts_.PieceAtHeight(y - kMargin);
     SetAnchor(piece, y - PieceTop(piece));
     Settle();
     viewport()->update();
@@ -633,27 +210,27 @@ void RichTextViewWidget::ScrollToTop() {
 }
 
 void RichTextViewWidget::ScrollToEnd() {
-    const std::size_t last = pieces_.size() - 1;
-    LayoutOf(last);
-    SetAnchor(last, heights_[last] + kMargin);
+    const std::size_t last = layouts_.Count() - 1;
+    layouts_.LayoutOf(last);
+    SetAnchor(last, layouts_.Height(last) + kMargin);
     Settle();
     viewport()->update();
 }
 
 void RichTextViewWidget::EnsureVisible(int offset) {
     Settle();
-    const std::size_t k = static_cast<std::size_t>(PieceOf(offset));
-    const QTextLayout* layout = LayoutOf(k);
-    QTextLine line = layout->lineForTextPosition(offset - pieces_[k].start);
+    const std::size_t k = layouts_.PieceOf(offset);
+    const QTextLayout* layout = &layouts_.LayoutOf(k);
+    QTextLine line = layout->lineForTextPosition(offset - layouts_.At(k).start);
     if (!line.isValid() && layout->lineCount() > 0) line = layout->lineAt(layout->lineCount() - 1);
     const double line_top = line.isValid() ? line.y() : 0;
-    const double line_bottom = line.isValid() ? line.y() + line.height() : heights_[k];
+    const double line_bottom = line.isValid() ? line.y() + line.height() : layouts_.Height(k);
     const double view_height = viewport()->height();
     // The pieces from the anchor down to the bottom of the view are laid out:
     // where k is one of them its place on the screen is exact.
     double top_of_k = -anchor_dy_;
     std::size_t j = anchor_piece_;
-    for (; j < k && top_of_k < view_height; ++j) top_of_k += heights_[j];
+    for (; j < k && top_of_k < view_height; ++j) top_of_k += layouts_.Height(j);
     if (k < anchor_piece_ || (j == k && top_of_k + line_top < 0)) {
         SetAnchor(k, line_top);
     } else if (j == k && top_of_k + line_bottom <= view_height + 0.5) {
@@ -665,25 +242,25 @@ void RichTextViewWidget::EnsureVisible(int offset) {
     viewport()->update();
 }
 
-int RichTextViewWidget::FirstVisibleLine() const {
+int RichTextViewWidget::FirstVisibleLine() {
     Settle();
     std::size_t k = anchor_piece_;
-    const QTextLayout* layout = LayoutOf(k);
+    const QTextLayout* layout = &layouts_.LayoutOf(k);
     for (int i = 0; i < layout->lineCount(); ++i)
-        if (layout->lineAt(i).y() >= anchor_dy_ - 0.5) return LinesBefore(k) + i;
-    return LinesBefore(std::min(k + 1, pieces_.size() - 1)) + (k + 1 < pieces_.size() ? 0 : layout->lineCount() - 1);
+        if (layout->lineAt(i).y() >= anchor_dy_ - 0.5) return layouts_.LinesBefore(k) + i;
+    return layouts_.LinesBefore(std::min(k + 1, layouts_.Count() - 1)) + (k + 1 < layouts_.Count() ? 0 : layout->lineCount() - 1);
 }
 
 void RichTextViewWidget::ScrollLines(int lines) {
     if (lines == 0) return;
     Settle();
-    const std::size_t n = pieces_.size();
+    const std::size_t n = layouts_.Count();
     // From the first display line wholly in view (piece k, line i), the given
     // number of lines on; that line becomes the top line of the view, whole.
     // So the index of the first line wholly in view grows by exactly the
     // number given, and every line shown moves up by as many rows.
     std::size_t k = anchor_piece_;
-    const QTextLayout* layout = LayoutOf(k);
+    const QTextLayout* layout = &layouts_.LayoutOf(k);
     int i = 0;
     while (i < layout->lineCount() && layout->lineAt(i).y() < anchor_dy_ - 0.5) ++i;
     if (i >= layout->lineCount()) {
@@ -693,7 +270,7 @@ void RichTextViewWidget::ScrollLines(int lines) {
     }
     long long rest = lines;
     while (rest > 0) {
-        const int count = std::max(1, LayoutOf(k)->lineCount());
+        const int count = std::max(1, layouts_.LayoutOf(k).lineCount());
         if (i + rest < count) {
             i += static_cast<int>(rest);
             rest = 0;
@@ -718,14 +295,14 @@ void RichTextViewWidget::ScrollLines(int lines) {
                 return;
             }
             --k;
-            i = std::max(1, LayoutOf(k)->lineCount());
+            i = std::max(1, layouts_.LayoutOf(k).lineCount());
         }
     }
     if (k == 0 && i == 0) {
         ScrollToTop();  // the first line, with the margin above it
         return;
     }
-    layout = LayoutOf(k);
+    layout = &layouts_.LayoutOf(k);
     const double top = layout->lineCount() > 0 ? layout->lineAt(std::min(i, layout->lineCount() - 1)).y() : 0.0;
     SetAnchor(k, top);
     Settle();
@@ -734,8 +311,6 @@ void RichTextViewWidget::ScrollLines(int lines) {
 }
 
 // --- offsets, lines and the selection -----------------------------------------------------------
-
-int RichTextViewWidget::TextLength() const { return static_cast<int>(text_.size()); }
 
 int RichTextViewWidget::SelStart() const { return std::min(selection_anchor_, caret_); }
 
@@ -746,8 +321,8 @@ void RichTextViewWidget::SetSelStart(int offset) {
     selection_anchor_ = caret_ = at;
     // On the first display line the view goes back to its very top, margin
     // included, as a caret at the start of a page shows it.
-    if (PieceOf(at) == 0) {
-        const QTextLayout* layout = LayoutOf(0);
+    if (layouts_.PieceOf(at) == 0) {
+        const QTextLayout* layout = &layouts_.LayoutOf(0);
         const QTextLine line = layout->lineForTextPosition(at);
         if (!line.isValid() || line.lineNumber() == 0) {
             ScrollToTop();
@@ -778,74 +353,74 @@ void RichTextViewWidget::SetFocus() { setFocus(Qt::OtherFocusReason); }
 
 int RichTextViewWidget::LineFromChar(int offset) const {
     const int at = std::clamp(offset, 0, TextLength());
-    const std::size_t k = static_cast<std::size_t>(PieceOf(at));
-    const QTextLayout* layout = LayoutOf(k);
-    const QTextLine line = layout->lineForTextPosition(at - pieces_[k].start);
+    const std::size_t k = layouts_.PieceOf(at);
+    const QTextLayout* layout = &layouts_.LayoutOf(k);
+    const QTextLine line = layout->lineForTextPosition(at - layouts_.At(k).start);
     const int in_piece = line.isValid() ? line.lineNumber() : std::max(0, layout->lineCount() - 1);
-    const int result = LinesBefore(k) + in_piece;
+    const int result = layouts_.LinesBefore(k) + in_piece;
     TrimCache();
     return result;
 }
 
-int RichTextViewWidget::OffsetAt(QPointF point) const {
+int RichTextViewWidget::OffsetAt(QPointF point) {
     Settle();
-    const std::size_t n = pieces_.size();
+    const std::size_t n = layouts_.Count();
     double top = -anchor_dy_;
     for (std::size_t k = anchor_piece_; k < n; ++k) {
-        const QTextLayout* layout = LayoutOf(k);
-        if (k + 1 == n && point.y() >= top + heights_[k]) return TextLength();  // below the text
-        if (point.y() < top + heights_[k] || k + 1 == n) {
+        const QTextLayout* layout = &layouts_.LayoutOf(k);
+        if (k + 1 == n && point.y() >= top + layouts_.Height(k)) return TextLength();  // below the text
+        if (point.y() < top + layouts_.Height(k) || k + 1 == n) {
             const int count = layout->lineCount();
-            if (count == 0) return pieces_[k].start;
+            if (count == 0) return layouts_.At(k).start;
             int i = 0;
             while (i + 1 < count && point.y() >= top + layout->lineAt(i).y() + layout->lineAt(i).height()) ++i;
             const int position = layout->lineAt(i).xToCursor(point.x());
-            return pieces_[k].start + std::clamp(position, 0, pieces_[k].length);
+            return layouts_.At(k).start + std::clamp(position, 0, layouts_.At(k).length);
         }
-        top += heights_[k];
+        top += layouts_.Height(k);
     }
     return TextLength();
 }
 
-QRectF RichTextViewWidget::LineRect(int offset) const {
+QRectF RichTextViewWidget::LineRect(int offset) {
     Settle();
     const int at = std::clamp(offset, 0, TextLength());
-    const std::size_t k = static_cast<std::size_t>(PieceOf(at));
-    const QTextLayout* layout = LayoutOf(k);
+    const std::size_t k = layouts_.PieceOf(at);
+    const QTextLayout* layout = &layouts_.LayoutOf(k);
     if (layout->lineCount() == 0) return {};
-    QTextLine line = layout->lineForTextPosition(at - pieces_[k].start);
+    QTextLine line = layout->lineForTextPosition(at - layouts_.At(k).start);
     if (!line.isValid()) line = layout->lineAt(layout->lineCount() - 1);
     const double top = PieceTop(k) - ViewTop();
     return QRectF(line.x(), top + line.y(), line.width(), line.height());
 }
 
-QPointF RichTextViewWidget::PointOf(int offset) const {
+QPointF RichTextViewWidget::PointOf(int offset) {
     const QRectF box = LineRect(offset);
     const int at = std::clamp(offset, 0, TextLength());
-    const std::size_t k = static_cast<std::size_t>(PieceOf(at));
-    const QTextLayout* layout = LayoutOf(k);
+    const std::size_t k = layouts_.PieceOf(at);
+    const QTextLayout* layout = &layouts_.LayoutOf(k);
     if (layout->lineCount() == 0) return box.topLeft();
-    QTextLine line = layout->lineForTextPosition(at - pieces_[k].start);
+    QTextLine line = layout->lineForTextPosition(at - layouts_.At(k).start);
     if (!line.isValid()) line = layout->lineAt(layout->lineCount() - 1);
-    return QPointF(line.cursorToX(at - pieces_[k].start), box.center().y());
+    return QPointF(line.cursorToX(at - layouts_.At(k).start), box.center().y());
 }
 
 int RichTextViewWidget::WordStart(int offset) const {
     int s = offset;
-    while (s > 0 && platform::IsLetterOrDigit(text_[static_cast<std::size_t>(s - 1)])) --s;
+    while (s > 0 && platform::IsLetterOrDigit(Units()[static_cast<std::size_t>(s - 1)])) --s;
     return s;
 }
 
 int RichTextViewWidget::WordEnd(int offset) const {
     int e = offset;
-    while (e < TextLength() && platform::IsLetterOrDigit(text_[static_cast<std::size_t>(e)])) ++e;
+    while (e < TextLength() && platform::IsLetterOrDigit(Units()[static_cast<std::size_t>(e)])) ++e;
     return e;
 }
 
 QString RichTextViewWidget::TextBetween(int from, int to) const {
     from = std::clamp(from, 0, TextLength());
     to = std::clamp(to, from, TextLength());
-    QString text(reinterpret_cast<const QChar*>(text_.data() + from), to - from);
+    QString text(reinterpret_cast<const QChar*>(Units().data() + from), to - from);
     // As a text editor copies: line breaks as new lines, no-break spaces as spaces.
     for (QChar& c : text) {
         if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator) c = u'\n';
@@ -863,70 +438,6 @@ void RichTextViewWidget::CopyToClipboard() {
     QApplication::clipboard()->setText(SelectedText());
 }
 
-// --- searching --------------------------------------------------------------------------------
-
-int RichTextViewWidget::FindText(std::string_view text, int start, int length,
-                                 dictionary::SearchOptions options) const {
-    const std::u16string pattern = PatternOf(text);
-    return platform::FindInText(text_, pattern, start, length,
-                                platform::TextSearchOptions{options.whole_word, options.match_case});
-}
-
-bool RichTextViewWidget::IsParagraphStart(int offset) const {
-    return std::binary_search(paragraph_starts_.begin(), paragraph_starts_.end(), offset);
-}
-
-int RichTextViewWidget::FindAtParagraphStart(std::string_view text, int start, int length) const {
-    if (text.empty() || length <= 0) return -1;
-    std::u16string pattern = PatternOf(text);
-    for (char16_t& unit : pattern) unit = platform::FoldCase(unit);
-    const auto m = static_cast<long long>(pattern.size());
-    const long long first = std::max(start, 0);
-    const long long end = std::min<long long>(static_cast<long long>(start) + length, TextLength());
-    for (auto it = std::lower_bound(paragraph_starts_.begin(), paragraph_starts_.end(), first);
-         it != paragraph_starts_.end(); ++it) {
-        const long long p = *it;
-        if (p + m > end) break;
-        // A hit that starts exactly at the paragraph's start, with the find's
-        // own case folding and word rule (see platform::FindInText).
-        long long i = 0;
-        while (i < m && platform::FoldCase(text_[static_cast<std::size_t>(p + i)]) == pattern[static_cast<std::size_t>(i)]) ++i;
-        if (i != m) continue;
-        if (p > 0 && platform::IsLetterOrDigit(text_[static_cast<std::size_t>(p - 1)])) continue;
-        if (p + m < TextLength() && platform::IsLetterOrDigit(text_[static_cast<std::size_t>(p + m)])) continue;
-        return static_cast<int>(p);
-    }
-    return -1;
-}
-
-int RichTextViewWidget::FindWholeParagraph(std::string_view text, int start, int length) const {
-    if (text.empty() || length <= 0) return -1;
-    std::u16string pattern = PatternOf(text);
-    for (char16_t& unit : pattern) unit = platform::FoldCase(unit);
-    const long long first = std::max(start, 0);
-    const long long end = std::min<long long>(static_cast<long long>(start) + length, TextLength());
-    for (auto it = std::lower_bound(paragraph_starts_.begin(), paragraph_starts_.end(), first);
-         it != paragraph_starts_.end() && *it <= end; ++it) {
-        long long from = *it;
-        long long to = std::next(it) == paragraph_starts_.end() ? TextLength() : *std::next(it) - 1;
-        to = std::min(to, end);
-        while (from < to && IsSpace(text_[static_cast<std::size_t>(from)])) ++from;
-        while (to > from && IsSpace(text_[static_cast<std::size_t>(to - 1)])) --to;
-        if (to - from != static_cast<long long>(pattern.size())) continue;
-        // Cut off by the end of the range: only a paragraph ending inside it counts.
-        if (std::next(it) != paragraph_starts_.end() && *std::next(it) - 1 > end) {
-            long long real_end = *std::next(it) - 1;
-            while (real_end > from && IsSpace(text_[static_cast<std::size_t>(real_end - 1)])) --real_end;
-            if (real_end != to) continue;
-        }
-        bool equal = true;
-        for (std::size_t i = 0; i < pattern.size() && equal; ++i)
-            equal = platform::FoldCase(text_[static_cast<std::size_t>(from) + i]) == pattern[i];
-        if (equal) return static_cast<int>(*it);
-    }
-    return -1;
-}
-
 // --- drawing and input ---------------------------------------------------------------------------
 
 void RichTextViewWidget::paintEvent(QPaintEvent* event) {
@@ -941,14 +452,14 @@ void RichTextViewWidget::paintEvent(QPaintEvent* event) {
     const int sel_to = sel_from + SelLength();
     const double view_height = viewport()->height();
     double top = -anchor_dy_;
-    for (std::size_t k = anchor_piece_; k < pieces_.size() && top < view_height; ++k) {
-        QTextLayout* layout = LayoutOf(k);
-        const Piece& p = pieces_[k];
+    for (std::size_t k = anchor_piece_; k < layouts_.Count() && top < view_height; ++k) {
+        QTextLayout* layout = &layouts_.LayoutOf(k);
+        const PieceLayouts::Piece& p = layouts_.At(k);
         QList<QTextLayout::FormatRange> selections;
         const int from = std::max(sel_from, p.start);
         const int to = std::min(sel_to, p.start + p.length);
         if (to > from) selections.append({from - p.start, to - from, selected});
-        if (top + heights_[k] >= clip.top() && top <= clip.bottom())
+        if (top + layouts_.Height(k) >= clip.top() && top <= clip.bottom())
             layout->draw(&painter, QPointF(0, top), selections, clip);
         // A selected paragraph end shows as a little box after its last line.
         if (p.last && sel_from <= p.start + p.length && sel_to > p.start + p.length && layout->lineCount() > 0) {
@@ -957,37 +468,36 @@ void RichTextViewWidget::paintEvent(QPaintEvent* event) {
             painter.fillRect(QRectF(x, top + line.y(), QFontMetricsF(font()).horizontalAdvance(u' '), line.height()),
                              selected.background());
         }
-        top += heights_[k];
+        top += layouts_.Height(k);
     }
     painter.end();
     TrimCache();
 }
 
 bool RichTextViewWidget::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::Resize && !pieces_.empty() && TextWidth() != layout_width_) {
+    if (event->type() == QEvent::Resize && std::max(1.0, viewport()->width() - 2 * kMargin) != layouts_.TextWidth()) {
         // Keep the character at the top of the view at the top.
         std::size_t k = anchor_piece_;
         const bool at_top = k == 0 && anchor_dy_ <= 0;
-        int top_char = pieces_[k].start;
+        int top_char = layouts_.At(k).start;
         double within = 0;
-        if (const auto found = cache_.find(k); found != cache_.end()) {
-            const QTextLayout* layout = found->second.layout.get();
+        if (const QTextLayout* layout = layouts_.Cached(k)) {
             for (int i = 0; i < layout->lineCount(); ++i) {
                 const QTextLine line = layout->lineAt(i);
                 if (anchor_dy_ < line.y() + line.height() || i + 1 == layout->lineCount()) {
-                    top_char = pieces_[k].start + line.textStart();
+                    top_char = layouts_.At(k).start + line.textStart();
                     within = anchor_dy_ - line.y();
                     break;
                 }
             }
         }
-        Reestimate();
+        layouts_.SetViewWidth(viewport()->width());
         if (at_top) {
             SetAnchor(0, -kMargin);
         } else {
-            k = static_cast<std::size_t>(PieceOf(top_char));
-            const QTextLayout* layout = LayoutOf(k);
-            const QTextLine line = layout->lineForTextPosition(top_char - pieces_[k].start);
+            k = layouts_.PieceOf(top_char);
+            const QTextLayout* layout = &layouts_.LayoutOf(k);
+            const QTextLine line = layout->lineForTextPosition(top_char - layouts_.At(k).start);
             SetAnchor(k, line.isValid() ? line.y() + std::clamp(within, 0.0, line.height() - 1) : 0.0);
         }
         Settle();
@@ -1072,8 +582,8 @@ void RichTextViewWidget::mouseReleaseEvent(QMouseEvent* event) {
 void RichTextViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     int at = OffsetAt(event->position());
-    if (at < TextLength() && !platform::IsLetterOrDigit(text_[static_cast<std::size_t>(at)]) && at > 0 &&
-        platform::IsLetterOrDigit(text_[static_cast<std::size_t>(at - 1)]))
+    if (at < TextLength() && !platform::IsLetterOrDigit(Units()[static_cast<std::size_t>(at)]) && at > 0 &&
+        platform::IsLetterOrDigit(Units()[static_cast<std::size_t>(at - 1)]))
         --at;
     const int from = WordStart(at);
     const int to = WordEnd(at);
@@ -1101,9 +611,96 @@ bool RichTextViewWidget::event(QEvent* event) {
     return QAbstractScrollArea::event(event);
 }
 
+int RichTextViewWidget::OffsetOfLineStep(int direction) {
+    EnsureVisible(caret_);
+    const double height = std::max(1.0, LineRect(caret_).height());
+    QPointF at = PointOf(caret_);
+    double y = at.y() + direction * height;
+    // The line wanted lies off the screen: it is brought on first.
+    if (y < 0 || y >= viewport()->height()) {
+        ScrollPixels(direction * height);
+        at = PointOf(caret_);
+        y = at.y() + direction * height;
+    }
+    const int line = LineFromChar(caret_);
+    const int to = OffsetAt(QPointF(at.x(), y));
+    // Up on the first line goes to the start, down on the last to the end.
+    if (LineFromChar(to) == line) return direction < 0 ? 0 : TextLength();
+    return to;
+}
+
+bool RichTextViewWidget::ExtendSelectionByKey(const QKeyEvent* event) {
+    const int length = TextLength();
+    const auto step_back = [&](int offset) {
+        if (offset <= 0) return 0;
+        --offset;
+        // A surrogate pair is one character.
+        if (offset > 0 && QChar::isLowSurrogate(Units()[static_cast<std::size_t>(offset)]) &&
+            QChar::isHighSurrogate(Units()[static_cast<std::size_t>(offset - 1)]))
+            --offset;
+        return offset;
+    };
+    const auto step_forward = [&](int offset) {
+        if (offset >= length) return length;
+        ++offset;
+        if (offset < length && QChar::isLowSurrogate(Units()[static_cast<std::size_t>(offset)]) &&
+            QChar::isHighSurrogate(Units()[static_cast<std::size_t>(offset - 1)]))
+            ++offset;
+        return offset;
+    };
+    const auto is_word = [&](int offset) { return platform::IsLetterOrDigit(Units()[static_cast<std::size_t>(offset)]); };
+    int to = caret_;
+    if (event->matches(QKeySequence::SelectPreviousChar)) {
+        to = step_back(caret_);
+    } else if (event->matches(QKeySequence::SelectNextChar)) {
+        to = step_forward(caret_);
+    } else if (event->matches(QKeySequence::SelectPreviousWord)) {
+        while (to > 0 && !is_word(to - 1)) --to;
+        to = WordStart(to);
+    } else if (event->matches(QKeySequence::SelectNextWord)) {
+        while (to < length && !is_word(to)) ++to;
+        to = WordEnd(to);
+    } else if (event->matches(QKeySequence::SelectPreviousLine)) {
+        to = OffsetOfLineStep(-1);
+    } else if (event->matches(QKeySequence::SelectNextLine)) {
+        to = OffsetOfLineStep(1);
+    } else if (event->matches(QKeySequence::SelectStartOfLine) || event->matches(QKeySequence::SelectEndOfLine)) {
+        EnsureVisible(caret_);
+        const QRectF line = LineRect(caret_);
+        const bool start = event->matches(QKeySequence::SelectStartOfLine);
+        to = OffsetAt(QPointF(start ? line.left() - 1e6 : line.right() + 1e6, line.center().y()));
+    } else if (event->matches(QKeySequence::SelectStartOfDocument)) {
+        to = 0;
+    } else if (event->matches(QKeySequence::SelectEndOfDocument)) {
+        to = length;
+    } else if (event->matches(QKeySequence::SelectPreviousPage) || event->matches(QKeySequence::SelectNextPage)) {
+        // The caret keeps its place on the screen while the page turns under it.
+        EnsureVisible(caret_);
+        const QPointF at = PointOf(caret_);
+        const double line = layouts_.FirstLineHeight();
+        const double page = std::max(line, viewport()->height() - line);
+        const bool up = event->matches(QKeySequence::SelectPreviousPage);
+        const double top = ViewTop();
+        ScrollPixels(up ? -page : page);
+        const double moved = ViewTop() - top;
+        to = OffsetAt(at);
+        // At the top or the bottom of the page nothing scrolls: the caret goes
+        // to the start or the end.
+        if (std::abs(moved) < 0.5) to = up ? 0 : length;
+    } else {
+        return false;
+    }
+    caret_ = std::clamp(to, 0, length);
+    EnsureVisible(caret_);
+    viewport()->update();
+    return true;
+}
+
 void RichTextViewWidget::keyPressEvent(QKeyEvent* event) {
-    const double line = char_metrics_.empty() ? 16 : char_metrics_[0].line_height;
-    if (event->matches(QKeySequence::Copy)) {
+    const double line = layouts_.FirstLineHeight();
+    if (ExtendSelectionByKey(event)) {
+        // done: the selection follows the caret
+    } else if (event->matches(QKeySequence::Copy)) {
         CopyToClipboard();
     } else if (event->matches(QKeySequence::SelectAll)) {
         selection_anchor_ = 0;
@@ -1150,5 +747,9 @@ void RichTextViewWidget::contextMenuEvent(QContextMenuEvent* event) {
         viewport()->update();
     });
     all->setShortcut(QKeySequence::SelectAll);
+    if (extend_menu_) {
+        menu.addSeparator();
+        extend_menu_(menu);
+    }
     menu.exec(event->globalPos());
 }

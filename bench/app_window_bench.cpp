@@ -42,7 +42,7 @@
 
 #include "app/Unit1.h"
 #include "app/message_box.h"
-#include "app/page_text_view.h"
+#include "app/rich_text_view.h"
 #include "bench/baseline/baseline_text_view.h"
 #include "dictionary/find_in_page.h"
 #include "dictionary/settings.h"
@@ -205,7 +205,7 @@ BENCHMARK_CAPTURE(BM_ParseOnly, S, kLargestPage)->Unit(benchmark::kMillisecond);
 // The view's own share of a load: the parsed page to the page drawn.
 void BM_ViewShare_Ours(benchmark::State& state, const char* file) {
     TForm1& form = Window();
-    auto& view = static_cast<PageTextView&>(form.PageView());
+    auto& view = static_cast<RichTextViewWidget&>(form.PageView());
     const std::string bytes = Extract(file);
     for (auto _ : state) {
         state.PauseTiming();
@@ -349,7 +349,7 @@ int ShowEveryPage(View& view) {
 
 int PeakMemory(const std::string& which) {
     if (which == "ours") {
-        PageTextView view;
+        RichTextViewWidget view;
         view.resize(kPageViewSize);
         view.show();
         return ShowEveryPage(view);
@@ -390,7 +390,7 @@ int HostilePage(const std::string& kind) {
         return 2;
     }
     page += '}';
-    PageTextView view;
+    RichTextViewWidget view;
     view.resize(kPageViewSize);
     view.show();
     QCoreApplication::processEvents();

@@ -27,19 +27,11 @@ inline constexpr int kLookUpScrollThresholdLine = 20;
 //   3. else the first occurrence anywhere (inside words too).
 // Rule 1 comes first because an example under an earlier entry may begin
 // with the word too: "the ten tables" under "table" before the entry "the".
-// With no occurrence at all nothing is selected and nothing is said. Returns
-// the offset selected, or -1.
+// With no occurrence at all nothing is selected and nothing is said. The
+// rules run on the view's PageText (white space as PageText::IsBlank has
+// it); the view is asked only to select and scroll. Returns the offset
+// selected, or -1.
 int FindInView(RichTextView& view, std::string_view text);
-
-// The white space a paragraph may carry at its ends, which rule 1 of
-// FindInView ignores: blanks, tabs, no-break and other fixed-width spaces,
-// line separators.
-bool IsParagraphBlank(char16_t unit);
-// Whether the text of one paragraph (without its paragraph end), with
-// IsParagraphBlank trimmed at both ends, equals pattern, letter case ignored
-// by the case folding of the find (platform::FoldCase). Returns where the
-// pattern begins in the paragraph (the number of blanks before it), or -1.
-int MatchWholeParagraph(std::u16string_view paragraph, std::u16string_view pattern);
 
 // What the user's find dialog keeps between uses.
 struct FindDialogState {

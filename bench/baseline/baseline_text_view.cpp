@@ -148,6 +148,7 @@ void BaselineTextView::ShowDocument(const platform::RtfDocument& model) {
     fresh->setDefaultTextOption(option);
     fresh->setDefaultFont(font());
     BaselineBuildTextDocument(model, *fresh);
+    content_ = dictionary::PageText(model.PlainText());
     QTextDocument* old = own_document_;
     setDocument(fresh);
     setWordWrapMode(wrap);
@@ -159,8 +160,6 @@ void BaselineTextView::ShowDocument(const platform::RtfDocument& model) {
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
 }
-
-int BaselineTextView::TextLength() const { return std::max(0, document()->characterCount() - 1); }
 
 int BaselineTextView::ClampOffset(int offset) const { return std::clamp(offset, 0, TextLength()); }
 
@@ -192,23 +191,6 @@ void BaselineTextView::SetSelLength(int length) {
 }
 
 void BaselineTextView::SetFocus() { setFocus(Qt::OtherFocusReason); }
-
-int BaselineTextView::FindText(std::string_view text, int start, int length,
-                                 dictionary::SearchOptions options) const {
-    std::u16string pattern;
-    pattern.reserve(text.size());
-    for (const char c : text) {
-        const char32_t scalar = platform::Cp1251ToUnicode(static_cast<unsigned char>(c));
-        pattern.push_back(static_cast<char16_t>(scalar));
-    }
-    // The document's own characters, one per position (a block end is U+2029),
-    // so that what the user typed is searched too.
-    const QString raw = document()->toRawText();
-    const auto size = std::min<qsizetype>(raw.size(), TextLength());
-    const std::u16string_view view(reinterpret_cast<const char16_t*>(raw.utf16()), static_cast<std::size_t>(size));
-    return platform::FindInText(view, pattern, start, length,
-                                platform::TextSearchOptions{options.whole_word, options.match_case});
-}
 
 int BaselineTextView::LineFromChar(int offset) const {
     QTextDocument* doc = document();
@@ -280,34 +262,4 @@ void BaselineTextView::ScrollLines(int lines) {
 
 void BaselineTextView::CopyToClipboard() {
     if (textCursor().hasSelection()) copy();
-}
-bool BaselineTextView::IsParagraphStart(int offset) const {
-    if (offset < 0 || offset > TextLength()) return false;
-    const QTextBlock block = document()->findBlock(offset);
-    return block.isValid() && block.position() == offset;
-}
-
-int BaselineTextView::FindAtParagraphStart(std::string_view text, int start, int length) const {
-    if (text.empty() || length <= 0) return -1;
-    std::u16string pattern;
-    pattern.reserve(text.size());
-    for (const char c : text) pattern.push_back(static_cast<char16_t>(platform::Cp1251ToUnicode(static_cast<unsigned char>(c))));
-
-    // The same characters FindText searches (a block end is U+2029), read once.
-    const QString raw = document()->toRawText();
-    const auto size = std::min<qsizetype>(raw.size(), TextLength());
-    const std::u16string_view all(reinterpret_cast<const char16_t*>(raw.utf16()), static_cast<std::size_t>(size));
-    const long long first = std::max(start, 0);
-    const long long end = std::min<long long>(static_cast<long long>(start) + length, size);
-    const platform::TextSearchOptions whole_word{.whole_word = true, .match_case = false};
-    for (QTextBlock block = document()->findBlock(static_cast<int>(first)); block.isValid(); block = block.next()) {
-        const long long p = block.position();
-        if (p < first) continue;
-        if (p + static_cast<long long>(pattern.size()) > end) break;
-        // A hit that starts exactly at the paragraph's start, with the search's
-        // own case folding and word rule.
-        if (platform::FindInText(all, pattern, p, static_cast<long long>(pattern.size()), whole_word) == p)
-            return static_cast<int>(p);
-    }
-    return -1;
 }

@@ -19,19 +19,16 @@ public:
     void LoadFromBytes(std::string_view bytes) override;
     void LoadFromFile(const std::string& path) override;
 
-    int TextLength() const override;
+    const dictionary::PageText& Content() const override { return content_; }
     int SelStart() const override;
     void SetSelStart(int offset) override;
     int SelLength() const override;
     void SetSelLength(int length) override;
     void SetFocus() override;
 
-    int FindText(std::string_view text, int start, int length, dictionary::SearchOptions options) const override;
     int LineFromChar(int offset) const override;
     void ScrollLines(int lines) override;
     void CopyToClipboard() override;
-    bool IsParagraphStart(int offset) const override;
-    int FindAtParagraphStart(std::string_view text, int start, int length) const override;
 
     // Shows a document model (what LoadFromBytes does after reading).
     void ShowDocument(const platform::RtfDocument& model);
@@ -45,7 +42,8 @@ private:
     double LineTop(int line) const;
     int ClampOffset(int offset) const;
 
-    QTextDocument* own_document_ = nullptr;  // the document shown, built by ShowDocument
+    QTextDocument* own_document_ = nullptr;
+    dictionary::PageText content_;  // the model's text, which every search reads  // the document shown, built by ShowDocument
 };
 
 // Builds a QTextDocument from the model, without a view: paragraphs become

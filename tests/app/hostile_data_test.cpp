@@ -9,7 +9,7 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/Unit3.h"
-#include "app/page_text_view.h"
+#include "app/rich_text_view.h"
 #include "dictionary/find_in_page.h"
 #include "tests/app/app_fixture.h"
 
@@ -149,7 +149,7 @@ private slots:
         MessageCapture capture;
         TForm1 form(data.Root(), nullptr);
         form.show();
-        auto* view = static_cast<PageTextView*>(form.RichEdit1);
+        auto* view = static_cast<RichTextViewWidget*>(form.RichEdit1);
         for (const int letter : {0, 19, 1}) {
             if (letter) QTest::mouseClick(form.LetterButton(letter), Qt::LeftButton);
             const int length = letter == 19 ? (1 << 20) : (16 << 20);

@@ -10,7 +10,7 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/Unit3.h"
-#include "app/page_text_view.h"
+#include "app/rich_text_view.h"
 #include "app/skin.h"
 #include "dictionary/index_tables.h"
 #include "platform/codepage.h"
@@ -25,7 +25,7 @@ QString Utf8(const std::string& cp1251) { return QString::fromStdString(platform
 
 QString TitleOf(const DataFolder& data) { return Utf8(dictionary::ReadTitle(data.Root() + "data/cfg/main.cfg")); }
 
-QString PageText(TForm1& form) { return static_cast<PageTextView*>(form.RichEdit1)->toPlainText(); }
+QString PageText(TForm1& form) { return static_cast<RichTextViewWidget*>(form.RichEdit1)->toPlainText(); }
 
 }  // namespace
 
@@ -173,10 +173,35 @@ void MainWindowTest::controlsStandWhereTheLayoutPutsThem() {
     QCOMPARE(form.Button(16)->parentWidget(), form.Panel3);
     QCOMPARE(form.Button(13)->parentWidget(), form.Panel6);
 
+    // The letter buttons, 25 x 25 each: four rows of 7, 7, 7 and 5 shown under
+    // the alphabet frame, seven more never shown.
+    struct Letter {
+        const char* face;
+        const char* file;
+        int left, top;
+        bool shown;
+    };
+    const Letter letters[33] = {
+        {"A", "010.cd", 456, 316, true}, {"B", "020.cd", 480, 316, true}, {"C", "030.cd", 504, 316, true},
+        {"D", "040.cd", 528, 316, true}, {"E", "050.cd", 552, 316, true}, {"F", "060.cd", 576, 316, true},
+        {"G", "070.cd", 600, 316, true}, {"H", "080.cd", 456, 340, true}, {"I", "090.cd", 480, 340, true},
+        {"J", "100.cd", 504, 340, true}, {"K", "110.cd", 528, 340, true}, {"L", "120.cd", 552, 340, true},
+        {"M", "130.cd", 576, 340, true}, {"N", "140.cd", 600, 340, true}, {"O", "150.cd", 456, 364, true},
+        {"P", "160.cd", 480, 364, true}, {"Q", "170.cd", 504, 364, true}, {"R", "180.cd", 528, 364, true},
+        {"S", "190.cd", 552, 364, true}, {"T", "200.cd", 576, 364, true}, {"U", "210.cd", 600, 364, true},
+        {"V", "220.cd", 456, 388, true}, {"W", "230.cd", 480, 388, true}, {"X", "240.cd", 504, 388, true},
+        {"Y", "250.cd", 528, 388, true}, {"Z", "260.cd", 552, 388, true},
+        {"1", "301.cd", 460, 432, false}, {"2", "302.cd", 490, 432, false}, {"3", "303.cd", 516, 432, false},
+        {"4", "304.cd", 544, 432, false}, {"5", "305.cd", 572, 432, false}, {"6", "306.cd", 598, 432, false},
+        {"\xD0\xAF", "330.cd", 450, 456, false},
+    };
     for (int number = 1; number <= 33; ++number) {
+        const Letter& letter = letters[number - 1];
+        QCOMPARE(form.LetterButton(number)->geometry(), QRect(letter.left, letter.top, 25, 25));
+        QCOMPARE(form.LetterButton(number)->isVisible(), letter.shown);
         const LetterPage& page = kLetterPages[static_cast<std::size_t>(number - 1)];
-        QCOMPARE(form.LetterButton(number)->geometry(), QRect(page.left, page.top, 25, 25));
-        QCOMPARE(form.LetterButton(number)->isVisible(), number <= 26);
+        QCOMPARE(std::string(page.face), std::string(letter.face));
+        QCOMPARE(std::string(page.file), std::string(letter.file));
     }
     QVERIFY(form.Panel3->isVisible());
     QVERIFY(!form.Panel4->isVisible());

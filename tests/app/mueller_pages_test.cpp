@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/Unit1.h"
-#include "app/page_text_view.h"
+#include "app/rich_text_view.h"
 #include "dictionary/find_in_page.h"
 #include "platform/codepage.h"
 #include "tests/app/app_fixture.h"
@@ -45,7 +45,7 @@ void MuellerPagesTest::everyPageAndTheLookUpOfItsLastHeadword() {
     TForm1 form(root, nullptr);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto* view = static_cast<PageTextView*>(form.RichEdit1);
+    auto* view = static_cast<RichTextViewWidget*>(form.RichEdit1);
     const std::vector<std::string>& listing = form.Viewer().Listing();
     QVERIFY(listing.size() >= 27);
 

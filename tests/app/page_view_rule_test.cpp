@@ -1,15 +1,15 @@
-// The look-up's whole-paragraph rule on the window's page view: its own
-// FindWholeParagraph over the text blocks must agree with the interface's
-// fallback, which only probes through FindText and IsParagraphStart, and the
-// look-up must reach the heading before an earlier paragraph that begins
-// with the word. Offscreen; no data folder.
+// The look-up's whole-paragraph rule on the window's page view: it must agree
+// with the terminal tools' DocumentView, and the look-up must reach the
+// heading before an earlier paragraph that begins with the word. Offscreen;
+// no data folder.
 #include <QApplication>
 #include <QTest>
 
 #include <string>
 #include <vector>
 
-#include "app/page_text_view.h"
+#include "app/rich_text_view.h"
+#include "dictionary/document_view.h"
 #include "dictionary/find_in_page.h"
 #include "platform/codepage.h"
 
@@ -22,9 +22,11 @@ std::string Page(const std::vector<std::string>& paragraphs) {
     return text;
 }
 
-// The interface's own fallback, over the same widget.
-int Fallback(const PageTextView& view, std::string_view text, int start, int length) {
-    return view.dictionary::RichTextView::FindWholeParagraph(text, start, length);
+// The terminal tools' view of the same page.
+int Tools(const std::string& page, std::string_view text, int start, int length) {
+    dictionary::DocumentView view;
+    view.LoadFromBytes(page);
+    return view.FindWholeParagraph(text, start, length);
 }
 
 }  // namespace
@@ -33,11 +35,11 @@ class PageViewRuleTest : public QObject {
     Q_OBJECT
 private slots:
     void headingBeforeAnEarlierParagraphThatBeginsWithTheWord();
-    void ownSearchAgreesWithTheFallback();
+    void searchAgreesWithTheToolsView();
 };
 
 void PageViewRuleTest::headingBeforeAnEarlierParagraphThatBeginsWithTheWord() {
-    PageTextView view;
+    RichTextViewWidget view;
     view.LoadFromBytes(Page({"table", "the ten tables", "The", "then"}));
     QCOMPARE(dictionary::FindInView(view, "the"), 21);
     QCOMPARE(view.SelStart(), 21);
@@ -47,7 +49,7 @@ void PageViewRuleTest::headingBeforeAnEarlierParagraphThatBeginsWithTheWord() {
     QCOMPARE(dictionary::FindInView(view, "act"), 13);
 }
 
-void PageViewRuleTest::ownSearchAgreesWithTheFallback() {
+void PageViewRuleTest::searchAgreesWithTheToolsView() {
     struct Case {
         std::vector<std::string> paragraphs;
         std::string word;
@@ -65,12 +67,12 @@ void PageViewRuleTest::ownSearchAgreesWithTheFallback() {
         {{"ad hoc committee", "ad hoc"}, "ad hoc", 0, 1000},
     };
     for (const Case& c : cases) {
-        PageTextView view;
+        RichTextViewWidget view;
         view.LoadFromBytes(Page(c.paragraphs));
         const int own = view.FindWholeParagraph(c.word, c.start, c.length);
-        QCOMPARE(own, Fallback(view, c.word, c.start, c.length));
+        QCOMPARE(own, Tools(Page(c.paragraphs), c.word, c.start, c.length));
     }
-    PageTextView view;
+    RichTextViewWidget view;
     view.LoadFromBytes(Page({"go on", "  GO\t", "go"}));
     QCOMPARE(view.FindWholeParagraph("go", 0, 1000), 6);
     QCOMPARE(view.FindWholeParagraph("go", 7, 1000), 12);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/Unit1.h"
-#include "app/page_text_view.h"
+#include "app/rich_text_view.h"
 #include "app/result_list_model.h"
 #include "tests/app/app_fixture.h"
 
@@ -102,7 +102,7 @@ private slots:
         QVERIFY(form.ListBoxEnd->grab().toImage().width() > 0);
         DoubleClickRow(form.ListBoxEnd, 0);
         QCOMPARE(form.CurrentPage(), std::string("030.cd"));
-        const QString selected = static_cast<PageTextView*>(form.RichEdit1)->SelectedText();
+        const QString selected = static_cast<RichTextViewWidget*>(form.RichEdit1)->SelectedText();
         QCOMPARE(selected.size(), static_cast<qsizetype>(headword.size()));
         QCOMPARE(selected.toUpper(), QString::fromStdString(headword));
         QVERIFY(capture.texts.isEmpty());

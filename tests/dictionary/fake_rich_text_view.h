@@ -1,6 +1,8 @@
 // A rich-text view over plain code page 1251 text for the tests of dictionary/:
 // '\n' ends a paragraph (one character, as in the real view), display lines
 // wrap every `wrap_width` characters, `visible_lines` lines fit in the view.
+// Its text is a PageText like every view's, so the searches are the
+// program's own.
 #pragma once
 
 #include <algorithm>
@@ -8,10 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dictionary/find_in_page.h"
 #include "dictionary/rich_text_view.h"
 #include "platform/byte_file.h"
-#include "platform/codepage.h"
 
 namespace test_support {
 
@@ -24,6 +24,17 @@ public:
 
     void SetText(std::string text) {
         text_ = std::move(text);
+        content_ = dictionary::PageText(dictionary::PageText::FromCp1251(text_));
+        sel_start_ = sel_length_ = top_line_ = 0;
+        BuildLines();
+    }
+    // Any UTF-16 text ('\n' ends a paragraph); Text() and Selected() then
+    // show each unit outside ASCII as '?'.
+    void SetUnits(std::u16string units) {
+        std::string text;
+        for (const char16_t u : units) text.push_back(u < 0x80 ? static_cast<char>(u) : '?');
+        text_ = std::move(text);
+        content_ = dictionary::PageText(std::move(units));
         sel_start_ = sel_length_ = top_line_ = 0;
         BuildLines();
     }
@@ -45,7 +56,7 @@ public:
         SetText(std::move(bytes));
     }
 
-    int TextLength() const override { return static_cast<int>(text_.size()); }
+    const dictionary::PageText& Content() const override { return content_; }
     int SelStart() const override { return sel_start_; }
     void SetSelStart(int offset) override {
         sel_start_ = std::clamp(offset, 0, TextLength());
@@ -58,21 +69,6 @@ public:
     void SetSelLength(int length) override { sel_length_ = std::clamp(length, 0, TextLength() - sel_start_); }
     void SetFocus() override { ++focus_count_; }
 
-    int FindText(std::string_view text, int start, int length, dictionary::SearchOptions options) const override {
-        if (text.empty() || start < 0) return -1;
-        const int end = std::min<long long>(static_cast<long long>(start) + length, TextLength());
-        const std::string needle = options.match_case ? std::string(text) : platform::UpperCase1251(text);
-        const int n = static_cast<int>(needle.size());
-        for (int p = start; p + n <= end; ++p) {
-            const std::string_view candidate(text_.data() + p, n);
-            const std::string folded = options.match_case ? std::string(candidate) : platform::UpperCase1251(candidate);
-            if (folded != needle) continue;
-            if (options.whole_word && ((p > 0 && IsWordChar(text_[p - 1])) || (p + n < TextLength() && IsWordChar(text_[p + n]))))
-                continue;
-            return p;
-        }
-        return -1;
-    }
     int LineFromChar(int offset) const override {
         const auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
         return static_cast<int>(it - line_starts_.begin()) - 1;
@@ -81,35 +77,8 @@ public:
         top_line_ = std::clamp(top_line_ + lines, 0, std::max(0, LineCount() - visible_lines_));
     }
     void CopyToClipboard() override {}
-    bool IsParagraphStart(int offset) const override {
-        return offset == 0 || (offset > 0 && offset <= TextLength() && text_[offset - 1] == '\n');
-    }
-    // Over the paragraphs, each compared whole; set use_fallback to run the
-    // interface's own probing instead.
-    int FindWholeParagraph(std::string_view text, int start, int length) const override {
-        if (use_fallback) return RichTextView::FindWholeParagraph(text, start, length);
-        if (text.empty() || length <= 0) return -1;
-        std::u16string pattern;
-        for (const char c : text) pattern.push_back(static_cast<char16_t>(platform::Cp1251ToUnicode(static_cast<unsigned char>(c))));
-        const long long end = std::min<long long>(static_cast<long long>(start) + length, TextLength());
-        for (long long p = std::max(start, 0); p < end; ++p) {
-            if (!IsParagraphStart(static_cast<int>(p))) continue;
-            const std::size_t stop = text_.find('\n', static_cast<std::size_t>(p));
-            const std::string paragraph = text_.substr(static_cast<std::size_t>(p), stop == std::string::npos ? std::string::npos : stop - p);
-            std::u16string units;
-            for (const char c : paragraph) units.push_back(static_cast<char16_t>(platform::Cp1251ToUnicode(static_cast<unsigned char>(c))));
-            const int leading = dictionary::MatchWholeParagraph(units, pattern);
-            if (leading >= 0 && p + leading + static_cast<long long>(pattern.size()) <= end) return static_cast<int>(p);
-        }
-        return -1;
-    }
-    bool use_fallback = false;
 
 private:
-    static bool IsWordChar(char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b >= 0xC0 || b == 0xA8 || b == 0xB8;
-    }
     void BuildLines() {
         line_starts_.assign(1, 0);
         int column = 0;
@@ -125,6 +94,7 @@ private:
     }
 
     std::string text_;
+    dictionary::PageText content_;  // text_ as UTF-16, one unit per byte
     std::vector<int> line_starts_;
     int wrap_width_;
     int visible_lines_;

@@ -1,9 +1,8 @@
 // The three rules of the automatic look-up, in their order: a paragraph that
 // is the word alone, else a paragraph that begins with the word, else the
-// first occurrence anywhere. Each case runs on the fake view's own
-// paragraph search, on the interface's fallback (which only probes through
-// FindText and IsParagraphStart) and on the window-less DocumentView of the
-// terminal tools, so the three agree.
+// first occurrence anywhere. Each case runs on the fake view (whose display
+// lines wrap on their own) and on the window-less DocumentView of the
+// terminal tools.
 #include "dictionary/find_in_page.h"
 
 #include <gtest/gtest.h>
@@ -54,19 +53,16 @@ std::vector<RuleCase> RuleCases() {
 }
 
 TEST(FindInViewRule, EachRuleInItsOrderOnTheFakeView) {
-    for (const bool fallback : {false, true}) {
-        for (const RuleCase& c : RuleCases()) {
-            SCOPED_TRACE(std::string(c.description) + (fallback ? " (fallback)" : ""));
-            FakeRichTextView view(c.text);
-            view.use_fallback = fallback;
-            EXPECT_EQ(FindInView(view, c.word), c.expected);
-            if (c.expected >= 0) {
-                EXPECT_EQ(view.SelStart(), c.expected);
-                EXPECT_EQ(platform::UpperCase1251(view.Selected()), platform::UpperCase1251(c.word));
-            } else {
-                EXPECT_EQ(view.SelStart(), 0);
-                EXPECT_EQ(view.SelLength(), 0);
-            }
+    for (const RuleCase& c : RuleCases()) {
+        SCOPED_TRACE(c.description);
+        FakeRichTextView view(c.text);
+        EXPECT_EQ(FindInView(view, c.word), c.expected);
+        if (c.expected >= 0) {
+            EXPECT_EQ(view.SelStart(), c.expected);
+            EXPECT_EQ(platform::UpperCase1251(view.Selected()), platform::UpperCase1251(c.word));
+        } else {
+            EXPECT_EQ(view.SelStart(), 0);
+            EXPECT_EQ(view.SelLength(), 0);
         }
     }
 }
@@ -117,18 +113,13 @@ TEST(FindInViewRule, FindWholeParagraphKeepsToItsRange) {
         {"an empty range", 0, 0, -1},
         {"a negative start counts from the top", -5, 100, 0},
     };
-    for (const bool fallback : {false, true}) {
-        FakeRichTextView view(text);
-        view.use_fallback = fallback;
-        dictionary::DocumentView document;
-        document.LoadFromBytes(text);
-        for (const RangeCase& c : cases) {
-            SCOPED_TRACE(std::string(c.description) + (fallback ? " (fallback)" : ""));
-            EXPECT_EQ(view.FindWholeParagraph("go", c.start, c.length), c.expected);
-            if (!fallback) {
-                EXPECT_EQ(document.FindWholeParagraph("go", c.start, c.length), c.expected);
-            }
-        }
+    FakeRichTextView view(text);
+    dictionary::DocumentView document;
+    document.LoadFromBytes(text);
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.description);
+        EXPECT_EQ(view.FindWholeParagraph("go", c.start, c.length), c.expected);
+        EXPECT_EQ(document.FindWholeParagraph("go", c.start, c.length), c.expected);
     }
 }
 
@@ -142,9 +133,9 @@ TEST(FindInViewRule, MatchWholeParagraphTrimsOnlyWhiteSpace) {
         {u"life.", -1},    {u"-life", -1},            {u"li fe", -1},
         {u"", -1},         {u"   ", -1},              {u"\u0416life", -1},
     };
-    for (const Case& c : cases) EXPECT_EQ(dictionary::MatchWholeParagraph(c.paragraph, u"life"), c.expected);
-    EXPECT_EQ(dictionary::MatchWholeParagraph(u" \u0416\u0418\u0417\u041D\u042C ", u"\u0436\u0438\u0437\u043D\u044C"), 1);
-    EXPECT_EQ(dictionary::MatchWholeParagraph(u"", u""), -1);
+    for (const Case& c : cases) EXPECT_EQ(dictionary::PageText::MatchWholeParagraph(c.paragraph, u"life"), c.expected);
+    EXPECT_EQ(dictionary::PageText::MatchWholeParagraph(u" \u0416\u0418\u0417\u041D\u042C ", u"\u0436\u0438\u0437\u043D\u044C"), 1);
+    EXPECT_EQ(dictionary::PageText::MatchWholeParagraph(u"", u""), -1);
 }
 
 }  // namespace

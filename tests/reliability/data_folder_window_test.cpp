@@ -20,7 +20,7 @@
 
 #include "app/Unit1.h"
 #include "app/Unit2.h"
-#include "app/page_text_view.h"
+#include "app/rich_text_view.h"
 #include "dictionary/settings.h"
 #include "dictionary/index_tables.h"
 #include "platform/byte_file.h"
@@ -113,7 +113,7 @@ void ExpectNoPassword(const MessageCapture& capture) {
         QVERIFY2(!text.contains(QString::fromLatin1(dictionary::kDefaultArchivePassword)), qPrintable(text));
 }
 
-QString PageText(TForm1& form) { return static_cast<PageTextView*>(form.RichEdit1)->toPlainText(); }
+QString PageText(TForm1& form) { return static_cast<RichTextViewWidget*>(form.RichEdit1)->toPlainText(); }
 
 // The program goes on: a search, a letter button, previous/next, and close.
 void StillRuns(TForm1& form) {

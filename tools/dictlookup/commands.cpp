@@ -5,6 +5,7 @@
 #include "dictionary/index_loader.h"
 #include "dictionary/page_viewer.h"
 #include "platform/codepage.h"
+#include "platform/shown_text.h"
 
 #include <ostream>
 
@@ -49,6 +50,17 @@ const dictionary::TermTable& Context::Terms() {
 const dictionary::WordTable& Context::Words() {
     LoadTables();
     return *words_;
+}
+
+const dictionary::EnglishForms& Context::EnglishForms() {
+    if (!english_forms_) {
+        auto forms = std::make_unique<dictionary::EnglishForms>();
+        forms->IndexHeadwords(Words());
+        const std::string problem = forms->LoadData(data_folder_);
+        if (!problem.empty()) err_ << "dictlookup: warning: cannot read the English forms: " << platform::ShownText(problem) << "\n";
+        english_forms_ = std::move(forms);
+    }
+    return *english_forms_;
 }
 
 void WriteCell(std::string& out, std::string_view cell) {

@@ -6,6 +6,7 @@
 // kExitUsage) and writes its results to out, its errors to err.
 #pragma once
 
+#include "dictionary/english_forms.h"
 #include "dictionary/index_tables.h"
 
 #include <iosfwd>
@@ -40,6 +41,10 @@ public:
     // cannot be read.
     const dictionary::TermTable& Terms();
     const dictionary::WordTable& Words();
+    // The English forms of the headwords, read on first use as the window
+    // reads them; a forms file that cannot be read is left out with a
+    // warning on err.
+    const dictionary::EnglishForms& EnglishForms();
 
 private:
     void LoadTables();
@@ -50,6 +55,7 @@ private:
     std::ostream& err_;
     std::unique_ptr<dictionary::TermTable> terms_;
     std::unique_ptr<dictionary::WordTable> words_;
+    std::unique_ptr<dictionary::EnglishForms> english_forms_;
 };
 
 struct Command {

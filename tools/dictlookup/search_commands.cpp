@@ -2,6 +2,7 @@
 // visible item first and then its companions, separated by TABs.
 #include "tools/dictlookup/lookup_command.h"
 
+#include "dictionary/english_forms.h"
 #include "dictionary/word_search.h"
 
 #include <ostream>
@@ -19,10 +20,11 @@ int RunPrefix(Context& context, const std::vector<std::string>& arguments) {
     std::string query;
     if (!QueryToCp1251(context, arguments[0], query)) return kExitUsage;
     std::vector<dictionary::PrefixHit> hits;
-    dictionary::PrefixSearch(context.Words(), query, hits);
+    const std::size_t base_rows = dictionary::PrefixSearchWithForms(context.Words(), context.EnglishForms(), query, hits);
     std::string text;
-    for (const dictionary::PrefixHit& hit : hits) {
-        WriteCell(text, hit.headword);
+    for (std::size_t row = 0; row < hits.size(); ++row) {
+        const dictionary::PrefixHit& hit = hits[row];
+        WriteCell(text, row < base_rows ? dictionary::BaseFormRowText(hit.headword, query) : std::string(hit.headword));
         text += '\t';
         WriteCell(text, hit.page_code);
         text += '\n';

@@ -1,5 +1,6 @@
 #include "tools/mkdata/data_folder.h"
 
+#include "dictionary/english_forms.h"
 #include "dictionary/page_viewer.h"
 #include "platform/codepage.h"
 #include "tools/mkdata/entry_markup.h"
@@ -196,6 +197,14 @@ CompileSummary CompileDataFolder(const Source& source, const CompileOptions& opt
     WriteLines(cfg / "text.cd", text_lines);
     WriteLines(cfg / "cross.cd", cross_lines);
     WriteLines(cfg / "page.cd", page_lines);
+    std::size_t word_classes = 0, irregular_forms = 0;
+    if (options.english != nullptr) {
+        const EnglishLexicon::Files english = options.english->ForHeadwords(text_lines);
+        WriteLines(temporary.path() / dictionary::kWordClassFile, english.word_classes);
+        WriteLines(temporary.path() / dictionary::kIrregularFormFile, english.irregular_forms);
+        word_classes = english.word_classes.size();
+        irregular_forms = english.irregular_forms.size();
+    }
 
     // Articles first: writing one tells which spellings its look-up cannot
     // reach, and those leave the index before it is written.
@@ -253,6 +262,8 @@ CompileSummary CompileDataFolder(const Source& source, const CompileOptions& opt
     summary.terms_dropped = built.terms_dropped;
     summary.spellings_unreachable = dropped.size();
     summary.terms_missed = missed_terms;
+    summary.word_classes = word_classes;
+    summary.irregular_forms = irregular_forms;
     return summary;
 }
 

@@ -15,6 +15,7 @@
 // at the end, so that a failure leaves nothing half-built.
 #pragma once
 
+#include "tools/mkdata/english_forms.h"
 #include "tools/mkdata/morphology.h"
 #include "tools/mkdata/pictures.h"
 #include "tools/mkdata/source.h"
@@ -43,6 +44,9 @@ struct CompileOptions {
     // Forms of the terms and dictionary forms of the words of phrases; none
     // without it.
     const Morphology* morphology = nullptr;
+    // The English word classes and irregular forms of the headwords, for the
+    // prefix search; their files are not written without it.
+    const EnglishLexicon* english = nullptr;
 };
 
 struct CompileSummary {
@@ -54,6 +58,8 @@ struct CompileSummary {
     std::size_t terms_dropped = 0;  // past the table's 80000 rows
     std::size_t spellings_unreachable = 0;  // left out: the article's look-up would miss them
     std::size_t terms_missed = 0;  // terms whose article's look-up would miss their heading
+    std::size_t word_classes = 0;     // headwords with their English word classes
+    std::size_t irregular_forms = 0;  // irregular English forms of headwords
 };
 
 CompileSummary CompileDataFolder(const Source& source, const CompileOptions& options);

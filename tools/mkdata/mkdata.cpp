@@ -1,7 +1,7 @@
 // mkdata: the data compiler.
 //
-//   mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC]
-//   mkdata --sample --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC]
+//   mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC] [--english DIR]
+//   mkdata --sample --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC] [--english DIR]
 //
 // Exit status: 0 when the folder was built, 1 when the source or the target
 // was at fault (nothing is left behind), 2 for a wrong call.
@@ -9,6 +9,7 @@
 #include "platform/shown_text.h"
 #include "tools/mkdata/data_folder.h"
 #include "tools/mkdata/mkdata_error.h"
+#include "tools/mkdata/english_forms.h"
 #include "tools/mkdata/morphology.h"
 #include "tools/mkdata/settings.h"
 #include "dictionary/settings.h"
@@ -31,8 +32,8 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
-    "usage: mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC]\n"
-    "       mkdata --sample --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC]\n"
+    "usage: mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC] [--english DIR]\n"
+    "       mkdata --sample --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC] [--english DIR]\n"
     "\n"
     "Builds the dictionary's data folder DIR (DIR/cfg, DIR/page, DIR/term) from a\n"
     "dictd dictionary (its .index and .dict.dz) or from the sample dictionary\n"
@@ -48,6 +49,10 @@ constexpr const char* kUsage =
     "                ru_RU.dic): the Russian search then also finds the forms of\n"
     "                a term (книгу, бежал), and words of phrases become terms in\n"
     "                their dictionary form; without it, terms only\n"
+    "  --english DIR WordNet's folder (Debian's wordnet-base: index.noun, noun.exc\n"
+    "                and the others): the prefix search then also lists the\n"
+    "                headword of an English form first (books, went, bigger);\n"
+    "                without it, it guesses base forms with fewer checks\n"
     "\n"
     "Every input is a regular file (not a FIFO, a device or a folder) within a\n"
     "bound: the dictd index at most 64 MiB; the dictionary body at most 128 MiB\n"
@@ -97,6 +102,7 @@ int main(int argc, char** argv) {
     std::optional<fs::path> out, ini;
     std::optional<std::pair<fs::path, fs::path>> forms;
     std::optional<std::string> title;
+    std::optional<fs::path> english;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto value = [&](std::size_t count) {
@@ -116,6 +122,9 @@ int main(int argc, char** argv) {
                 value(2);
                 forms.emplace(args[i + 1], args[i + 2]);
                 i += 2;
+            } else if (arg == "--english") {
+                value(1);
+                english = args[++i];
             } else if (arg == "--out") {
                 value(1);
                 out = args[++i];
@@ -167,10 +176,18 @@ int main(int argc, char** argv) {
             morphology = mkdata::Morphology::Load(forms->first, forms->second);
             options.morphology = &*morphology;
         }
+        std::optional<mkdata::EnglishLexicon> lexicon;
+        if (english) {
+            lexicon = mkdata::EnglishLexicon::Load(*english);
+            options.english = &*lexicon;
+        }
         const mkdata::CompileSummary summary = mkdata::CompileDataFolder(source, options);
         std::cout << "mkdata: " << platform::ShownText(target.string()) << ": " << summary.headwords
                   << " headwords on " << summary.pages << " pages, " << summary.terms << " terms in "
                   << summary.articles << " articles, " << summary.spellings << " other spellings and forms\n";
+        if (english)
+            std::cout << "mkdata: English forms: " << summary.word_classes << " headwords with word classes, "
+                      << summary.irregular_forms << " irregular forms\n";
         if (summary.spellings_unreachable > 0)
             std::cout << "mkdata: " << summary.spellings_unreachable
                       << " forms left out: their article's look-up would not reach them\n";

@@ -1,0 +1,227 @@
+// The table of English forms the lemmatiser must bring to their headwords,
+// and of words whose bases are fixed; shared by the tests and by the
+// benchmark that measures the morphologies against each other.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace english_forms_table {
+
+struct Reach {
+    const char* form;
+    const char* headword;
+};
+
+// Plurals, pasts, participles, -ing forms, third persons, comparatives and
+// superlatives, regular and irregular.
+inline constexpr Reach kForms[] = {
+    {"cities", "CITY"},
+    {"stopped", "STOP"},
+    {"loved", "LOVE"},
+    {"boxes", "BOX"},
+    {"babies", "BABY"},
+    {"bigger", "BIG"},
+    {"happier", "HAPPY"},
+    {"books", "BOOK"},
+    {"playing", "PLAY"},
+    {"goes", "GO"},
+    {"does", "DO"},
+    {"dogs", "DOG"},
+    {"cats", "CAT"},
+    {"houses", "HOUSE"},
+    {"churches", "CHURCH"},
+    {"wishes", "WISH"},
+    {"buses", "BUS"},
+    {"glasses", "GLASS"},
+    {"ladies", "LADY"},
+    {"parties", "PARTY"},
+    {"knives", "KNIFE"},
+    {"wolves", "WOLF"},
+    {"leaves", "LEAF"},
+    {"men", "MAN"},
+    {"women", "WOMAN"},
+    {"children", "CHILD"},
+    {"mice", "MOUSE"},
+    {"feet", "FOOT"},
+    {"teeth", "TOOTH"},
+    {"geese", "GOOSE"},
+    {"potatoes", "POTATO"},
+    {"heroes", "HERO"},
+    {"days", "DAY"},
+    {"keys", "KEY"},
+    {"toys", "TOY"},
+    {"boys", "BOY"},
+    {"quizzes", "QUIZ"},
+    {"analyses", "ANALYSIS"},
+    {"crises", "CRISIS"},
+    {"phenomena", "PHENOMENON"},
+    {"criteria", "CRITERION"},
+    {"firemen", "FIREMAN"},
+    {"fishes", "FISH"},
+    {"watches", "WATCH"},
+    {"matches", "MATCH"},
+    {"dresses", "DRESS"},
+    {"walked", "WALK"},
+    {"played", "PLAY"},
+    {"tried", "TRY"},
+    {"carried", "CARRY"},
+    {"studied", "STUDY"},
+    {"hoped", "HOPE"},
+    {"danced", "DANCE"},
+    {"planned", "PLAN"},
+    {"dropped", "DROP"},
+    {"admitted", "ADMIT"},
+    {"preferred", "PREFER"},
+    {"travelled", "TRAVEL"},
+    {"traveled", "TRAVEL"},
+    {"died", "DIE"},
+    {"lied", "LIE"},
+    {"agreed", "AGREE"},
+    {"went", "GO"},
+    {"gone", "GO"},
+    {"took", "TAKE"},
+    {"taken", "TAKE"},
+    {"saw", "SEE"},
+    {"seen", "SEE"},
+    {"ate", "EAT"},
+    {"eaten", "EAT"},
+    {"wrote", "WRITE"},
+    {"written", "WRITE"},
+    {"bought", "BUY"},
+    {"thought", "THINK"},
+    {"brought", "BRING"},
+    {"sang", "SING"},
+    {"sung", "SING"},
+    {"began", "BEGIN"},
+    {"begun", "BEGIN"},
+    {"ran", "RUN"},
+    {"swam", "SWIM"},
+    {"flew", "FLY"},
+    {"flown", "FLY"},
+    {"drove", "DRIVE"},
+    {"driven", "DRIVE"},
+    {"chose", "CHOOSE"},
+    {"chosen", "CHOOSE"},
+    {"spoke", "SPEAK"},
+    {"spoken", "SPEAK"},
+    {"broke", "BREAK"},
+    {"broken", "BREAK"},
+    {"fell", "FALL"},
+    {"fallen", "FALL"},
+    {"knew", "KNOW"},
+    {"known", "KNOW"},
+    {"got", "GET"},
+    {"gotten", "GET"},
+    {"made", "MAKE"},
+    {"said", "SAY"},
+    {"paid", "PAY"},
+    {"laid", "LAY"},
+    {"came", "COME"},
+    {"became", "BECOME"},
+    {"did", "DO"},
+    {"done", "DO"},
+    {"was", "BE"},
+    {"were", "BE"},
+    {"been", "BE"},
+    {"had", "HAVE"},
+    {"has", "HAVE"},
+    {"is", "BE"},
+    {"am", "BE"},
+    {"are", "BE"},
+    {"walking", "WALK"},
+    {"making", "MAKE"},
+    {"running", "RUN"},
+    {"swimming", "SWIM"},
+    {"sitting", "SIT"},
+    {"lying", "LIE"},
+    {"dying", "DIE"},
+    {"tying", "TIE"},
+    {"seeing", "SEE"},
+    {"agreeing", "AGREE"},
+    {"hoping", "HOPE"},
+    {"writing", "WRITE"},
+    {"stopping", "STOP"},
+    {"beginning", "BEGIN"},
+    {"reading", "READ"},
+    {"taking", "TAKE"},
+    {"coming", "COME"},
+    {"getting", "GET"},
+    {"travelling", "TRAVEL"},
+    {"walks", "WALK"},
+    {"tries", "TRY"},
+    {"fixes", "FIX"},
+    {"kisses", "KISS"},
+    {"washes", "WASH"},
+    {"says", "SAY"},
+    {"flies", "FLY"},
+    {"taller", "TALL"},
+    {"tallest", "TALL"},
+    {"biggest", "BIG"},
+    {"happiest", "HAPPY"},
+    {"larger", "LARGE"},
+    {"largest", "LARGE"},
+    {"nicer", "NICE"},
+    {"nicest", "NICE"},
+    {"hotter", "HOT"},
+    {"hottest", "HOT"},
+    {"easier", "EASY"},
+    {"easiest", "EASY"},
+    {"better", "GOOD"},
+    {"best", "GOOD"},
+    {"worse", "BAD"},
+    {"worst", "BAD"},
+    {"further", "FAR"},
+    {"farther", "FAR"},
+    {"older", "OLD"},
+    {"oldest", "OLD"},
+    {"simpler", "SIMPLE"},
+    {"narrower", "NARROW"},
+    {"earlier", "EARLY"},
+    {"thinner", "THIN"},
+    {"wetter", "WET"},
+    {"freer", "FREE"},
+    {"sadder", "SAD"},
+    {"cleverer", "CLEVER"},
+    {"stronger", "STRONG"},
+    {"longest", "LONG"},
+    {"younger", "YOUNG"},
+    {"fewer", "FEW"},
+};
+
+// Forms of the table that are forms of a second headword as well.
+inline constexpr Reach kAlso[] = {
+    {"does", "DOE"}, {"leaves", "LEAVE"}, {"analyses", "ANALYSE"}, {"better", "WELL"}, {"best", "WELL"},
+};
+
+struct Fixed {
+    const char* word;
+    std::vector<std::string> bases;  // exactly these, in this order
+};
+
+inline const std::vector<Fixed> kFixed = {
+    {"news", {}},                 // no plural of the adjective new
+    {"series", {}},
+    {"glasses", {"GLASS"}},       // GLASS holds "pl. очки"; never GLASSE
+    {"left", {"LEAVE"}},          // a headword itself, and the past of leave
+    {"does", {"DO", "DOE"}},      // the verb first
+    {"leaves", {"LEAF", "LEAVE"}},
+    {"hoped", {"HOPE"}},          // hop would double: hopped
+    {"writing", {"WRITE"}},       // writ would double: writting
+    {"dying", {"DIE"}},           // dye keeps its e: dyeing
+    {"bed", {}},                  // no past of be
+    {"red", {}},
+    {"is", {"BE"}},
+    {"his", {}},
+    {"has", {"HAVE"}},
+    {"forest", {}},               // a noun, no superlative of fore
+    {"number", {}},               // a noun, no comparative of numb
+    {"thing", {}},
+    {"book", {}},                 // a headword in its base form
+    {"BOOKS", {"BOOK"}},          // typed in capitals
+    {"b", {}},
+    {"books-", {}},
+    {"kniga", {}},
+};
+
+}  // namespace english_forms_table
