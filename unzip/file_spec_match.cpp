@@ -901,15 +901,24 @@ std::size_t TrailingDots(std::string_view text) {
 //
 // Order and space: dots rows c = 0, 1, ... (each needs the one below and the
 // OR of those below), and with them the rows (i, c), i from |R'| - 1 down,
-// each needing (i+1, c) and the level below at i and i+1. Rows of one level
-// are kept, in place: (i, c) replaces (i, c-1) once SB has taken it. So the
-// work is (|R'| + 1) x (final dots of R, at least 1) rows, the space one row
-// per character of R' (one row in all when R has at most one final dot), both
+// each needing (i+1, c) and the level below at i and i+1. Either level by
+// level, keeping the rows of one level in place ((i, c) replaces (i, c-1)
+// once SB has taken it), or character by character, keeping three rows a
+// level (row i+1, row i, SB): whichever keeps fewer. So the work is
+// (|R'| + 1) x (final dots of R, at least 1) rows, the space min(|R'|,
+// 3 x levels) rows (a few rows in all when R has at most one final dot),
 // checked against a budget before the table is taken.
 class RowTable {
 public:
     // Words of the rows kept, beyond which the pair goes another way.
     static constexpr std::size_t kMaxKeptWords = std::size_t{6} << 20;  // 48 MB
+
+    // A table kept for the next pair gives back what a long pair took.
+    void Trim() {
+        if (rows_.capacity() > (std::size_t{1} << 17)) rows_ = {};
+        if (w_ > 64)
+            for (Row& row : equal_) row = {};
+    }
 
     // Whether the rows kept stay within their budget. (The work is what it
     // is: no other way decides these pairs in less.)
@@ -1209,8 +1218,16 @@ bool MatchFileSpec(std::string_view name, std::string_view pattern) {
             return table.Run(a, b, a_dots, b_dots);
         }
         thread_local RowTable rows;
-        if (b_dots <= 1 && RowTable::Fits(a, b)) return rows.Run(a, b, /*rows_are_name=*/true);
-        if (a_dots <= 1 && RowTable::Fits(b, a)) return rows.Run(b, a, /*rows_are_name=*/false);
+        if (b_dots <= 1 && RowTable::Fits(a, b)) {
+            const bool result = rows.Run(a, b, /*rows_are_name=*/true);
+            rows.Trim();
+            return result;
+        }
+        if (a_dots <= 1 && RowTable::Fits(b, a)) {
+            const bool result = rows.Run(b, a, /*rows_are_name=*/false);
+            rows.Trim();
+            return result;
+        }
         if (b.size() < 64) {
             thread_local LevelTable table;
             return table.Run(a, b, a_dots, b_dots);
