@@ -10,6 +10,16 @@
 //        decides one pair once and prints its answer, time and the process's
 //        peak memory (bench/file_spec_match_peaks.sh runs every pair so, each
 //        in a process of its own).
+//
+// One run of bench/file_spec_match_peaks.sh on the shared build machine
+// (loaded; times drift), answer, time and peak memory of the process:
+//   star-dots/star-a 300       no match    2.0 ms      3 MB   search: 17.1 s, 1082 MB
+//   star-dots/star-a 6000      no match   21.7 ms      3 MB   search: over 60 s
+//   star-dots/star-a 65534     no match    259 ms      3 MB
+//   stars-x/letters 65534      no match    105 ms      5 MB   search, 300: over 30 s
+//   letters/star-letters 65534    match     91 ms      5 MB
+//   star-dots/star-a-dots 300  no match   17.4 s    1082 MB   (both end in dots: the search still)
+//   star-dots/dot-star 300        match   17.4 s    1077 MB   (".*": the search still)
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
