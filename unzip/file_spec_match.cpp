@@ -600,7 +600,30 @@ public:
         if (stack_.capacity() > (std::size_t{1} << 16)) stack_ = {};
     }
 
+    // The loop on a[i..] and b[j..] (final check included), for texts that
+    // end in no ".", after Start(a, b): the rows of level 0 of the row table.
+    void Start(std::string_view a, std::string_view b) {
+        Setup(a, b);
+    }
+    bool Loop(std::size_t i, std::size_t j) {
+        return Get(kL, 0, static_cast<std::uint32_t>(i * 4), static_cast<std::uint32_t>(j * 4));
+    }
+    std::size_t Cells() const { return memo_.size(); }
+
     bool Run(std::string_view a, std::string_view b) {
+        Setup(a, b);
+        // The whole texts: no dot removed yet, so their ends are the lengths.
+        const std::uint32_t whole_a = a_.RuleFromWhole(b_.HasDotStar(0, b.size(), 0));
+        const std::uint32_t whole_b = b_.RuleFromWhole(a_.HasDotStarAt(0, whole_a));
+        const bool a_empty = a_.Empty(0, whole_a), b_empty = b_.Empty(0, whole_b);
+        if (a_empty && b_empty) return false;
+        if (a_empty) return b_.AllStars(0, whole_b);
+        if (b_empty) return a_.AllStars(0, whole_a);
+        return Get(kL, 0, whole_a, whole_b);
+    }
+
+private:
+    void Setup(std::string_view a, std::string_view b) {
         top_ = Levels(a, b) - 1;
         a_.Set(a, top_);
         b_.Set(b, top_);
@@ -618,17 +641,8 @@ public:
             plain_rows_.resize(a.size() + 1);
             if (plain_from_a_ < a.size()) SuffixTable::RunInWords(a, b, &plain_rows_, plain_from_a_);
         }
-        // The whole texts: no dot removed yet, so their ends are the lengths.
-        const std::uint32_t whole_a = a_.RuleFromWhole(b_.HasDotStar(0, b.size(), 0));
-        const std::uint32_t whole_b = b_.RuleFromWhole(a_.HasDotStarAt(0, whole_a));
-        const bool a_empty = a_.Empty(0, whole_a), b_empty = b_.Empty(0, whole_b);
-        if (a_empty && b_empty) return false;
-        if (a_empty) return b_.AllStars(0, whole_b);
-        if (b_empty) return a_.AllStars(0, whole_a);
-        return Get(kL, 0, whole_a, whole_b);
     }
 
-private:
     enum Fn : int { kL = 0, kSA = 1, kSB = 2, kF = 3 };
 
     static std::size_t TrailingDots(std::string_view text) {
@@ -930,6 +944,37 @@ public:
 
     // rows_are_name: R is the name, whose star comes first where both texts
     // have one.
+    // The same where the columns hold ".*" but the rows do not, and the rows
+    // end in two or more dots. Then a try made from a row with final dots
+    // left removes one from it and appends nothing to either side (the row
+    // has no ".*" to show, and ends in "."), so levels 1 and up are the rows
+    // above; only level 0, the rows R'[i..] against the columns with
+    // nothing more to remove, meets appended tails, and the table over
+    // remainders gives it: L(i, 0)[j] is its loop on R'[i..] and C[j, e).
+    static bool FitsWithTails(std::string_view rows, std::string_view columns) {
+        const std::size_t dots = Dots(rows);
+        const std::size_t interior = rows.size() - dots;
+        const std::size_t words = Words(columns.size());
+        return dots >= 2 && interior <= kMaxKeptWords / words &&
+               TailTable::Fits(interior, columns.size(), 1);
+    }
+    bool RunWithTails(std::string_view rows, std::string_view columns, bool rows_are_name) {
+        std::string_view interior = rows.substr(0, rows.size() - Dots(rows));
+        std::string_view plain_columns = columns;
+        if (!plain_columns.empty() && plain_columns.back() == '.') plain_columns.remove_suffix(1);
+        thread_local TailTable tails;
+        if (rows_are_name)
+            tails.Start(interior, plain_columns);
+        else
+            tails.Start(plain_columns, interior);
+        tails_ = &tails;
+        const bool result = Run(rows, columns, rows_are_name);
+        detail::last_match_cost.kept_bytes += tails.Cells();
+        tails_ = nullptr;
+        tails.Trim();
+        return result;
+    }
+
     bool Run(std::string_view rows, std::string_view columns, bool rows_are_name) {
         rows_are_name_ = rows_are_name;
         detail::last_match_cost = {};
@@ -946,7 +991,7 @@ public:
         if (n == 0 && top == 0) return e_ > 0 && (stars_suffix_[0] & 1);  // an empty name or pattern
         if (e_ == 0) return AllStars(0, top);
 
-        if (ByCharacters(n, top + 1)) return RunByCharacters(top);
+        if (tails_ == nullptr && ByCharacters(n, top + 1)) return RunByCharacters(top);
         const bool keep = top > 0;  // levels below the top: their rows are kept
         detail::last_match_cost.kept_bytes = (keep ? n * w_ : 0) * sizeof(std::uint64_t);
         Row dots(w_, 0), dots_below(w_, 0), dots_or(w_, 0), row_a(w_, 0), row_b(w_, 0), sb(w_, 0);
@@ -987,7 +1032,10 @@ public:
                     for (std::size_t w = 0; w < w_; ++w) sb[w] |= slot[w];  // L(i, c-1): SB(i, c)
                 }
                 const std::size_t pop_hi = c == 0 ? hi_[i + 1] : hi_below_[i + 1];
-                hi_[i] = Step(i, c, *next, pop_hi, sb, *current, /*fill=*/c == 0);
+                if (c == 0 && tails_ != nullptr)
+                    hi_[i] = RowFromTails(i, *current);
+                else
+                    hi_[i] = Step(i, c, *next, pop_hi, sb, *current, /*fill=*/c == 0);
                 if (c == 0)
                     for (std::size_t w = 0; w < w_; ++w) sb[w] |= (*current)[w];
                 if (keep) std::copy(current->begin(), current->end(), slot);
@@ -1125,6 +1173,19 @@ private:
     // L(i, c) into out. next = L(i+1, c) (the dots row c when i+1 = |R'|);
     // pop_hi: SA's number of pop(i+1, c); sb = SB(i+1, c) | L(i, c-1) when
     // c > 0, else SB(i+1, 0) (the row's own bits join it through the fill).
+    // L(i, 0) from the table over remainders; the highest bit below e.
+    std::size_t RowFromTails(std::size_t i, Row& out) {
+        std::fill(out.begin(), out.end(), 0);
+        std::size_t hi = kNone;
+        for (std::size_t j = 0; j <= e_; ++j) {
+            if (rows_are_name_ ? tails_->Loop(i, j) : tails_->Loop(j, i)) {
+                out[j / 64] |= std::uint64_t{1} << (j % 64);
+                if (j < e_) hi = j;
+            }
+        }
+        return hi;
+    }
+
     // Returns the highest bit of the row below e, or kNone.
     std::size_t Step(std::size_t i, std::size_t c, const Row& next, std::size_t pop_hi, const Row& sb, Row& out,
                      bool fill) {
@@ -1181,6 +1242,7 @@ private:
     }
 
     bool rows_are_name_ = true;
+    TailTable* tails_ = nullptr;  // level 0 when the columns hold ".*"
     std::string_view r_, c_;
     std::size_t e_ = 0, w_ = 0;
     Row below_e_, q_, s_, last_, stars_suffix_;
@@ -1231,6 +1293,23 @@ bool MatchFileSpec(std::string_view name, std::string_view pattern) {
         if (b.size() < 64) {
             thread_local LevelTable table;
             return table.Run(a, b, a_dots, b_dots);
+        }
+    }
+    {
+        // ".*" in one text, final dots in the other (none in the one with
+        // ".*" beyond one): the row table over the levels, the table over
+        // remainders for level 0 alone.
+        const std::size_t a_dots = TrailingDots(a), b_dots = TrailingDots(b);
+        thread_local RowTable rows;
+        if (b_dots <= 1 && a.find(".*") == std::string::npos && RowTable::FitsWithTails(a, b)) {
+            const bool result = rows.RunWithTails(a, b, /*rows_are_name=*/true);
+            rows.Trim();
+            return result;
+        }
+        if (a_dots <= 1 && b.find(".*") == std::string::npos && RowTable::FitsWithTails(b, a)) {
+            const bool result = rows.RunWithTails(b, a, /*rows_are_name=*/false);
+            rows.Trim();
+            return result;
         }
     }
     if (TailTable::Fits(a.size(), b.size(), TailTable::Levels(a, b))) {

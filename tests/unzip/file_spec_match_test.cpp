@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -469,6 +470,10 @@ TEST(MatchFileSpec, HostilePairsAreDecidedWithinTheirBound) {
         {repeat("ab", 32767) + "a", std::string("*") + repeat("ba", 32767), true, "the star takes the first a"},
         {repeat("ab", 32767) + "a", star_and_dots, false, "the pattern's dots meet letters"},
         {repeat("a?", 32767) + "*", repeat("*b", 32766) + "..", true, "name's final star; pattern's final dots"},
+        {star_and_dots, repeat("*a", 150) + ".*", true, "the rest \".*\" meets the dots"},
+        {star_and_dots, repeat("*a", 32766) + ".*", true, "the same, 65534 bytes of pattern"},
+        {star_and_dots, repeat("*a", 150) + ".*b", false, "no dot meets the b after the pattern's .*"},
+        {star_and_dots, repeat("*a", 32765) + ".*b", false, "the same, 65533 bytes of pattern"},
     };
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.why);
@@ -488,9 +493,55 @@ TEST(MatchFileSpec, HostilePairsAreDecidedWithinTheirBound) {
         const std::size_t interior = rows.size() - dots(rows);
         EXPECT_LE(cost.word_steps, (interior + 1) * levels * words);
         EXPECT_LE(cost.word_steps, std::size_t{1} << 28);
-        EXPECT_LE(cost.kept_bytes, levels > 1 ? std::min(interior, 3 * levels) * words * 8 : 0);
-        EXPECT_LE(cost.kept_bytes, std::size_t{48} << 20);
+        // With ".*" in the columns, level 0 is the table over remainders of
+        // R' and the columns: a byte a cell, 16 cells a pair of positions.
+        const bool tails = columns.find(".*") != std::string::npos;
+        const std::size_t tail_cells = tails ? 16 * (interior + 1) * (columns.size() + 1) : 0;
+        EXPECT_LE(cost.kept_bytes,
+                  (levels > 1 ? (tails ? interior : std::min(interior, 3 * levels)) * words * 8 : 0) + tail_cells);
+        EXPECT_LE(cost.kept_bytes, std::size_t{64} << 20);
     }
+}
+
+// ".*" in one text and two or more final dots in the other, which holds no
+// ".*": levels 1 and up in rows, level 0 from the table over remainders.
+// Against the plain rule on short texts, and the memoised search on long ones.
+TEST(MatchFileSpec, DotStarAgainstFinalDotsAgreesWithThePlainRule) {
+    std::mt19937 random(2027);
+    std::uniform_int_distribution<int> percent(0, 99);
+    const std::string alphabet = "ab.*?";
+    auto text = [&](std::size_t length) {
+        std::string s(length, ' ');
+        for (char& c : s) c = alphabet[static_cast<std::size_t>(percent(random)) % alphabet.size()];
+        return s;
+    };
+    int disagreements = 0, by_rows = 0, matches = 0, pairs = 0;
+    for (int n = 0; n < 150000 && disagreements < 10; ++n) {
+        const bool long_texts = n % 50 == 0;
+        const std::size_t length = long_texts ? 40 + static_cast<std::size_t>(percent(random)) : percent(random) % 7;
+        std::string dotted = text(length), dot_star = text(length);
+        dotted.erase(std::remove(dotted.begin(), dotted.end(), '*'), dotted.end());  // fewer stars: fewer matches
+        if (long_texts) dotted = text(length);
+        dot_star.insert(static_cast<std::size_t>(percent(random)) % (dot_star.size() + 1), ".*");
+        dotted += std::string(2 + static_cast<std::size_t>(percent(random) % 4), '.');
+        if (dotted.find(".*") != std::string::npos) continue;
+        const bool name_dotted = percent(random) < 50;
+        const std::string& name = name_dotted ? dotted : dot_star;
+        const std::string& pattern = name_dotted ? dot_star : dotted;
+        ++pairs;
+        const bool expected =
+            long_texts ? unzip::detail::MatchFileSpecBySearch(name, pattern) : PlainMatch(name, pattern);
+        matches += expected;
+        const bool got = MatchFileSpec(name, pattern);
+        by_rows += unzip::detail::LastMatchCost().by_rows;
+        if (got != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
+        }
+    }
+    EXPECT_GT(by_rows, pairs / 2);
+    EXPECT_GT(matches, pairs / 10);
+    EXPECT_LT(matches, pairs * 9 / 10);
 }
 
 }  // namespace
