@@ -25,9 +25,11 @@ MatchCost LastMatchCost() { return last_match_cost; }
 // rows of machine words over the remainders (RowTable) when one text ends in
 // at most one dot, in one word a row for one-word patterns (SuffixTable, and
 // LevelTable while the final dots are few), and LevelTable for one-word
-// patterns when both end in dots. The others go to a table over the few
-// forms their remainders take (TailTable). The memoised search over
-// remainders (Matcher) is left for pairs too large for that table's cells.
+// patterns when both end in dots. Pairs with ".*" go to a table over the few
+// forms their remainders take (TailTable): for the last level alone when the
+// other text ends in dots (the rows do the levels above it), else whole.
+// The memoised search over remainders (Matcher) is left for pairs too large
+// for that table's cells.
 //
 // Every text the recursion meets is a piece of one of the two original texts
 // (after ToBackslashes), possibly with final dots removed, possibly followed

@@ -26,10 +26,14 @@ inline constexpr std::size_t kMaxFileSpecLength = 65535;
 // texts of 65535 bytes that is at most about 67M word steps and a few
 // kilobytes when the final dots are few, or the rows' text has few
 // characters before them (a name of "*" and 65,000 dots: 130,000 rows).
-// When either text holds ".*" (the dot rules may then extend remainders) or
-// both end in two or more dots, a table over the forms remainders take
-// decides pairs of up to 16M cells (levels x 4(n+1) x 4(m+1)), and the
-// memoised search larger ones, with no bound on its work.
+// When one text holds ".*" (the dot rules may then extend remainders) and
+// the other ends in two or more dots without holding ".*", the same rows
+// decide every level but the last, and a table over the forms remainders
+// take the last: 16 (n'+1)(m+1) cells more, n' the length before the dots
+// (the name of "*" and 65,000 dots: 2M cells against 65,535 bytes).
+// Otherwise, when either text holds ".*" or both end in two or more dots,
+// that table decides pairs of up to 16M cells (levels x 4(n+1) x 4(m+1)),
+// and the memoised search larger ones, with no bound on its work.
 bool MatchFileSpec(std::string_view name, std::string_view pattern);
 
 namespace detail {
