@@ -17,6 +17,7 @@
 #include "app/skin.h"
 #include "dictionary/find_in_page.h"
 #include "dictionary/index_loader.h"
+#include "dictionary/page_links.h"
 #include "dictionary/unzip_page_extractor.h"
 #include "platform/codepage.h"
 
@@ -193,6 +194,7 @@ void TForm1::BuildControls() {
     page_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit1 = page_view;
     page_view_ = page_view;
+    page_view->OnLinkClick = [this](const std::string& target) { app::RunHandler([this, target] { RichEdit1LinkClick(target); }); };
 
     connect_click(AddButton(12, skin::NotepadButton(), this, 17, 429), &TForm1::LMDMMButton12Click);
     connect_click(AddButton(6, skin::MagnifierButton(), this, 367, 428), &TForm1::LMDMMButton6Click);
@@ -450,6 +452,15 @@ void TForm1::ListBoxEndDblClick() {
     if (!chosen) return;
     const std::vector<dictionary::PrefixHit> hit{prefix_hits_[*chosen]};
     RunPageRequest([this, hit] { hits_->PrefixHitDblClick(hit, {}); });
+}
+
+// A click on a link of the page (a cross-reference): the headword it names is
+// opened as a double-click on its prefix hit opens it.
+void TForm1::RichEdit1LinkClick(const std::string& target_1251) {
+    const std::optional<dictionary::PrefixHit> hit = dictionary::LinkedHeadword(words_, target_1251);
+    if (!hit) return;
+    const std::vector<dictionary::PrefixHit> hits{*hit};
+    RunPageRequest([this, hits] { hits_->PrefixHitDblClick(hits, {}); });
 }
 
 void TForm1::ListBoxEndCrossDblClick() {

@@ -116,6 +116,7 @@ public:
     void ListBoxEndDblClick();
     void ListBoxEndCrossDblClick();
     void ListBoxEndBDblClick();
+    void RichEdit1LinkClick(const std::string& target_1251);  // a click on a link of the page
     void FindDialog1Find();
     void FindDialog2Find();
     void FindDialog3Find();

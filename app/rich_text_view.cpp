@@ -19,6 +19,7 @@
 #include <malloc.h>
 #endif
 
+#include "dictionary/page_links.h"
 #include "dictionary/page_viewer.h"
 #include "platform/byte_file.h"
 #include "platform/text_search.h"
@@ -43,6 +44,7 @@ RichTextViewWidget::RichTextViewWidget(QWidget* parent) : QAbstractScrollArea(pa
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setMouseTracking(true);  // the pointer changes over links
     setAttribute(Qt::WA_InputMethodEnabled, false);
     ShowDocument(platform::RtfDocument{});
 }
@@ -86,6 +88,10 @@ void RichTextViewWidget::FreeRetiredModel() {
 }
 
 void RichTextViewWidget::TakeModel(platform::RtfDocument& model, bool may_take) {
+    links_ = model.links;
+    if (!links_.empty()) dictionary::StyleLinks(model, palette().color(QPalette::Link).rgb() & 0xFFFFFFu);
+    pressed_link_ = -1;
+    link_opened_ = false;
     layouts_.Take(model, may_take, font(), viewport()->width());
     ++loads_;
     selection_anchor_ = caret_ = 0;
@@ -405,6 +411,38 @@ QPointF RichTextViewWidget::PointOf(int offset) {
     return QPointF(line.cursorToX(at - layouts_.At(k).start), box.center().y());
 }
 
+int RichTextViewWidget::LinkAt(QPointF point) {
+    if (links_.empty()) return -1;
+    // The underline may be drawn on the line's last pixel row or just below
+    // it: a point there counts as on the line above too.
+    for (const double dy : {0.0, -3.0}) {
+        const QPointF at_point(point.x(), point.y() + dy);
+        // The character under the point: after the caret position nearest to it, or before.
+        const int at = OffsetAt(at_point);
+        for (const int c : {at, at - 1}) {
+            if (c < 0 || c >= TextLength()) continue;
+            const int link = dictionary::LinkAtOffset(links_, static_cast<std::size_t>(c));
+            if (link < 0) continue;
+            const QRectF line = LineRect(c);
+            if (at_point.y() < line.top() || at_point.y() >= line.bottom()) continue;
+            const double left = PointOf(c).x();
+            const QPointF next = PointOf(c + 1);
+            // The last character of a line ends where its advance ends.
+            const double right =
+                std::abs(next.y() - line.center().y()) < 0.5
+                    ? next.x()
+                    : left + QFontMetricsF(FormatAt(c).font()).horizontalAdvance(QChar(Units()[static_cast<std::size_t>(c)]));
+            if (at_point.x() >= std::min(left, right) && at_point.x() < std::max(left, right)) return link;
+        }
+    }
+    return -1;
+}
+
+void RichTextViewWidget::UpdatePointer(QPointF point) {
+    const Qt::CursorShape shape = OnLinkClick && LinkAt(point) >= 0 ? Qt::PointingHandCursor : Qt::IBeamCursor;
+    if (viewport()->cursor().shape() != shape) viewport()->setCursor(shape);
+}
+
 int RichTextViewWidget::WordStart(int offset) const {
     int s = offset;
     while (s > 0 && platform::IsLetterOrDigit(Units()[static_cast<std::size_t>(s - 1)])) --s;
@@ -523,12 +561,16 @@ void RichTextViewWidget::mousePressEvent(QMouseEvent* event) {
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    StartSelectionFromMouse(event->position(), event->modifiers() & Qt::ShiftModifier);
+    const bool extend = event->modifiers() & Qt::ShiftModifier;
+    StartSelectionFromMouse(event->position(), extend);
     dragging_ = true;
     word_drag_ = false;
+    link_opened_ = false;
+    pressed_link_ = OnLinkClick && !extend ? LinkAt(event->position()) : -1;
 }
 
 void RichTextViewWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragging_) UpdatePointer(event->position());
     if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
     drag_point_ = event->position();
     // Held past an edge, the drag keeps scrolling that way, faster the further out.
@@ -577,10 +619,26 @@ void RichTextViewWidget::mouseReleaseEvent(QMouseEvent* event) {
     drag_scroll_.stop();
     QClipboard* clipboard = QApplication::clipboard();
     if (SelLength() > 0 && clipboard->supportsSelection()) clipboard->setText(SelectedText(), QClipboard::Selection);
+    // A click on a link: pressed and released on it, nothing selected by a drag.
+    const int link = pressed_link_;
+    pressed_link_ = -1;
+    if (link >= 0 && SelLength() == 0 && OnLinkClick && LinkAt(event->position()) == link) {
+        link_opened_ = true;
+        const std::string target = dictionary::LinkTarget1251(links_[static_cast<std::size_t>(link)]);
+        // Once this event is done: the page the handler shows replaces this one.
+        QTimer::singleShot(0, this, [this, target] {
+            if (OnLinkClick) OnLinkClick(target);
+        });
+    }
 }
 
 void RichTextViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
+    if (link_opened_) {
+        // Its first click opened a link: the word under it belongs to the page that went.
+        link_opened_ = false;
+        return;
+    }
     int at = OffsetAt(event->position());
     if (at < TextLength() && !platform::IsLetterOrDigit(Units()[static_cast<std::size_t>(at)]) && at > 0 &&
         platform::IsLetterOrDigit(Units()[static_cast<std::size_t>(at - 1)]))

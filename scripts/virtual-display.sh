@@ -14,20 +14,43 @@ virtual_display_cleanup() {
 trap virtual_display_cleanup EXIT
 
 # start_virtual_display WIDTH HEIGHT: Xvfb on a free display number (Xvfb
-# writes the number it took to the descriptor given); exports DISPLAY.
+# writes the number it took to the descriptor given); exports DISPLAY. When
+# many servers start and stop at once, a server that is going away can remove
+# the socket of a new one that took its number; so the display is asked once
+# it is up, and again a moment later, and a server that does not answer is
+# replaced by one on another number.
 start_virtual_display() {
-    Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
+    local attempt
+    for attempt in 1 2 3; do
+        : >"$work/display"
+        Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+        xvfb_pid=$!
+        for _ in $(seq 50); do
+            [ -s "$work/display" ] && break
+            sleep 0.1
+        done
+        if [ ! -s "$work/display" ]; then
+            echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2
+            return 1
+        fi
+        export DISPLAY=":$(head -n 1 "$work/display")"
+        unset WAYLAND_DISPLAY
+        if virtual_display_answers && sleep 0.2 && virtual_display_answers; then
+            return 0
+        fi
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=
     done
-    if [ ! -s "$work/display" ]; then
-        echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2
-        return 1
-    fi
-    export DISPLAY=":$(head -n 1 "$work/display")"
-    unset WAYLAND_DISPLAY
+    echo "Xvfb started but its display $DISPLAY does not answer" >&2
+    return 1
+}
+
+# virtual_display_answers: whether a client can connect to DISPLAY (taken
+# as so where xdotool, which the tests install, is missing).
+virtual_display_answers() {
+    command -v xdotool >/dev/null || return 0
+    xdotool getdisplaygeometry >/dev/null 2>&1
 }
 
 # wait_for_main_window: polls for up to 60 seconds for the visible window whose

@@ -150,10 +150,22 @@ CompileSummary CompileDataFolder(const Source& source, const CompileOptions& opt
     // Pages in the order of the page listing (names ascending): 010 ... 260, 301, sokr.
     std::map<std::string, std::vector<std::size_t>> pages;
     std::vector<std::string> cells(source.entries.size());
+    std::vector<bool> abbreviation(source.entries.size());
     for (std::size_t i = 0; i < source.entries.size(); ++i) {
-        cells[i] = HeadwordCell(source.entries[i].headword);
+        const std::u32string& headword = source.entries[i].headword;
+        cells[i] = HeadwordCell(headword);
         if (cells[i].empty()) throw MkdataError(source.entries[i].origin + ": the headword is empty");
-        pages[PageCodeOf(cells[i])].push_back(i);
+        std::string code = PageCodeOf(cells[i]);
+        const std::size_t first = headword.find_first_not_of(U' ');
+        abbreviation[i] = code == kAbbreviationsPage && first != std::u32string::npos &&
+                          IsAbbreviationHeadword(std::u32string_view(headword).substr(first));
+        if (abbreviation[i]) {
+            // The key as the page shows it is the row's headword.
+            std::vector<Paragraph> paragraphs = SplitParagraphs(source.Body(source.entries[i]));
+            const std::string key = HeadwordCell(AbbreviationKey(headword.substr(first), paragraphs));
+            if (!key.empty()) cells[i] = key;
+        }
+        pages[code].push_back(i);
     }
     // Every letter button and the abbreviations button find a page.
     for (int letter = 1; letter <= 26; ++letter) pages.try_emplace(PageCodeOf(std::string(1, static_cast<char>('a' + letter - 1))));
@@ -169,17 +181,23 @@ CompileSummary CompileDataFolder(const Source& source, const CompileOptions& opt
 
     HeadwordSet headwords;
     for (const std::string& cell : cells) headwords.insert(platform::UpperCase1251(cell));
+    const HeadwordLetters letters = LettersIndex(headwords);
 
     std::vector<std::string> text_lines, cross_lines, page_lines;
     TermIndex terms;
+    EntryStats stats;
     for (const auto& [code, members] : pages) {
         RtfWriter rtf;
         if (members.empty()) rtf.Raw("\\pard ");
         for (const std::size_t i : members) {
             // One entry decoded at a time: the source holds its bytes once.
             const SourceEntry& entry = source.entries[i];
-            const std::vector<Paragraph> paragraphs = SplitParagraphs(source.Body(entry));
-            WriteEntryRtf(rtf, cells[i], paragraphs, headwords);
+            std::vector<Paragraph> paragraphs = SplitParagraphs(source.Body(entry));
+            if (abbreviation[i]) {
+                const std::u32string& headword = entry.headword;
+                AbbreviationKey(std::u32string_view(headword).substr(headword.find_first_not_of(U' ')), paragraphs);
+            }
+            WriteEntryRtf(rtf, cells[i], paragraphs, headwords, &stats, abbreviation[i], &letters);
             // A page the page view cannot read whole would show as empty.
             if (rtf.Size() > dictionary::kPageStreamLimit)
                 throw MkdataError(entry.origin + ": page " + code + " grows past " +
@@ -262,6 +280,7 @@ CompileSummary CompileDataFolder(const Source& source, const CompileOptions& opt
     summary.terms_dropped = built.terms_dropped;
     summary.spellings_unreachable = dropped.size();
     summary.terms_missed = missed_terms;
+    summary.entries = stats;
     summary.word_classes = word_classes;
     summary.irregular_forms = irregular_forms;
     return summary;

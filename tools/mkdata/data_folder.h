@@ -15,6 +15,7 @@
 // at the end, so that a failure leaves nothing half-built.
 #pragma once
 
+#include "tools/mkdata/entry_rtf.h"
 #include "tools/mkdata/english_forms.h"
 #include "tools/mkdata/morphology.h"
 #include "tools/mkdata/pictures.h"
@@ -58,6 +59,7 @@ struct CompileSummary {
     std::size_t terms_dropped = 0;  // past the table's 80000 rows
     std::size_t spellings_unreachable = 0;  // left out: the article's look-up would miss them
     std::size_t terms_missed = 0;  // terms whose article's look-up would miss their heading
+    EntryStats entries;            // transcriptions rewritten, cross-references linked
     std::size_t word_classes = 0;     // headwords with their English word classes
     std::size_t irregular_forms = 0;  // irregular English forms of headwords
 };

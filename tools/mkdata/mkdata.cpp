@@ -1,7 +1,7 @@
 // mkdata: the data compiler.
 //
-//   mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC] [--english DIR]
-//   mkdata --sample --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC] [--english DIR]
+//   mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC] [--english DIR] [--report]
+//   mkdata --sample --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC] [--english DIR] [--report]
 //
 // Exit status: 0 when the folder was built, 1 when the source or the target
 // was at fault (nothing is left behind), 2 for a wrong call.
@@ -32,8 +32,8 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
-    "usage: mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC] [--english DIR]\n"
-    "       mkdata --sample --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC] [--english DIR]\n"
+    "usage: mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC] [--english DIR] [--report]\n"
+    "       mkdata --sample --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC] [--english DIR] [--report]\n"
     "\n"
     "Builds the dictionary's data folder DIR (DIR/cfg, DIR/page, DIR/term) from a\n"
     "dictd dictionary (its .index and .dict.dz) or from the sample dictionary\n"
@@ -53,6 +53,8 @@ constexpr const char* kUsage =
     "                and the others): the prefix search then also lists the\n"
     "                headword of an English form first (books, went, bigger);\n"
     "                without it, it guesses base forms with fewer checks\n"
+    "  --report      also print what the pages' build changed in the source's\n"
+    "                text: transcriptions per rule, cross-references linked\n"
     "\n"
     "Every input is a regular file (not a FIFO, a device or a folder) within a\n"
     "bound: the dictd index at most 64 MiB; the dictionary body at most 128 MiB\n"
@@ -102,6 +104,7 @@ int main(int argc, char** argv) {
     std::optional<fs::path> out, ini;
     std::optional<std::pair<fs::path, fs::path>> forms;
     std::optional<std::string> title;
+    bool report = false;
     std::optional<fs::path> english;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -131,6 +134,8 @@ int main(int argc, char** argv) {
             } else if (arg == "--ini") {
                 value(1);
                 ini = args[++i];
+            } else if (arg == "--report") {
+                report = true;
             } else if (arg == "--title") {
                 value(1);
                 title = args[++i];
@@ -185,6 +190,17 @@ int main(int argc, char** argv) {
         std::cout << "mkdata: " << platform::ShownText(target.string()) << ": " << summary.headwords
                   << " headwords on " << summary.pages << " pages, " << summary.terms << " terms in "
                   << summary.articles << " articles, " << summary.spellings << " other spellings and forms\n";
+        const mkdata::TranscriptionChanges& t = summary.entries.transcriptions;
+        std::cout << "mkdata: " << t.changed << " of " << t.transcriptions
+                  << " transcriptions in today's notation; " << summary.entries.links << " cross-references linked\n";
+        if (report) {
+            for (std::size_t r = 0; r < mkdata::kTranscriptionRuleCount; ++r)
+                std::cout << "mkdata:   " << mkdata::TranscriptionRuleName(static_cast<mkdata::TranscriptionRule>(r))
+                          << ": " << t.by_rule[r] << "\n";
+            std::cout << "mkdata:   references naming no headword: " << summary.entries.references_unlinked
+                      << "\nmkdata:   examples under a phrase's sub-sense: " << summary.entries.sub_sense_examples
+                      << ", the phrase's next phrases beside it: " << summary.entries.phrases_after_sub_sense << "\n";
+        }
         if (english)
             std::cout << "mkdata: English forms: " << summary.word_classes << " headwords with word classes, "
                       << summary.irregular_forms << " irregular forms\n";
