@@ -941,8 +941,16 @@ public:
     static bool Fits(std::string_view rows, std::string_view columns) {
         const std::size_t dots = Dots(rows);
         const std::size_t levels = dots > 0 ? dots : 1;
+        const std::size_t column_dots = Dots(columns);
+        if (column_dots >= 2) {  // moving ends: level by level, and the chains
+            if (column_dots > dots || column_dots > kMaxMovingLevels) return false;
+            return rows.size() - dots + 7 * column_dots <= kMaxKeptWords / Words(columns.size());
+        }
         return KeptRows(rows.size() - dots, levels) <= kMaxKeptWords / Words(columns.size());
     }
+    // Levels whose column end moves (the columns' final dots), beyond which
+    // the pair goes another way: each costs a walk of the dots chains.
+    static constexpr std::size_t kMaxMovingLevels = 64;
 
     // rows_are_name: R is the name, whose star comes first where both texts
     // have one.
@@ -993,6 +1001,7 @@ public:
         if (n == 0 && top == 0) return e_ > 0 && (stars_suffix_[0] & 1);  // an empty name or pattern
         if (e_ == 0) return AllStars(0, top);
 
+        if (Dots(columns) >= 2) return RunMovingEnds(top, Dots(columns));
         if (tails_ == nullptr && ByCharacters(n, top + 1)) return RunByCharacters(top);
         const bool keep = top > 0;  // levels below the top: their rows are kept
         detail::last_match_cost.kept_bytes = (keep ? n * w_ : 0) * sizeof(std::uint64_t);
@@ -1137,6 +1146,23 @@ private:
     }
     bool AllStars(std::size_t i, std::size_t c) const { return c == 0 && row_stars_from_[i] >= r_.size(); }
 
+    // The masks of column end e (bits below e; the bit of e-1; the empty
+    // row's bits: C[j, e) holds stars only).
+    void SetEnd(std::size_t e) {
+        if (e == e_ && !below_e_.empty()) return;
+        e_ = e;
+        std::fill(below_e_.begin(), below_e_.end(), 0);
+        std::fill(last_.begin(), last_.end(), 0);
+        std::fill(stars_suffix_.begin(), stars_suffix_.end(), 0);
+        for (std::size_t w = 0; w < e / 64; ++w) below_e_[w] = ~std::uint64_t{0};
+        if (e % 64) below_e_[e / 64] = (std::uint64_t{1} << (e % 64)) - 1;
+        if (e > 0) last_[(e - 1) / 64] = std::uint64_t{1} << ((e - 1) % 64);
+        for (std::size_t j = e + 1; j-- > 0;) {
+            if (j < e && c_[j] != '*') break;
+            stars_suffix_[j / 64] |= std::uint64_t{1} << (j % 64);
+        }
+    }
+
     void Prepare() {
         below_e_.assign(w_, 0);
         q_.assign(w_, 0);
@@ -1165,7 +1191,7 @@ private:
         if (equal_generation_[folded] != generation_) {
             equal_generation_[folded] = generation_;
             row.assign(w_, 0);
-            for (std::size_t j = 0; j < e_; ++j)
+            for (std::size_t j = 0; j < c_.size(); ++j)
                 if (c_[j] != '*' && c_[j] != '?' && FoldCase(static_cast<unsigned char>(c_[j])) == folded)
                     row[j / 64] |= std::uint64_t{1} << (j % 64);
         }
@@ -1175,6 +1201,140 @@ private:
     // L(i, c) into out. next = L(i+1, c) (the dots row c when i+1 = |R'|);
     // pop_hi: SA's number of pop(i+1, c); sb = SB(i+1, c) | L(i, c-1) when
     // c > 0, else SB(i+1, 0) (the row's own bits join it through the fill).
+    // Both texts end in two or more dots (the rows in at least as many as the
+    // columns, qd): a try then removes a final dot of the columns too while
+    // they have one, so level c's columns end at e(c) = m - min(p - c, qd)
+    // (p the rows' final dots, m the columns' length). Levels up to
+    // p - qd share the deepest end and are the levels above; on each level
+    // beyond, the dots rows are no longer one for all: dots(r) at level l,
+    // D_l(r), is made from D_l(r-1) and the OR of D_{l-1}(r' < r), chains
+    // walked side by side for the qd levels that move. A try whose removed
+    // dot leaves the columns empty meets an empty row as the routine's
+    // "both empty" (false): the OR of the level below loses its empty row's
+    // bit at that end. Other rows are as above, with the level's end.
+    bool RunMovingEnds(std::size_t top, std::size_t qd) {
+        const std::size_t n = r_.size(), p = top + 1, m = c_.size() + 1;
+        auto end_of = [&](std::size_t c) { return m - std::min(p - c, qd); };
+        const std::size_t base = p - qd;  // the last level of the deepest end
+        const std::size_t moving = top - base;  // levels base+1 .. top
+        // Chains: for l = base .. top, D_l(r) for r = 0 .. l, walked in r.
+        struct Chain {
+            Row dots, previous, prefix, below, last, stars;  // D_l(r), D_l(r-1), OR of D_l(< r), masks
+            std::size_t end = 0;
+        };
+        std::vector<Chain> chains(moving + 1);
+        for (std::size_t k = 0; k <= moving; ++k) {
+            Chain& chain = chains[k];
+            chain.end = end_of(base + k);
+            SetEnd(chain.end);
+            chain.below = below_e_;
+            chain.last = last_;
+            chain.stars = stars_suffix_;
+            chain.dots.assign(w_, 0);
+            chain.previous.assign(w_, 0);
+            chain.prefix.assign(w_, 0);
+        }
+        // What the rows of each moving level take from the chains: its dots
+        // row, and the OR of the level below's dots rows under it.
+        std::vector<Row> level_dots(moving + 1), level_or(moving + 1);
+        const Row& eq = Equal('.');
+        Row below_or(w_, 0);
+        for (std::size_t r = 0; r <= top; ++r) {
+            for (std::size_t k = 0; k <= moving; ++k) {
+                Chain& chain = chains[k];
+                const std::size_t level = base + k;
+                if (r > level) continue;
+                // The SB of dots(r) at this level: its own prefix at the base
+                // (the level below ends alike), else the chain below's, less
+                // the empty row's bit at the end its try empties.
+                const Row* sb = &chain.prefix;
+                if (k > 0) {
+                    below_or = chains[k - 1].prefix;
+                    const std::size_t empty = chains[k - 1].end;
+                    below_or[empty / 64] &= ~(std::uint64_t{1} << (empty % 64));
+                    sb = &below_or;
+                }
+                std::swap(chain.previous, chain.dots);
+                if (r == 0) {
+                    chain.dots = chain.stars;
+                } else {
+                    for (std::size_t w = w_; w-- > 0;) {
+                        const std::uint64_t diagonal = Shifted(chain.previous, w);
+                        chain.dots[w] = (((eq[w] | q_[w]) & diagonal & chain.below[w]) |
+                                         (s_[w] & (Shifted(*sb, w) | chain.last[w]))) &
+                                        chain.below[w];
+                    }
+                }
+                if (k > 0 && r == level) {
+                    level_dots[k] = chain.dots;
+                    level_or[k] = below_or;
+                }
+            }
+            // Prefixes take D(r) only now: the chain above read them below r.
+            for (std::size_t k = 0; k <= moving; ++k) {
+                Chain& chain = chains[k];
+                if (r > base + k) continue;
+                for (std::size_t w = 0; w < w_; ++w) chain.prefix[w] |= chain.dots[w];
+            }
+            detail::last_match_cost.word_steps += (moving + 1) * w_;
+        }
+
+        // The levels, as Run does, with each level's end.
+        detail::last_match_cost.kept_bytes = n * w_ * sizeof(std::uint64_t) + 5 * (moving + 1) * w_ * 8;
+        Row dots(w_, 0), dots_below(w_, 0), dots_or(w_, 0), row_a(w_, 0), row_b(w_, 0), sb(w_, 0);
+        rows_.assign(n * w_, 0);
+        hi_.assign(n + 1, kNone);
+        hi_below_.assign(n + 1, kNone);
+        const Row* next = &dots;
+        for (std::size_t c = 0; c <= top; ++c) {
+            SetEnd(end_of(c));
+            const Row* sb_base = &dots_or;
+            if (c <= base) {
+                if (c == 0) {
+                    dots = stars_suffix_;
+                } else {
+                    for (std::size_t w = w_; w-- > 0;) {
+                        dots_or[w] |= dots_below[w];
+                        const std::uint64_t diagonal = Shifted(dots_below, w);
+                        dots[w] = (((eq[w] | q_[w]) & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) &
+                                  below_e_[w];
+                    }
+                }
+            } else {
+                dots = level_dots[c - base];
+                sb_base = &level_or[c - base];
+            }
+            hi_[n] = Highest(dots);
+            detail::last_match_cost.word_steps += (n + 1) * w_;
+            next = &dots;
+            Row* current = &row_a;
+            for (std::size_t i = n; i-- > 0;) {
+                std::uint64_t* slot = &rows_[i * w_];
+                if (i + 1 == n) {
+                    if (c == 0)
+                        std::fill(sb.begin(), sb.end(), 0);
+                    else
+                        for (std::size_t w = 0; w < w_; ++w) sb[w] = (*sb_base)[w] | slot[w];
+                } else if (c > 0) {
+                    for (std::size_t w = 0; w < w_; ++w) sb[w] |= slot[w];
+                }
+                const std::size_t pop_hi = c == 0 ? hi_[i + 1] : hi_below_[i + 1];
+                hi_[i] = Step(i, c, *next, pop_hi, sb, *current, /*fill=*/c == 0);
+                // A try from the level above may reach this level's empty
+                // columns (its end is one further): the row's own bit there.
+                if (c < top && end_of(c + 1) > e_ && (((*current)[e_ / 64] >> (e_ % 64)) & 1)) hi_[i] = e_;
+                if (c == 0)
+                    for (std::size_t w = 0; w < w_; ++w) sb[w] |= (*current)[w];
+                std::copy(current->begin(), current->end(), slot);
+                next = current;
+                current = current == &row_a ? &row_b : &row_a;
+            }
+            std::swap(hi_, hi_below_);
+            if (c < top) std::swap(dots, dots_below);
+        }
+        return (*next)[0] & 1;
+    }
+
     // L(i, 0) from the table over remainders; the highest bit below e.
     std::size_t RowFromTails(std::size_t i, Row& out) {
         std::fill(out.begin(), out.end(), 0);
@@ -1216,7 +1376,7 @@ private:
                     star_mask = s_[w];
                 }
             } else {
-                plain = ((*eq)[w] | q_[w]) & diagonal;
+                plain = ((*eq)[w] | q_[w]) & diagonal & below;
                 star_mask = s_[w];
             }
             std::uint64_t value = plain;
@@ -1281,13 +1441,14 @@ bool MatchFileSpec(std::string_view name, std::string_view pattern) {
             thread_local LevelTable table;
             return table.Run(a, b, a_dots, b_dots);
         }
+        // The rows are the text with more final dots (the name on a tie).
         thread_local RowTable rows;
-        if (b_dots <= 1 && RowTable::Fits(a, b)) {
+        if (b_dots <= a_dots && RowTable::Fits(a, b)) {
             const bool result = rows.Run(a, b, /*rows_are_name=*/true);
             rows.Trim();
             return result;
         }
-        if (a_dots <= 1 && RowTable::Fits(b, a)) {
+        if (a_dots < b_dots && RowTable::Fits(b, a)) {
             const bool result = rows.Run(b, a, /*rows_are_name=*/false);
             rows.Trim();
             return result;
@@ -1336,7 +1497,7 @@ bool MatchFileSpecBySearch(std::string_view name, std::string_view pattern) {
 bool MatchFileSpecByRowTable(std::string_view name, std::string_view pattern) {
     const std::string a = ToBackslashes(name), b = ToBackslashes(pattern);
     RowTable rows;
-    return TrailingDots(b) <= 1 ? rows.Run(a, b, true) : rows.Run(b, a, false);
+    return TrailingDots(b) <= TrailingDots(a) ? rows.Run(a, b, true) : rows.Run(b, a, false);
 }
 
 bool MatchFileSpecByTailTable(std::string_view name, std::string_view pattern) {

@@ -43,8 +43,8 @@ namespace detail {
 // take, which decides every pair (MatchFileSpec gives it those with ".*").
 bool MatchFileSpecBySearch(std::string_view name, std::string_view pattern);
 bool MatchFileSpecByTailTable(std::string_view name, std::string_view pattern);
-// The row table, for pairs without ".*" of which one text ends in at most
-// one dot (the rows are then the other), whatever their size.
+// The row table, for pairs without ".*" (the rows are the text with more
+// final dots, the name on a tie), whatever their size.
 bool MatchFileSpecByRowTable(std::string_view name, std::string_view pattern);
 
 // What the row table spent on the last pair it decided on this thread: rows

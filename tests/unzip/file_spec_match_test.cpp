@@ -360,9 +360,9 @@ TEST(MatchFileSpec, ManyStarsOnBothSidesStillFinish) {
     }
 }
 
-// Pairs without ".*" of which one text ends in at most one dot go to the
-// row table whatever their length: against the plain rule on short texts
-// with final dots, wildcards and separators in every combination.
+// Pairs without ".*" go to the row table whatever their length (the rows
+// the text with more final dots): against the plain rule on short texts
+// with final dots on either side or both, wildcards and separators.
 TEST(MatchFileSpec, TheRowTableAgreesWithThePlainRuleOnTextsWithoutDotStar) {
     const std::string alphabet = "aAb.*?\\/";
     std::mt19937 random(3011);
@@ -377,12 +377,12 @@ TEST(MatchFileSpec, TheRowTableAgreesWithThePlainRuleOnTextsWithoutDotStar) {
         const std::size_t last = s.find_last_not_of('.');
         return last == std::string::npos ? s.size() : s.size() - 1 - last;
     };
-    int disagreements = 0, tried = 0, matches = 0;
+    int disagreements = 0, tried = 0, matches = 0, both_dotted = 0;
     for (int n = 0; n < 200000 && disagreements < 10; ++n) {
         const std::string name = text();
         const std::string pattern = percent(random) < 15 ? name : text();
         if (name.find(".*") != std::string::npos || pattern.find(".*") != std::string::npos) continue;
-        if (final_dots(name) > 1 && final_dots(pattern) > 1) continue;
+        both_dotted += final_dots(name) > 1 && final_dots(pattern) > 1;
         ++tried;
         const bool expected = PlainMatch(name, pattern);
         matches += expected;
@@ -393,10 +393,11 @@ TEST(MatchFileSpec, TheRowTableAgreesWithThePlainRuleOnTextsWithoutDotStar) {
     }
     EXPECT_GT(tried, 100000);
     EXPECT_GT(matches, 10000);
+    EXPECT_GT(both_dotted, 2000);  // the columns' end then moves with the level
 }
 
 // Texts of 30 to 300 characters, across several words a row, with final dots
-// on one side or the other: the row table against the memoised search.
+// on one side, the other or both: the row table against the memoised search.
 TEST(MatchFileSpec, LongTextsWithoutDotStarAgreeWithTheSearch) {
     std::mt19937 random(1701);
     std::uniform_int_distribution<int> percent(0, 99);
@@ -418,14 +419,9 @@ TEST(MatchFileSpec, LongTextsWithoutDotStarAgreeWithTheSearch) {
         }
         if (name.find(".*") != std::string::npos || pattern.find(".*") != std::string::npos) continue;
         const int roll = percent(random);
-        if (roll < 30) pattern += std::string(static_cast<std::size_t>(2 + percent(random) % 5), '.');
-        else if (roll < 60) name += std::string(static_cast<std::size_t>(2 + percent(random) % 5), '.');
+        if (roll < 30 || roll >= 80) pattern += std::string(static_cast<std::size_t>(2 + percent(random) % 5), '.');
+        if ((roll >= 30 && roll < 60) || roll >= 80) name += std::string(static_cast<std::size_t>(2 + percent(random) % 5), '.');
         if (percent(random) < 50) std::swap(name, pattern);
-        auto final_dots = [](const std::string& s) {
-            const std::size_t last = s.find_last_not_of('.');
-            return last == std::string::npos ? s.size() : s.size() - 1 - last;
-        };
-        if (final_dots(name) > 1 && final_dots(pattern) > 1) continue;  // both: not the row table's
         ++pairs;
         const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
         matches += expected;
@@ -470,6 +466,9 @@ TEST(MatchFileSpec, HostilePairsAreDecidedWithinTheirBound) {
         {repeat("ab", 32767) + "a", std::string("*") + repeat("ba", 32767), true, "the star takes the first a"},
         {repeat("ab", 32767) + "a", star_and_dots, false, "the pattern's dots meet letters"},
         {repeat("a?", 32767) + "*", repeat("*b", 32766) + "..", true, "name's final star; pattern's final dots"},
+        {star_and_dots, repeat("*a", 150) + "..", false, "both end in dots: still an a no dot meets"},
+        {star_and_dots, repeat("*a", 32766) + "..", false, "the same, 65534 bytes of pattern"},
+        {star_and_dots, repeat("*a", 150) + "*..", true, "the pattern's last star, its dots removed one a level"},
         {star_and_dots, repeat("*a", 150) + ".*", true, "the rest \".*\" meets the dots"},
         {star_and_dots, repeat("*a", 32766) + ".*", true, "the same, 65534 bytes of pattern"},
         {star_and_dots, repeat("*a", 150) + ".*b", false, "no dot meets the b after the pattern's .*"},
@@ -485,20 +484,23 @@ TEST(MatchFileSpec, HostilePairsAreDecidedWithinTheirBound) {
             return last == std::string::npos ? s.size() : s.size() - 1 - last;
         };
         // The rows are the text with more final dots (the name on a tie).
-        const bool rows_are_name = dots(c.pattern) <= 1;
+        const bool rows_are_name = dots(c.pattern) <= dots(c.name);
         const std::string& rows = rows_are_name ? c.name : c.pattern;
         const std::string& columns = rows_are_name ? c.pattern : c.name;
         const std::size_t levels = std::max<std::size_t>(dots(rows), 1);
         const std::size_t words = (columns.size() + 2 + 63) / 64;
         const std::size_t interior = rows.size() - dots(rows);
-        EXPECT_LE(cost.word_steps, (interior + 1) * levels * words);
+        // Columns ending in two or more dots: their chains of dots rows too.
+        const std::size_t moving = dots(columns) >= 2 ? dots(columns) : 0;
+        EXPECT_LE(cost.word_steps, (interior + 1 + moving) * levels * words);
         EXPECT_LE(cost.word_steps, std::size_t{1} << 28);
         // With ".*" in the columns, level 0 is the table over remainders of
         // R' and the columns: a byte a cell, 16 cells a pair of positions.
         const bool tails = columns.find(".*") != std::string::npos;
         const std::size_t tail_cells = tails ? 16 * (interior + 1) * (columns.size() + 1) : 0;
-        EXPECT_LE(cost.kept_bytes,
-                  (levels > 1 ? (tails ? interior : std::min(interior, 3 * levels)) * words * 8 : 0) + tail_cells);
+        const std::size_t kept_rows =
+            moving ? interior + 7 * moving : tails ? interior : std::min(interior, 3 * levels);
+        EXPECT_LE(cost.kept_bytes, (levels > 1 ? kept_rows * words * 8 : 0) + tail_cells);
         EXPECT_LE(cost.kept_bytes, std::size_t{64} << 20);
     }
 }
