@@ -22,10 +22,9 @@ MatchCost LastMatchCost() { return last_match_cost; }
 // dot rules included, applied to the two remainders. Done naively that is
 // exponential in the number of stars. Pairs of texts without ".*" leave the
 // dot rules nothing to do but remove final dots, and are decided by tables:
-// rows of machine words over the remainders (RowTable) when one text ends in
-// at most one dot, in one word a row for one-word patterns (SuffixTable, and
-// LevelTable while the final dots are few), and LevelTable for one-word
-// patterns when both end in dots. Pairs with ".*" go to a table over the few
+// rows of machine words over the remainders (RowTable), in one word a row
+// for one-word patterns (SuffixTable, and LevelTable while the final dots
+// are few; LevelTable too for one-word patterns beyond RowTable's budgets). Pairs with ".*" go to a table over the few
 // forms their remainders take (TailTable): for the last level alone when the
 // other text ends in dots (the rows do the levels above it), else whole.
 // The memoised search over remainders (Matcher) is left for pairs too large
@@ -877,11 +876,12 @@ std::size_t TrailingDots(std::string_view text) {
     return last == std::string_view::npos ? text.size() : text.size() - 1 - last;
 }
 
-// Pairs without ".*" where at least one text ends in at most one dot, decided
-// row by row in machine words: the rows are the other text's remainders, the
-// bits of a row the remainders of the text with at most one final dot (the
-// columns), so that a row costs ceil((columns + 2) / 64) words whatever the
-// lengths.
+// Pairs without ".*", decided row by row in machine words: the rows are the
+// remainders of the text with more final dots, the bits of a row the
+// remainders of the other (the columns), so that a row costs
+// ceil((columns + 2) / 64) words whatever the lengths. Below, the columns
+// end in at most one dot; RunMovingEnds says what changes when they end in
+// more.
 //
 // Why rows and columns suffice. Without ".*" the dot rules never append, and
 // the only change a try makes to a remainder is to remove its final ".". The

@@ -18,22 +18,22 @@ inline constexpr std::size_t kMaxFileSpecLength = 65535;
 // must be equal, and the whole name, directories included, is compared.
 //
 // Its work, for texts of up to kMaxFileSpecLength bytes. When neither text
-// holds ".*" and one of them ends in at most one ".", rows of machine words
-// decide it: at most (length of the other text before its final dots + 1) x
-// (its final dots, at least 1) rows of ceil((length + 2) / 64) words, and at
-// most 48 MB of rows kept (a few words when only one text ends in dots, or
-// neither does); a pattern of up to 63 characters takes a word a row. For
-// texts of 65535 bytes that is at most about 67M word steps and a few
-// kilobytes when the final dots are few, or the rows' text has few
-// characters before them (a name of "*" and 65,000 dots: 130,000 rows).
+// holds ".*", rows of machine words decide it: at most (length of the text
+// with more final dots before them + 1 + the other's final dots when two or
+// more) x (its final dots, at least 1) rows of ceil((length + 2) / 64) words,
+// and at most 48 MB of rows kept (a few words when at most one text ends in
+// dots); a pattern of up to 63 characters takes a word a row. For texts of
+// 65535 bytes that is at most about 67M word steps and a few kilobytes when
+// the final dots are few, or the rows' text has few characters before them
+// (a name of "*" and 65,000 dots: 130,000 rows).
 // When one text holds ".*" (the dot rules may then extend remainders) and
 // the other ends in two or more dots without holding ".*", the same rows
 // decide every level but the last, and a table over the forms remainders
 // take the last: 16 (n'+1)(m+1) cells more, n' the length before the dots
 // (the name of "*" and 65,000 dots: 2M cells against 65,535 bytes).
-// Otherwise, when either text holds ".*" or both end in two or more dots,
-// that table decides pairs of up to 16M cells (levels x 4(n+1) x 4(m+1)),
-// and the memoised search larger ones, with no bound on its work.
+// Otherwise, with ".*" in either text (or beyond the budgets above), that
+// table decides pairs of up to 16M cells (levels x 4(n+1) x 4(m+1)), and
+// the memoised search larger ones, with no bound on its work.
 bool MatchFileSpec(std::string_view name, std::string_view pattern);
 
 namespace detail {
