@@ -13,13 +13,15 @@
 //
 // One run of bench/file_spec_match_peaks.sh on the shared build machine
 // (loaded; times drift), answer, time and peak memory of the process:
-//   star-dots/star-a 300       no match    2.0 ms      3 MB   search: 17.1 s, 1082 MB
-//   star-dots/star-a 6000      no match   21.7 ms      3 MB   search: over 60 s
-//   star-dots/star-a 65534     no match    259 ms      3 MB
-//   stars-x/letters 65534      no match    105 ms      5 MB   search, 300: over 30 s
-//   letters/star-letters 65534    match     91 ms      5 MB
-//   star-dots/star-a-dots 300  no match   17.4 s    1082 MB   (both end in dots: the search still)
-//   star-dots/dot-star 300        match   17.4 s    1077 MB   (".*": the search still)
+//   star-dots/star-a 300          no match    1.6 ms   3 MB   search: 16.5 s, 1082 MB
+//   star-dots/star-a 6000         no match   20.0 ms   3 MB   search: over 60 s
+//   star-dots/star-a 65534        no match    209 ms   3 MB
+//   star-dots/star-a-dots 300     no match    3.0 ms   3 MB   search: 16.6 s, 1082 MB
+//   star-dots/star-a-dots 65534   no match    411 ms   3 MB
+//   star-dots/dot-star 300           match    1.9 ms   3 MB   search: 17.4 s, 1076 MB
+//   star-dots/dot-star 65534         match    240 ms   6 MB
+//   stars-x/letters 65534         no match    105 ms   5 MB   search, 300: over 30 s
+//   letters/star-letters 65534       match     95 ms   5 MB
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
