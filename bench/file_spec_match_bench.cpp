@@ -14,7 +14,7 @@
 // One run of bench/file_spec_match_peaks.sh on the shared build machine
 // (loaded; times drift), answer, time and peak memory of the process:
 //   star-dots/star-a 300          no match    1.6 ms   3 MB   search: 16.5 s, 1082 MB
-//   star-dots/star-a 6000         no match   20.0 ms   3 MB   search: over 60 s
+//   star-dots/star-a 6000         no match   20.0 ms   3 MB   (the search: over 60 s, 3.9 GB by the issue)
 //   star-dots/star-a 65534        no match    209 ms   3 MB
 //   star-dots/star-a-dots 300     no match    3.0 ms   3 MB   search: 16.6 s, 1082 MB
 //   star-dots/star-a-dots 65534   no match    411 ms   3 MB
