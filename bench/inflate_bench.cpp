@@ -6,7 +6,8 @@
 //   random: incompressible bytes (zlib stores them), level 6
 // All streams are made by zlib at start-up; the archives go to a temporary
 // folder. The peers decode from memory into a buffer made once; our stream is
-// rewound, not released, between iterations, so no side measures allocation.
+// emptied, its buffer kept, between iterations, so no side measures
+// allocation (and ours decodes into the stream as it does for a fresh one).
 // After the run the ratios of throughput (ours / peer) are printed.
 //
 //   build/bench/inflate_bench [--benchmark_repetitions=5]
@@ -126,7 +127,7 @@ void Ours(benchmark::State& state, const DataSet* set) {
     bool pass = false;
     zip.SetOnEnd([&](unzip::TZipCommon&, const std::string&, bool crc_pass) { pass = crc_pass; });
     for (auto _ : state) {
-        stream.SetPosition(0);
+        stream.Empty();
         zip.ExtractToStream("*.*", &stream);
         benchmark::DoNotOptimize(stream.Data());
     }

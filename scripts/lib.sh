@@ -9,7 +9,7 @@ DICT_RUN_PACKAGES="mueller7-dict hunspell-ru wordnet-base xvfb xauth imagemagick
 # what renders the icons; the tests of the installed files use them too.
 DICT_PACKAGE_PACKAGES="dpkg-dev debhelper fakeroot lintian desktop-file-utils appstream librsvg2-bin man-db mueller7-dict hunspell-ru wordnet-base"
 DICT_TEST_PACKAGES="strace zip unzip p7zip-full libarchive-tools arj jlha-utils gcab ncompress sharutils gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64 xvfb xauth xdotool imagemagick zopfli clang libclang-rt-14-dev mueller7-dict hunspell-ru wordnet-base qt6-speech-flite-plugin xclip"
-DICT_BENCH_PACKAGES="hyperfine zip unzip p7zip-full libarchive-tools mueller7-dict goldendict"
+DICT_BENCH_PACKAGES="hyperfine libdeflate-tools zip unzip p7zip-full libarchive-tools mueller7-dict goldendict"
 
 # Installs the named packages that are missing. As root it runs apt-get;
 # otherwise it prints the one line to run and fails.

@@ -299,7 +299,7 @@ void Walk::EndOfEntry(const std::string& name, bool password_ok, bool decoded) {
     const bool crc_pass = decoded && ~AwkGlobals.RunningCrc == c_.CentralRecord.Crc32;
     if (c_.OnEnd())
         c_.OnEnd()(c_, name, crc_pass);
-    else if (password_ok && decoded && !crc_pass)
+    else if (password_ok && decoded && !crc_pass && !AwkGlobals.OutputRefused)  // cut at the bound, not damaged
         ReportError(c_, c_.OutputName, kMsgCrcFailed);
 }
 

@@ -116,8 +116,12 @@ TEST_F(Zipcat, FailuresExitOneWithTheReadersText) {
     const Row rows[] = {
         {{"enc.zip"}, "zipcat: a.bin: Password failed (26522)\n", false},
         {{"plain.zip", "c.txt"}, "zipcat: " + Path("plain.zip") + ": no entry matches c.txt\n", false},
-        {{"--max-size", "1000", "plain.zip"}, "zipcat: " + Path("a.bin") + ": Error writing to file (25136)\n"
-                                              "zipcat: a.bin: File fails CRC check (25151)\n", false},
+        // A bound cuts the entry: said once, with the bound, and the cut
+        // entry is not reported as damaged (no CRC or code-set report).
+        {{"--max-size", "1000", "plain.zip"},
+         "zipcat: " + Path("a.bin") + ": Error writing to file (25136)\n"
+         "zipcat: " + Path("plain.zip") + ": the entry is larger than the bound of --max-size, 1000 bytes; the first 0 "
+         "bytes were written\n", false},
         {{"crc.zip"}, "zipcat: a.bin: File fails CRC check (25151)\n", true},
         {{"text.zip"}, "zipcat: " + Path("text.zip") + ": Invalid or unsupported archive type for this operation (25242)\n",
          false},
@@ -133,6 +137,22 @@ TEST_F(Zipcat, FailuresExitOneWithTheReadersText) {
         else
             EXPECT_EQ(r.out.size(), 0u) << row.args.back();
     }
+}
+
+// A deflated entry past --max-size: the whole windows that fit are written,
+// and the one report is the bound's.
+TEST_F(Zipcat, DeflatedEntryPastItsBoundIsReportedOnceAsTheBound) {
+    WriteFile(dir_ / "zeros.txt", std::string(200000, '\0'));
+    Shell("zip -q -9 zeros.zip zeros.txt", dir_.Path());
+    const auto r = Zip({"--max-size", "100000", "zeros.zip"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "zipcat: zeros.txt: Error writing to file (25136)\n"
+                     "zipcat: " + Path("zeros.zip") + ": the entry is larger than the bound of --max-size, 100000 "
+                     "bytes; the first 98304 bytes were written\n");
+    EXPECT_EQ(r.out, std::string(98304, '\0'));
+    const auto whole = Zip({"--max-size", "200000", "zeros.zip"});
+    EXPECT_EQ(whole.exit_code, 0) << whole.err;
+    EXPECT_EQ(whole.out.size(), 200000u);
 }
 
 TEST_F(Zipcat, EventsInFiringOrderAndNoPasswordShown) {

@@ -307,7 +307,7 @@ TEST(Explode, FailuresRaiseAmbiguousTree) {
 TEST(Explode, StreamRefusingBytesEndsWithWriteError) {
     REQUIRE_FIXTURES();
     // The stream takes 1000 bytes; the decoder's first window flush (32768
-    // bytes) is refused, and so is the final flush.
+    // bytes) is refused, reported once, and not offered again.
     const auto got = ExtractFile(FixturesDir() / "zip-legacy" / "HWIMPODE.ZIP", "TESTDAT3.TXT", 1000);
     ASSERT_FALSE(got.codes.empty());
     EXPECT_EQ(got.codes.front(), unzip::kMsgWriteError);

@@ -106,10 +106,25 @@ void PrintError(const std::string& name, const std::string& text, std::int32_t c
     std::cerr << "zipcat: " << Shown(name) << ": " << text << " (" << code << ")\n";
 }
 
+// Says why the stream refused a write (25136): the entry does not fit in the
+// bound, --max-size's or the default, or, well below it, memory ran short.
+// The largest write is one refill or one window of 32768 bytes.
+void PrintBound(const std::string& archive, std::size_t bound, bool given, std::size_t delivered) {
+    std::cerr << "zipcat: " << platform::ShownText(archive) << ": ";
+    if (delivered + 32768 > bound) {
+        std::cerr << "the entry is larger than " << (given ? "the bound of --max-size, " : "the default bound, ")
+                  << bound << " bytes; the first " << delivered << " bytes were written"
+                  << (given ? "" : " (--max-size BYTES sets another bound)") << "\n";
+    } else {
+        std::cerr << "not enough memory for the entry; the first " << delivered << " bytes were written\n";
+    }
+}
+
 struct Options {
     bool kind = false;
     bool events = false;
     std::size_t max_size = kDefaultMaxSize;
+    bool max_size_given = false;
     std::vector<std::string> passwords;
     std::string archive;
     std::string entry;
@@ -159,6 +174,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
             const auto size = platform::ParseSize(argv[++i]);
             if (!size) return Usage("--max-size needs a number of bytes");
             options.max_size = *size;
+            options.max_size_given = true;
         } else if (arg == "--kind") {
             options.kind = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -238,6 +254,10 @@ int Extract(const Options& options) {
     bool begun = false;
     bool crc_passed = false;
     bool password_declined = false;
+    // A write refused at the bound: said once, and the entry is then not
+    // reported as failing its CRC (its bytes were cut, not damaged).
+    bool bound_reached = false;
+    const platform::MemoryStream* delivered = nullptr;
     const bool events = options.events;
     auto event = [events](const std::string& line) {
         if (events) std::cerr << line << '\n';
@@ -248,6 +268,10 @@ int Extract(const Options& options) {
         reported = true;
         event("OnError\t" + Shown(FN) + '\t' + std::to_string(ECode));
         PrintError(FN, unzip::MessageText(ECode), ECode);
+        if (ECode == unzip::kMsgWriteError && delivered != nullptr && !bound_reached) {
+            bound_reached = true;
+            PrintBound(options.archive, options.max_size, options.max_size_given, delivered->Size());
+        }
     });
     component.SetOnBegin([&](unzip::TZipCommon&, const std::string& FN, std::int32_t RecNum, bool&) {
         begun = true;
@@ -266,7 +290,7 @@ int Extract(const Options& options) {
     component.SetOnEnd([&](unzip::TZipCommon& sender, const std::string& FN, bool CRC_PASS) {
         event("OnEnd\t" + Shown(FN) + '\t' + (CRC_PASS ? "pass" : "fail"));
         crc_passed = CRC_PASS;
-        if (!CRC_PASS && !password_declined) {
+        if (!CRC_PASS && !password_declined && !bound_reached) {
             reported = true;
             PrintError(unzip::NamePart(sender.OutputName), unzip::MessageText(unzip::kMsgCrcFailed),
                        unzip::kMsgCrcFailed);
@@ -286,6 +310,7 @@ int Extract(const Options& options) {
     if (!AssignArchive(component, options.archive)) return kExitFailed;
 
     platform::MemoryStream stream(options.max_size);
+    delivered = &stream;
     try {
         component.ExtractToStream(options.have_entry ? options.entry : std::string(), &stream);
     } catch (const std::exception& error) {
