@@ -166,13 +166,7 @@ bool IsParticiple(std::string lower) {
                 list.push_back(platform::Utf8ToCp1251(std::string(stem) + ending).value_or(""));
         return list;
     }();
-    for (const char* reflexive : {"ся", "сь"}) {
-        const std::string ending = platform::Utf8ToCp1251(reflexive).value_or("");
-        if (lower.ends_with(ending)) {
-            lower.resize(lower.size() - ending.size());
-            break;
-        }
-    }
+    lower = WithoutReflexiveEnding(std::move(lower));
     return lower.size() > 5 &&
            std::any_of(endings.begin(), endings.end(), [&](const std::string& e) { return lower.ends_with(e); });
 }

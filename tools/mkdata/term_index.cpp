@@ -1,6 +1,7 @@
 #include "tools/mkdata/term_index.h"
 
 #include "platform/codepage.h"
+#include "tools/mkdata/text.h"
 
 #include <algorithm>
 #include <array>
@@ -46,13 +47,7 @@ bool IsParticipleForm(std::string form) {
             list.push_back(platform::Utf8ToCp1251(e).value_or(""));
         return list;
     }();
-    for (const char* reflexive : {"ся", "сь"}) {
-        const std::string ending = platform::Utf8ToCp1251(reflexive).value_or("");
-        if (form.ends_with(ending)) {
-            form.resize(form.size() - ending.size());
-            break;
-        }
-    }
+    form = WithoutReflexiveEnding(std::move(form));
     return form.size() > 4 &&
            std::any_of(endings.begin(), endings.end(), [&](const std::string& e) { return form.ends_with(e); });
 }
