@@ -20,7 +20,7 @@ const Command kCommands[] = {
     {"term", "QUERY", 1, "terms beginning with QUERY: term, article number", RunTerm},
     {"page", "CODE", 1, "the text of page CODE (data/page/CODE.cd) as the page view shows it", RunPage},
     {"article", "N", 1, "the text of term article N (data/term/N.txt) as the article view shows it", RunArticle},
-    {"define", "WORD", 1, "the entry of headword WORD: its page from where the window selects it to the next headword",
+    {"define", "WORD", 1, "the entry of headword WORD (or of the headword of the form WORD): its page from where the window selects it to the next headword",
      RunDefine},
 };
 
