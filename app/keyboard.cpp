@@ -60,6 +60,15 @@ MainWindowKeys::MainWindowKeys(TForm1& form)
         // The list holds the hits of the field's text until the text changes.
         connect(mode.field, &QLineEdit::textChanged, this, [&mode] { mode.searched = false; });
     }
+    // поиск, кроссворд and словарь show their panel (the handlers the mouse
+    // reaches); the focus then goes to its field, so what is typed next is
+    // searched there, not in поиск through the page's letter key.
+    const std::pair<int, SearchMode*> mode_buttons[] = {{1, &modes_[0]}, {2, &modes_[1]}, {3, &modes_[2]}};
+    for (const auto& [number, mode] : mode_buttons) {
+        connect(form_.Button(number), &QAbstractButton::clicked, this, [field = mode->field] {
+            if (field->isVisible()) field->setFocus(Qt::OtherFocusReason);
+        });
+    }
     // искать pressed with the mouse has searched as well.
     connect(form_.Button(5), &QAbstractButton::clicked, this, [this] { modes_[1].searched = true; });
     connect(form_.Button(9), &QAbstractButton::clicked, this, [this] { modes_[2].searched = true; });

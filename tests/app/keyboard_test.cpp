@@ -99,6 +99,7 @@ private slots:
     void altArrowsStepThePages();
     void ctrlLAndALetterInThePageGoToPrefixSearch();
     void tabReachesEveryShownControlAndSpacePressesButtons();
+    void modeButtonsPutTheFocusInTheirField();
     void shiftKeysExtendTheSelectionInTheViews();
     void contextMenuOffersPronunciation();
     void findDialogStandsClearOfThePageText();
@@ -354,6 +355,38 @@ void KeyboardTest::tabReachesEveryShownControlAndSpacePressesButtons() {
     QTest::mouseClick(w.form.LetterButton(2), Qt::LeftButton);
     QCOMPARE(w.form.CurrentPage(), std::string("020.cd"));
     QVERIFY(w.form.EditSearch->hasFocus());
+}
+
+void KeyboardTest::modeButtonsPutTheFocusInTheirField() {
+    DataFolder data;
+    REQUIRE_DATA(data);
+    Window w(data);
+    struct Mode {
+        int button;
+        QWidget* panel;
+        QLineEdit* field;
+    };
+    // словарь first: the window starts in поиск, whose field the page's
+    // letter key would reach anyway.
+    const Mode modes[] = {{3, w.form.Panel5, w.form.Edit1},
+                          {2, w.form.Panel4, w.form.EditCross},
+                          {1, w.form.Panel3, w.form.EditSearch}};
+    for (const Mode& mode : modes) {
+        // Clicked with the mouse while the page has the focus (an entry was
+        // just opened): what is typed next goes into the panel's own field.
+        w.form.RichEdit1->setFocus();
+        QTest::mouseClick(w.form.Button(mode.button), Qt::LeftButton);
+        QVERIFY(mode.panel->isVisible());
+        QVERIFY2(mode.field->hasFocus(), qPrintable(QStringLiteral("button %1").arg(mode.button)));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("d"));
+        QVERIFY(mode.panel->isVisible());
+        QCOMPARE(mode.field->text(), QStringLiteral("d"));
+        mode.field->clear();
+        // Pressed with Space after Tab reached it: the same.
+        w.form.Button(mode.button)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w.form.Button(mode.button), Qt::Key_Space);
+        QVERIFY(mode.field->hasFocus());
+    }
 }
 
 void KeyboardTest::shiftKeysExtendTheSelectionInTheViews() {

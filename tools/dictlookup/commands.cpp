@@ -14,7 +14,10 @@ namespace {
 
 // One entry per command; a new command adds its line here.
 const Command kCommands[] = {
-    {"prefix", "QUERY", 1, "headwords beginning with QUERY: headword, page code", RunPrefix},
+    {"prefix", "QUERY", 1,
+     "headwords beginning with QUERY: headword, page code; first, where QUERY is an English form, its headword as "
+     "\"BOOK (books)\"",
+     RunPrefix},
     {"cross", "QUERY", 1, "crossword forms matching QUERY (\"+\" is any one letter): form, page code, headword",
      RunCross},
     {"term", "QUERY", 1, "terms beginning with QUERY: term, article number", RunTerm},
