@@ -109,9 +109,14 @@ int main(int argc, char** argv) {
     const QString word = app::WordToLookUp(command_line.kind == app::CommandLine::Kind::kSelection
                                                ? app::DesktopSelection()
                                                : command_line.word);
-    // One window per session: a running one takes the word, and this start ends.
+    // One window per session: a running one takes the word, and this start
+    // ends. A platform that draws nowhere a user looks (offscreen, minimal)
+    // is no session: its windows cannot come to the front, and two starts
+    // there (scripts, tests run side by side) each keep their own window.
     app::SingleInstance instance;
-    switch (instance.Start(word)) {
+    const QString platform = QGuiApplication::platformName();
+    const bool in_session = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    switch (in_session ? instance.Start(word) : app::SingleInstance::Outcome::kFirst) {
         case app::SingleInstance::Outcome::kHandedOver:
             return 0;
         case app::SingleInstance::Outcome::kNoAnswer:

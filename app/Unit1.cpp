@@ -18,6 +18,7 @@
 #include "dictionary/find_in_page.h"
 #include "dictionary/index_loader.h"
 #include "dictionary/page_links.h"
+#include "dictionary/term_search.h"
 #include "dictionary/unzip_page_extractor.h"
 #include "platform/codepage.h"
 
@@ -105,7 +106,10 @@ void DragArea::mouseReleaseEvent(QMouseEvent*) { moving_by_hand_ = false; }
 // --- the window -----------------------------------------------------------------------
 
 TForm1::TForm1(std::string data_root, TSplashForm* splash, QWidget* parent)
-    : QWidget(parent), data_root_(std::move(data_root)), splash_(splash) {
+    : QWidget(parent),
+      data_root_(std::move(data_root)),
+      splash_(splash),
+      russian_forms_(dictionary::DataPath(data_root_ + "data/", dictionary::kFormsFile)) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(skin::kWindowSize);
     setFont(skin::WindowFont());
@@ -428,7 +432,7 @@ void TForm1::LMDMMButton5Click() {
 void TForm1::LMDMMButton9Click() {
     const std::optional<std::string> query = Query(Edit1);
     if (query) {
-        dictionary::DictionarySearch(terms_, *query, term_hits_);
+        dictionary::LearnerTermSearch(terms_, &russian_forms_, *query, term_hits_);
     } else {
         term_hits_.clear();
     }

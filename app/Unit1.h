@@ -25,6 +25,7 @@
 #include "dictionary/index_tables.h"
 #include "dictionary/page_viewer.h"
 #include "dictionary/rich_text_view.h"
+#include "dictionary/russian_forms.h"
 #include "dictionary/search_hits.h"
 #include "dictionary/word_search.h"
 
@@ -190,6 +191,8 @@ private:
     QPixmap background_;
 
     dictionary::TermTable terms_;
+    // Read at the first dictionary search, not at start-up.
+    dictionary::RussianForms russian_forms_;
     dictionary::WordTable words_;
     std::vector<dictionary::PrefixHit> prefix_hits_;
     dictionary::EnglishForms english_forms_;

@@ -14,6 +14,7 @@
 #include "unzip/crypt.h"
 #include "unzip/err_msgs.h"
 #include "unzip/file_helpers.h"
+#include "unzip/file_spec_match.h"
 #include "unzip/pipeline.h"
 
 namespace unzip {

@@ -172,7 +172,10 @@ bool ListsSpelling(const std::string& paragraph, const std::string& spelling) {
     return false;
 }
 
-void ExpectRtfHeader(const std::string& rtf, const std::string& what) {
+// eight_bit: the text may be 1251 bytes as they are, as the term articles
+// write it (the header's code page names them); the pages escape everything
+// beyond ASCII.
+void ExpectRtfHeader(const std::string& rtf, const std::string& what, bool eight_bit = false) {
     EXPECT_TRUE(rtf.starts_with("{\\rtf1\\ansi\\ansicpg1251")) << what << ": " << rtf.substr(0, 40);
     // Every font of the table is a Cyrillic one.
     std::size_t fonts = 0;
@@ -181,6 +184,13 @@ void ExpectRtfHeader(const std::string& rtf, const std::string& what) {
         EXPECT_EQ(rtf.substr(at, 12), "\\fcharset204") << what;
     }
     EXPECT_GT(fonts, 0u) << what << ": no font table";
+    if (eight_bit) {
+        // No control byte but the line ends between groups.
+        EXPECT_TRUE(std::all_of(rtf.begin(), rtf.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x20 || c == '\n' || c == '\r';
+        })) << what << ": a control byte";
+        return;
+    }
     // Everything beyond ASCII is escaped.
     EXPECT_TRUE(std::all_of(rtf.begin(), rtf.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         << what << ": a raw byte of the upper half";
@@ -352,7 +362,7 @@ void CheckDataFolder(const fs::path& data, const std::string& password, FolderFa
         const std::string name = file.path().filename().string();
         ASSERT_TRUE(name.ends_with(".txt")) << name;
         const std::string rtf = ReadFile(file.path());
-        ExpectRtfHeader(rtf, name);
+        ExpectRtfHeader(rtf, name, true);
         facts.article_text[name.substr(0, name.size() - 4)] = RtfPlainText(rtf, name);
         article_rtf[name.substr(0, name.size() - 4)] = rtf;
     }

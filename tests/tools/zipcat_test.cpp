@@ -215,6 +215,18 @@ TEST_F(Zipcat, WrongCallsExitTwo) {
     }
 }
 
+// A pattern may be as long as the longest stored name, 65535 bytes, and no
+// longer: a longer one is a wrong call, refused before the archive is read.
+TEST_F(Zipcat, EntryNamesLongerThanAStoredNameAreRefused) {
+    const auto longest = Zip({"plain.zip", std::string(65534, '*') + "x"});
+    EXPECT_EQ(longest.exit_code, 1);
+    EXPECT_NE(longest.err.find(": no entry matches "), std::string::npos) << longest.err.substr(0, 200);
+    const auto too_long = Zip({"plain.zip", std::string(65536, 'a')});
+    EXPECT_EQ(too_long.exit_code, 2);
+    EXPECT_EQ(too_long.out, "");
+    EXPECT_EQ(too_long.err, "zipcat: the entry name is 65536 bytes long; a ZIP archive stores names of at most 65535 bytes\n");
+}
+
 TEST_F(Zipcat, DeflatedEntriesFailVisiblyOrComeOutExact) {
     std::string text;
     for (int i = 0; i < 3000; ++i) text += "row " + std::to_string(i % 50) + "\n";

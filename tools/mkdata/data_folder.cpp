@@ -5,6 +5,7 @@
 #include "platform/codepage.h"
 #include "tools/mkdata/entry_markup.h"
 #include "tools/mkdata/entry_rtf.h"
+#include "tools/mkdata/forms_table.h"
 #include "tools/mkdata/mkdata_error.h"
 #include "tools/mkdata/page_archive.h"
 #include "tools/mkdata/sense_terms.h"
@@ -226,7 +227,9 @@ CompileSummary CompileDataFolder(const Source& source, const CompileOptions& opt
 
     // Articles first: writing one tells which spellings its look-up cannot
     // reach, and those leave the index before it is written.
-    TermIndex::Built built = terms.Build(kMaxRows, options.morphology);
+    // The forms of the terms go to cfg/forms, which the search reads beside
+    // the table: the table's rows are the terms and their Е spellings.
+    TermIndex::Built built = terms.Build(kMaxRows, nullptr, options.frequency);
     std::vector<std::pair<std::size_t, std::string>> dropped;
     std::size_t missed_terms = 0;
     for (std::size_t first = 0; first < built.terms.size();) {
@@ -249,6 +252,13 @@ CompileSummary CompileDataFolder(const Source& source, const CompileOptions& opt
     const std::size_t article_count = built.terms.empty() ? 0 : built.terms.back().article;
     WriteLines(cfg / "lb.bs", term_lines);
     WriteLines(cfg / "lb_1.bs", article_lines);
+
+    std::size_t form_lines = 0;
+    if (options.morphology != nullptr) {
+        const FormsTable forms = WriteFormsTable(built, *options.morphology, options.frequency);
+        WriteBytes(cfg / "forms", forms.bytes);
+        form_lines = forms.lines;
+    }
 
     WriteLines(cfg / "main.cfg", {options.title_1251});
     WritePictures(cfg / "splash.bmp", cfg / "splash_about.bmp", options.pictures);
@@ -283,6 +293,7 @@ CompileSummary CompileDataFolder(const Source& source, const CompileOptions& opt
     summary.entries = stats;
     summary.word_classes = word_classes;
     summary.irregular_forms = irregular_forms;
+    summary.forms = form_lines;
     return summary;
 }
 

@@ -23,11 +23,13 @@
 #include "platform/codepage.h"
 #include "platform/memory_stream.h"
 #include "platform/shown_text.h"
+#include "platform/size_text.h"
 #include "unzip/AwkGbls.h"
 #include "unzip/UnZIP.h"
 #include "unzip/detect.h"
 #include "unzip/err_msgs.h"
 #include "unzip/file_helpers.h"
+#include "unzip/file_spec_match.h"
 
 namespace {
 
@@ -104,16 +106,6 @@ void PrintError(const std::string& name, const std::string& text, std::int32_t c
     std::cerr << "zipcat: " << Shown(name) << ": " << text << " (" << code << ")\n";
 }
 
-std::optional<std::size_t> ParseSize(const std::string& text) {
-    if (text.empty() || text.size() > 19) return std::nullopt;
-    std::size_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::size_t>(c - '0');
-    }
-    return value;
-}
-
 // Says why the stream refused a write (25136): the entry does not fit in the
 // bound, --max-size's or the default, or, well below it, memory ran short.
 // The largest write is one refill or one window of 32768 bytes.
@@ -179,7 +171,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
             options.events = true;
         } else if (arg == "--max-size") {
             if (!has_value) return Usage("--max-size needs a number of bytes");
-            const auto size = ParseSize(argv[++i]);
+            const auto size = platform::ParseSize(argv[++i]);
             if (!size) return Usage("--max-size needs a number of bytes");
             options.max_size = *size;
             options.max_size_given = true;
@@ -213,6 +205,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
             std::cerr << "zipcat: " << platform::ShownText(positional[1])
                       << ": the entry name cannot be written in code page 1251\n";
             return kExitFailed;
+        }
+        if (entry->size() > unzip::kMaxFileSpecLength) {
+            std::cerr << "zipcat: the entry name is " << entry->size() << " bytes long; a ZIP archive stores names of at most "
+                      << unzip::kMaxFileSpecLength << " bytes\n";
+            return kExitUsage;
         }
         options.entry = *entry;
         options.have_entry = true;
