@@ -10,12 +10,15 @@
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "app/bitmap_file.h"
+#include "app/keyboard.h"
 #include "app/rich_text_view.h"
 #include "app/message_box.h"
 #include "dictionary/settings.h"
 #include "app/skin.h"
 #include "dictionary/find_in_page.h"
 #include "dictionary/index_loader.h"
+#include "dictionary/page_links.h"
+#include "dictionary/term_search.h"
 #include "dictionary/unzip_page_extractor.h"
 #include "platform/codepage.h"
 
@@ -103,7 +106,10 @@ void DragArea::mouseReleaseEvent(QMouseEvent*) { moving_by_hand_ = false; }
 // --- the window -----------------------------------------------------------------------
 
 TForm1::TForm1(std::string data_root, TSplashForm* splash, QWidget* parent)
-    : QWidget(parent), data_root_(std::move(data_root)), splash_(splash) {
+    : QWidget(parent),
+      data_root_(std::move(data_root)),
+      splash_(splash),
+      russian_forms_(dictionary::DataPath(data_root_ + "data/", dictionary::kFormsFile)) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(skin::kWindowSize);
     setFont(skin::WindowFont());
@@ -119,6 +125,7 @@ TForm1::TForm1(std::string data_root, TSplashForm* splash, QWidget* parent)
     if (!settings_problem.empty())
         app::ReportFailure(std::runtime_error("Settings file " + settings_problem));
     BuildControls();
+    Keys = new MainWindowKeys(*this);
     viewer_ = std::make_unique<dictionary::PageViewer>(*extractor_, *page_view_, data_root_ + "data/");
     hits_ = std::make_unique<dictionary::SearchHits>(*viewer_, *page_view_, *article_view_, data_root_ + "data/");
     CentreOnScreen(this);
@@ -191,6 +198,7 @@ void TForm1::BuildControls() {
     page_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit1 = page_view;
     page_view_ = page_view;
+    page_view->OnLinkClick = [this](const std::string& target) { app::RunHandler([this, target] { RichEdit1LinkClick(target); }); };
 
     connect_click(AddButton(12, skin::NotepadButton(), this, 17, 429), &TForm1::LMDMMButton12Click);
     connect_click(AddButton(6, skin::MagnifierButton(), this, 367, 428), &TForm1::LMDMMButton6Click);
@@ -424,7 +432,7 @@ void TForm1::LMDMMButton5Click() {
 void TForm1::LMDMMButton9Click() {
     const std::optional<std::string> query = Query(Edit1);
     if (query) {
-        dictionary::DictionarySearch(terms_, *query, term_hits_);
+        dictionary::LearnerTermSearch(terms_, &russian_forms_, *query, term_hits_);
     } else {
         term_hits_.clear();
     }
@@ -448,6 +456,15 @@ void TForm1::ListBoxEndDblClick() {
     if (!chosen) return;
     const std::vector<dictionary::PrefixHit> hit{prefix_hits_[*chosen]};
     RunPageRequest([this, hit] { hits_->PrefixHitDblClick(hit, {}); });
+}
+
+// A click on a link of the page (a cross-reference): the headword it names is
+// opened as a double-click on its prefix hit opens it.
+void TForm1::RichEdit1LinkClick(const std::string& target_1251) {
+    const std::optional<dictionary::PrefixHit> hit = dictionary::LinkedHeadword(words_, target_1251);
+    if (!hit) return;
+    const std::vector<dictionary::PrefixHit> hits{*hit};
+    RunPageRequest([this, hits] { hits_->PrefixHitDblClick(hits, {}); });
 }
 
 void TForm1::ListBoxEndCrossDblClick() {
@@ -479,9 +496,8 @@ void TForm1::FindDialog2Find() {
 }
 
 void TForm1::LMDMMButton6Click() {
-    FindDialog2->show();
-    FindDialog2->raise();
-    FindDialog2->activateWindow();
+    // Beside the page text, never over the lines it is about to select.
+    FindDialog2->ShowBeside(QRect(RichEdit1->mapToGlobal(QPoint(0, 0)), RichEdit1->size()), frameGeometry());
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -25,11 +25,13 @@
 #include "dictionary/index_tables.h"
 #include "dictionary/page_viewer.h"
 #include "dictionary/rich_text_view.h"
+#include "dictionary/russian_forms.h"
 #include "dictionary/search_hits.h"
 #include "dictionary/word_search.h"
 
 class TSplashForm;
 class RichTextViewWidget;
+class MainWindowKeys;
 
 // A panel whose picture fills it; the panel's colour shows where it does not.
 class PicturePanel : public QWidget {
@@ -115,6 +117,7 @@ public:
     void ListBoxEndDblClick();
     void ListBoxEndCrossDblClick();
     void ListBoxEndBDblClick();
+    void RichEdit1LinkClick(const std::string& target_1251);  // a click on a link of the page
     void FindDialog1Find();
     void FindDialog2Find();
     void FindDialog3Find();
@@ -158,6 +161,7 @@ public:
     QListView* ListBoxEndB;
     FindDialog* FindDialog2;
     QPointer<TForm3> Form3;
+    MainWindowKeys* Keys = nullptr;  // the keyboard (app/keyboard.h)
 
 signals:
     void Closed();  // the main window was closed: the program ends
@@ -187,6 +191,8 @@ private:
     QPixmap background_;
 
     dictionary::TermTable terms_;
+    // Read at the first dictionary search, not at start-up.
+    dictionary::RussianForms russian_forms_;
     dictionary::WordTable words_;
     std::vector<dictionary::PrefixHit> prefix_hits_;
     dictionary::EnglishForms english_forms_;

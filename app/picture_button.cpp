@@ -4,7 +4,9 @@
 
 PictureButton::PictureButton(const skin::Faces& faces, QWidget* parent)
     : QAbstractButton(parent), redraw_(faces.redraw), size_(faces.normal.deviceIndependentSize().toSize()) {
-    setFocusPolicy(Qt::NoFocus);  // picture buttons take no keyboard focus
+    // Reached with Tab and pressed with Space; a click leaves the focus where
+    // it was (in the field being typed into).
+    setFocusPolicy(Qt::TabFocus);
     SetFaces(faces);
     resize(size_);
 }
@@ -40,6 +42,24 @@ void PictureButton::paintEvent(QPaintEvent*) {
     if (redraw_ && !qFuzzyCompare(faces_.normal.devicePixelRatio(), ratio)) SetFaces(redraw_(ratio));
     QPainter painter(this);
     painter.drawPixmap(0, 0, CurrentFace());
+    if (hasFocus()) {
+        // The keyboard's place: a dotted frame just inside the button.
+        QPen pen(Qt::black, 1, Qt::DotLine);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+}
+
+void PictureButton::focusInEvent(QFocusEvent* event) {
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void PictureButton::focusOutEvent(QFocusEvent* event) {
+    QAbstractButton::focusOutEvent(event);
+    update();
 }
 
 void PictureButton::enterEvent(QEnterEvent* event) {

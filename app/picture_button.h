@@ -3,6 +3,7 @@
 // the face blends into whatever lies behind the button. The faces are drawn at
 // the device pixel ratio of the button's screen and drawn again when the
 // button finds itself on a screen of another ratio; its size stays logical.
+// Tab reaches it (a dotted frame shows the focus) and Space presses it.
 #pragma once
 
 #include <QAbstractButton>
@@ -28,6 +29,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void SetFaces(const skin::Faces& faces);

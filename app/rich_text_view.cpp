@@ -19,6 +19,7 @@
 #include <malloc.h>
 #endif
 
+#include "dictionary/page_links.h"
 #include "dictionary/page_viewer.h"
 #include "platform/byte_file.h"
 #include "platform/text_search.h"
@@ -43,6 +44,7 @@ RichTextViewWidget::RichTextViewWidget(QWidget* parent) : QAbstractScrollArea(pa
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setMouseTracking(true);  // the pointer changes over links
     setAttribute(Qt::WA_InputMethodEnabled, false);
     ShowDocument(platform::RtfDocument{});
 }
@@ -86,6 +88,10 @@ void RichTextViewWidget::FreeRetiredModel() {
 }
 
 void RichTextViewWidget::TakeModel(platform::RtfDocument& model, bool may_take) {
+    links_ = model.links;
+    if (!links_.empty()) dictionary::StyleLinks(model, palette().color(QPalette::Link).rgb() & 0xFFFFFFu);
+    pressed_link_ = -1;
+    link_opened_ = false;
     layouts_.Take(model, may_take, font(), viewport()->width());
     ++loads_;
     selection_anchor_ = caret_ = 0;
@@ -405,6 +411,38 @@ QPointF RichTextViewWidget::PointOf(int offset) {
     return QPointF(line.cursorToX(at - layouts_.At(k).start), box.center().y());
 }
 
+int RichTextViewWidget::LinkAt(QPointF point) {
+    if (links_.empty()) return -1;
+    // The underline may be drawn on the line's last pixel row or just below
+    // it: a point there counts as on the line above too.
+    for (const double dy : {0.0, -3.0}) {
+        const QPointF at_point(point.x(), point.y() + dy);
+        // The character under the point: after the caret position nearest to it, or before.
+        const int at = OffsetAt(at_point);
+        for (const int c : {at, at - 1}) {
+            if (c < 0 || c >= TextLength()) continue;
+            const int link = dictionary::LinkAtOffset(links_, static_cast<std::size_t>(c));
+            if (link < 0) continue;
+            const QRectF line = LineRect(c);
+            if (at_point.y() < line.top() || at_point.y() >= line.bottom()) continue;
+            const double left = PointOf(c).x();
+            const QPointF next = PointOf(c + 1);
+            // The last character of a line ends where its advance ends.
+            const double right =
+                std::abs(next.y() - line.center().y()) < 0.5
+                    ? next.x()
+                    : left + QFontMetricsF(FormatAt(c).font()).horizontalAdvance(QChar(Units()[static_cast<std::size_t>(c)]));
+            if (at_point.x() >= std::min(left, right) && at_point.x() < std::max(left, right)) return link;
+        }
+    }
+    return -1;
+}
+
+void RichTextViewWidget::UpdatePointer(QPointF point) {
+    const Qt::CursorShape shape = OnLinkClick && LinkAt(point) >= 0 ? Qt::PointingHandCursor : Qt::IBeamCursor;
+    if (viewport()->cursor().shape() != shape) viewport()->setCursor(shape);
+}
+
 int RichTextViewWidget::WordStart(int offset) const {
     int s = offset;
     while (s > 0 && platform::IsLetterOrDigit(Units()[static_cast<std::size_t>(s - 1)])) --s;
@@ -523,12 +561,16 @@ void RichTextViewWidget::mousePressEvent(QMouseEvent* event) {
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    StartSelectionFromMouse(event->position(), event->modifiers() & Qt::ShiftModifier);
+    const bool extend = event->modifiers() & Qt::ShiftModifier;
+    StartSelectionFromMouse(event->position(), extend);
     dragging_ = true;
     word_drag_ = false;
+    link_opened_ = false;
+    pressed_link_ = OnLinkClick && !extend ? LinkAt(event->position()) : -1;
 }
 
 void RichTextViewWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragging_) UpdatePointer(event->position());
     if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
     drag_point_ = event->position();
     // Held past an edge, the drag keeps scrolling that way, faster the further out.
@@ -577,10 +619,26 @@ void RichTextViewWidget::mouseReleaseEvent(QMouseEvent* event) {
     drag_scroll_.stop();
     QClipboard* clipboard = QApplication::clipboard();
     if (SelLength() > 0 && clipboard->supportsSelection()) clipboard->setText(SelectedText(), QClipboard::Selection);
+    // A click on a link: pressed and released on it, nothing selected by a drag.
+    const int link = pressed_link_;
+    pressed_link_ = -1;
+    if (link >= 0 && SelLength() == 0 && OnLinkClick && LinkAt(event->position()) == link) {
+        link_opened_ = true;
+        const std::string target = dictionary::LinkTarget1251(links_[static_cast<std::size_t>(link)]);
+        // Once this event is done: the page the handler shows replaces this one.
+        QTimer::singleShot(0, this, [this, target] {
+            if (OnLinkClick) OnLinkClick(target);
+        });
+    }
 }
 
 void RichTextViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
+    if (link_opened_) {
+        // Its first click opened a link: the word under it belongs to the page that went.
+        link_opened_ = false;
+        return;
+    }
     int at = OffsetAt(event->position());
     if (at < TextLength() && !platform::IsLetterOrDigit(Units()[static_cast<std::size_t>(at)]) && at > 0 &&
         platform::IsLetterOrDigit(Units()[static_cast<std::size_t>(at - 1)]))
@@ -611,9 +669,96 @@ bool RichTextViewWidget::event(QEvent* event) {
     return QAbstractScrollArea::event(event);
 }
 
+int RichTextViewWidget::OffsetOfLineStep(int direction) {
+    EnsureVisible(caret_);
+    const double height = std::max(1.0, LineRect(caret_).height());
+    QPointF at = PointOf(caret_);
+    double y = at.y() + direction * height;
+    // The line wanted lies off the screen: it is brought on first.
+    if (y < 0 || y >= viewport()->height()) {
+        ScrollPixels(direction * height);
+        at = PointOf(caret_);
+        y = at.y() + direction * height;
+    }
+    const int line = LineFromChar(caret_);
+    const int to = OffsetAt(QPointF(at.x(), y));
+    // Up on the first line goes to the start, down on the last to the end.
+    if (LineFromChar(to) == line) return direction < 0 ? 0 : TextLength();
+    return to;
+}
+
+bool RichTextViewWidget::ExtendSelectionByKey(const QKeyEvent* event) {
+    const int length = TextLength();
+    const auto step_back = [&](int offset) {
+        if (offset <= 0) return 0;
+        --offset;
+        // A surrogate pair is one character.
+        if (offset > 0 && QChar::isLowSurrogate(Units()[static_cast<std::size_t>(offset)]) &&
+            QChar::isHighSurrogate(Units()[static_cast<std::size_t>(offset - 1)]))
+            --offset;
+        return offset;
+    };
+    const auto step_forward = [&](int offset) {
+        if (offset >= length) return length;
+        ++offset;
+        if (offset < length && QChar::isLowSurrogate(Units()[static_cast<std::size_t>(offset)]) &&
+            QChar::isHighSurrogate(Units()[static_cast<std::size_t>(offset - 1)]))
+            ++offset;
+        return offset;
+    };
+    const auto is_word = [&](int offset) { return platform::IsLetterOrDigit(Units()[static_cast<std::size_t>(offset)]); };
+    int to = caret_;
+    if (event->matches(QKeySequence::SelectPreviousChar)) {
+        to = step_back(caret_);
+    } else if (event->matches(QKeySequence::SelectNextChar)) {
+        to = step_forward(caret_);
+    } else if (event->matches(QKeySequence::SelectPreviousWord)) {
+        while (to > 0 && !is_word(to - 1)) --to;
+        to = WordStart(to);
+    } else if (event->matches(QKeySequence::SelectNextWord)) {
+        while (to < length && !is_word(to)) ++to;
+        to = WordEnd(to);
+    } else if (event->matches(QKeySequence::SelectPreviousLine)) {
+        to = OffsetOfLineStep(-1);
+    } else if (event->matches(QKeySequence::SelectNextLine)) {
+        to = OffsetOfLineStep(1);
+    } else if (event->matches(QKeySequence::SelectStartOfLine) || event->matches(QKeySequence::SelectEndOfLine)) {
+        EnsureVisible(caret_);
+        const QRectF line = LineRect(caret_);
+        const bool start = event->matches(QKeySequence::SelectStartOfLine);
+        to = OffsetAt(QPointF(start ? line.left() - 1e6 : line.right() + 1e6, line.center().y()));
+    } else if (event->matches(QKeySequence::SelectStartOfDocument)) {
+        to = 0;
+    } else if (event->matches(QKeySequence::SelectEndOfDocument)) {
+        to = length;
+    } else if (event->matches(QKeySequence::SelectPreviousPage) || event->matches(QKeySequence::SelectNextPage)) {
+        // The caret keeps its place on the screen while the page turns under it.
+        EnsureVisible(caret_);
+        const QPointF at = PointOf(caret_);
+        const double line = layouts_.FirstLineHeight();
+        const double page = std::max(line, viewport()->height() - line);
+        const bool up = event->matches(QKeySequence::SelectPreviousPage);
+        const double top = ViewTop();
+        ScrollPixels(up ? -page : page);
+        const double moved = ViewTop() - top;
+        to = OffsetAt(at);
+        // At the top or the bottom of the page nothing scrolls: the caret goes
+        // to the start or the end.
+        if (std::abs(moved) < 0.5) to = up ? 0 : length;
+    } else {
+        return false;
+    }
+    caret_ = std::clamp(to, 0, length);
+    EnsureVisible(caret_);
+    viewport()->update();
+    return true;
+}
+
 void RichTextViewWidget::keyPressEvent(QKeyEvent* event) {
     const double line = layouts_.FirstLineHeight();
-    if (event->matches(QKeySequence::Copy)) {
+    if (ExtendSelectionByKey(event)) {
+        // done: the selection follows the caret
+    } else if (event->matches(QKeySequence::Copy)) {
         CopyToClipboard();
     } else if (event->matches(QKeySequence::SelectAll)) {
         selection_anchor_ = 0;
@@ -660,5 +805,9 @@ void RichTextViewWidget::contextMenuEvent(QContextMenuEvent* event) {
         viewport()->update();
     });
     all->setShortcut(QKeySequence::SelectAll);
+    if (extend_menu_) {
+        menu.addSeparator();
+        extend_menu_(menu);
+    }
     menu.exec(event->globalPos());
 }

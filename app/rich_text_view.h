@@ -9,6 +9,11 @@
 // a piece (not as a pixel), so a correction of an estimated height above the
 // view shifts the scroll bar, never the text on the screen. This class keeps
 // painting, input, the selection and scrolling.
+//
+// Links (the page's cross-references, HYPERLINK fields the reader keeps) are
+// drawn as the desktop draws links: in the palette's link colour, underlined,
+// with the pointing hand over them; a click on one (a press and a release on
+// it that select nothing) fires OnLinkClick with its target.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -17,14 +22,17 @@
 #include <QTextOption>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/piece_layouts.h"
 #include "dictionary/rich_text_view.h"
 #include "platform/rtf_reader.h"
 
+class QMenu;
 class QTextLayout;
 class QTextLine;
 
@@ -56,6 +64,15 @@ public:
     void ShowDocument(const platform::RtfDocument& model);
     void ShowDocument(platform::RtfDocument&& model);
 
+    // A click on a link, after the event that made it: the link's target as
+    // the index holds headwords (code page 1251). Unset: links are drawn,
+    // but the pointer and a click treat them as text.
+    std::function<void(const std::string& target_1251)> OnLinkClick;
+    // The links of the page shown, in text order.
+    const std::vector<platform::RtfLink>& Links() const { return links_; }
+    // The index into Links() of the link drawn under a point of the viewport, or -1.
+    int LinkAt(QPointF point);
+
     // The index of the first display line wholly at or below the top of the view.
     int FirstVisibleLine();
     // The text shown, paragraph ends and line breaks as '\n'.
@@ -73,6 +90,12 @@ public:
     // The document coordinate of the top of the view, and of its end.
     double ViewTop() const;
     double DocumentHeight() const;
+    // The caret: the end of the selection that moves (the other is its anchor).
+    int Caret() const { return caret_; }
+
+    // Called with the right-click menu before it opens, to add the window's
+    // own items after the view's (copy, select all).
+    void SetContextMenuExtension(std::function<void(QMenu&)> extend) { extend_menu_ = std::move(extend); }
 
     // For the tests and the benchmarks: pieces, those whose height is exact
     // (laid out at the present width once), those kept laid out now, and the
@@ -131,8 +154,15 @@ private:
     void ScrollPixels(double dy);
     int WordStart(int offset) const;
     int WordEnd(int offset) const;
+    // Shift with a movement key: the caret moves, the anchor stays. Returns
+    // false for any other key.
+    bool ExtendSelectionByKey(const QKeyEvent* event);
+    // The caret's offset one display line up (-1) or down (+1), at the
+    // caret's x, scrolling so that the line is on the screen.
+    int OffsetOfLineStep(int direction);
     void StartSelectionFromMouse(QPointF point, bool extend);
     void ExtendDrag();  // the selection's end follows drag_point_
+    void UpdatePointer(QPointF point);
     QString TextBetween(int from, int to) const;
     const std::u16string& Units() const { return layouts_.Text().Units(); }
 
@@ -153,4 +183,9 @@ private:
     bool word_drag_ = false;
     int word_drag_start_ = 0;
     int word_drag_end_ = 0;
+    std::function<void(QMenu&)> extend_menu_;
+
+    std::vector<platform::RtfLink> links_;
+    int pressed_link_ = -1;     // the link a left button press fell on
+    bool link_opened_ = false;  // the last release opened a link: the double-click that follows is not a word's
 };

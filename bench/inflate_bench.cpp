@@ -6,7 +6,8 @@
 //   random: incompressible bytes (zlib stores them), level 6
 // All streams are made by zlib at start-up; the archives go to a temporary
 // folder. The peers decode from memory into a buffer made once; our stream is
-// rewound, not released, between iterations, so no side measures allocation.
+// emptied, its buffer kept, between iterations, so no side measures
+// allocation (and ours decodes into the stream as it does for a fresh one).
 // After the run the ratios of throughput (ours / peer) are printed.
 //
 //   build/bench/inflate_bench [--benchmark_repetitions=5]
@@ -30,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/mueller_files.h"
 #include "platform/memory_stream.h"
 #include "tests/unzip/inflate_zip_builder.h"
 #include "unzip/UnZIP.h"
@@ -97,7 +99,7 @@ DataSet Make(const std::string& name, std::string plain, int level) {
 std::vector<DataSet>& DataSets() {
     static std::vector<DataSet> sets = [] {
         std::vector<DataSet> s;
-        std::string text = Gunzip("/usr/share/dictd/mueller7.dict.dz");
+        std::string text = Gunzip(bench::MuellerDict());
         if (text.empty()) {
             std::cerr << "mueller7.dict.dz not found (Debian mueller7-dict); text set skipped\n";
         } else {
@@ -126,7 +128,7 @@ void Ours(benchmark::State& state, const DataSet* set) {
     bool pass = false;
     zip.SetOnEnd([&](unzip::TZipCommon&, const std::string&, bool crc_pass) { pass = crc_pass; });
     for (auto _ : state) {
-        stream.SetPosition(0);
+        stream.Empty();
         zip.ExtractToStream("*.*", &stream);
         benchmark::DoNotOptimize(stream.Data());
     }

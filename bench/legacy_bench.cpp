@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/memory_stream.h"
+#include "tests/support/zip_writer.h"
 #include "unzip/UnZIP.h"
 
 namespace {
@@ -50,33 +51,17 @@ void BM_Unshrink(benchmark::State& state) { Extract(state, "HWSHRINK.ZIP"); }
 void BM_Unreduce(benchmark::State& state) { Extract(state, "HWREDUCE.ZIP"); }
 void BM_Explode(benchmark::State& state) { Extract(state, "HWIMPODE.ZIP"); }
 
-// A one-entry ZIP archive of a shrunk entry (PKWARE application note: local
-// header, central-directory header, end record), CRC and size of the output
-// it decodes to.
+// A one-entry ZIP archive of a shrunk entry, CRC and size of the output it
+// decodes to; version needed 1.0.
 std::string ShrunkZip(const std::string& data, std::uint32_t crc, std::uint32_t size) {
-    std::string out;
-    const auto u16 = [&out](std::uint32_t v) {
-        out.push_back(static_cast<char>(v & 0xFF));
-        out.push_back(static_cast<char>((v >> 8) & 0xFF));
-    };
-    const auto u32 = [&](std::uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    };
-    const std::string name = "CLEARS.BIN";
-    const auto data_size = static_cast<std::uint32_t>(data.size());
-    u32(0x04034B50); u16(10); u16(0); u16(1); u16(0); u16(0x0021);
-    u32(crc); u32(data_size); u32(size); u16(static_cast<std::uint32_t>(name.size())); u16(0);
-    out += name;
-    out += data;
-    const auto central = static_cast<std::uint32_t>(out.size());
-    u32(0x02014B50); u16(10); u16(10); u16(0); u16(1); u16(0); u16(0x0021);
-    u32(crc); u32(data_size); u32(size); u16(static_cast<std::uint32_t>(name.size())); u16(0); u16(0);
-    u16(0); u16(0); u32(0); u32(0);
-    out += name;
-    const auto central_size = static_cast<std::uint32_t>(out.size()) - central;
-    u32(0x06054B50); u16(0); u16(0); u16(1); u16(1); u32(central_size); u32(central); u16(0);
-    return out;
+    test_support::ZipEntryFields entry;
+    entry.name = "CLEARS.BIN";
+    entry.data = data;
+    entry.method = 1;
+    entry.version_needed = entry.version_made_by = 10;
+    entry.crc = crc;
+    entry.uncompressed_size = size;
+    return test_support::OneEntryZip(entry);
 }
 
 void BM_UnshrinkPartialClears(benchmark::State& state) {
@@ -103,13 +88,8 @@ void BM_UnshrinkPartialClears(benchmark::State& state) {
     }
     if (count > 0) data.push_back(static_cast<char>(bits));  // the last code's high bits; the rest is padding
     const std::string plain(strings, 'A');
-    std::uint32_t crc = 0xFFFFFFFF;
-    for (const unsigned char b : plain) {
-        crc ^= b;
-        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-    }
     const auto path = std::filesystem::temp_directory_path() / ("legacy_bench_" + std::to_string(::getpid()) + ".zip");
-    std::ofstream(path, std::ios::binary) << ShrunkZip(data, ~crc, static_cast<std::uint32_t>(plain.size()));
+    std::ofstream(path, std::ios::binary) << ShrunkZip(data, test_support::Crc32(plain), static_cast<std::uint32_t>(plain.size()));
 
     unzip::TUnZIP component;
     bool failed = false;

@@ -3,7 +3,9 @@
 # the full Mueller dictionary (Debian's mueller7-dict) and how large the data
 # folder it writes is. Targets on the project's machine: 20 s and 40 MB.
 # Where Debian's hunspell-ru is installed, the build with the forms of the
-# Russian terms (--forms) runs side by side with the one without.
+# Russian terms (--forms) runs side by side with the one without; where
+# wordnet-base is installed too, that build also orders the headwords of a
+# term by WordNet's sense counts (--frequency), as scripts/build-data does.
 #
 # The dictd files are found through dpkg, or named by DICT_MUELLER7_INDEX and
 # DICT_MUELLER7_DICT. Runs hyperfine where it is installed (3 runs after a
@@ -35,7 +37,10 @@ names=(terms)
 commands=("'$mkdata' --dictd '$index' '$dict' --out '$scratch/terms'")
 if [ -f "$aff" ] && [ -f "$dic" ]; then
     names+=(forms)
-    commands+=("'$mkdata' --dictd '$index' '$dict' --out '$scratch/forms' --forms '$aff' '$dic'")
+    counts=$(dpkg -L wordnet-base 2>/dev/null | grep '/cntlist\.rev$' | head -n 1 || true)
+    frequency=
+    [ -f "$counts" ] && frequency=" --frequency '$(dirname "$counts")'"
+    commands+=("'$mkdata' --dictd '$index' '$dict' --out '$scratch/forms' --forms '$aff' '$dic'$frequency")
 else
     echo "bench/mkdata.sh: hunspell-ru is not installed; timing the build without forms only" >&2
 fi

@@ -1,15 +1,23 @@
-// ExtractToStream of one stored, encrypted 64 MB entry against a floor made
-// here from the same bytes: the archive's entry data read in 32 KiB blocks,
-// deciphered by a plain loop of the traditional cipher and summed by zlib's
-// crc32 into a preallocated buffer. Target: ExtractToStream within 1.3x.
+// ExtractToStream of one stored 64 MB entry against floors made here from the
+// same bytes:
+//   encrypted: the archive's entry data read in 32 KiB blocks, deciphered by a
+//     plain loop of the traditional cipher and summed by zlib's crc32 into a
+//     preallocated buffer. Target: ExtractToStream within 1.3x.
+//   plain: the entry's bytes, already in memory, copied into a preallocated
+//     buffer and summed by the CRC-32 the reader uses (its fastest form here).
+//     Target: ExtractToStream (into a stream emptied between iterations, its
+//     buffer kept, as the floor's is) within 1.2x.
 //
-// Run: build/bench/unzip_stored_bench (needs Info-ZIP zip to make the archive).
+// Run: build/bench/unzip_stored_bench (needs Info-ZIP zip to make the archives).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -19,6 +27,7 @@
 #include "platform/memory_stream.h"
 #include "unzip/Awktypes.h"
 #include "unzip/UnZIP.h"
+#include "unzip/crc32.h"
 
 namespace {
 
@@ -30,6 +39,8 @@ const char* const kPassword = "73064918250462839157";
 struct Archive {
     fs::path dir;
     fs::path path;
+    fs::path plain_path;  // the same entry, stored without encryption
+    std::string bytes;    // the entry's bytes
     bool ok = false;
     std::uint64_t data_offset = 0;  // first byte of the encryption header
     std::uint32_t crc = 0;
@@ -45,10 +56,13 @@ const Archive& TheArchive() {
             std::vector<char> bytes(kEntrySize);
             for (auto& b : bytes) b = static_cast<char>(random());
             std::ofstream(a.dir / "page.rtf", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            a.bytes.assign(bytes.begin(), bytes.end());
         }
-        const std::string command = "cd '" + a.dir.string() + "' && zip -q -0 -P " + kPassword + " page.cd page.rtf";
+        const std::string command = "cd '" + a.dir.string() + "' && zip -q -0 -P " + kPassword +
+                                    " page.cd page.rtf && zip -q -0 plain.cd page.rtf";
         if (std::system(command.c_str()) != 0) return a;
         a.path = a.dir / "page.cd";
+        a.plain_path = a.dir / "plain.cd";
         std::ifstream in(a.path, std::ios::binary);
         std::uint8_t header[unzip::LocalRecord::kSize];
         in.read(reinterpret_cast<char*>(header), sizeof header);
@@ -135,8 +149,78 @@ void BM_FloorDecryptAndZlibCrc(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kEntrySize);
 }
 
+void BM_ExtractPlainToStream(benchmark::State& state) {
+    const Archive& archive = TheArchive();
+    if (!archive.ok) {
+        state.SkipWithError("zip could not make the archive");
+        return;
+    }
+    unzip::TUnZIP component;
+    bool passed = false;
+    component.SetOnEnd([&passed](unzip::TZipCommon&, const std::string&, bool crc_pass) { passed = crc_pass; });
+    platform::MemoryStream stream;
+    for (auto _ : state) {
+        component.SetArchiveFile(archive.plain_path.string());
+        stream.Empty();
+        component.ExtractToStream("page.rtf", &stream);
+        benchmark::DoNotOptimize(stream.Data());
+        if (!passed || stream.Size() != kEntrySize) state.SkipWithError("extraction failed");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kEntrySize);
+}
+
+void BM_FloorCopyAndCrc(benchmark::State& state) {
+    const Archive& archive = TheArchive();
+    if (!archive.ok) {
+        state.SkipWithError("zip could not make the archive");
+        return;
+    }
+    std::vector<std::uint8_t> out(kEntrySize);
+    for (auto _ : state) {
+        std::memcpy(out.data(), archive.bytes.data(), kEntrySize);
+        std::uint32_t crc = 0xFFFFFFFF;
+        unzip::UpdateCrc32(out.data(), static_cast<std::int32_t>(kEntrySize), crc);
+        benchmark::DoNotOptimize(crc);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kEntrySize);
+}
+
+// What reading the entry costs at least: its data read from the archive with
+// read(2) in 32 KiB blocks straight into a preallocated buffer, and summed.
+// The difference between this and the copy above is the system's copy out of
+// the page cache.
+void BM_FloorReadAndCrc(benchmark::State& state) {
+    const Archive& archive = TheArchive();
+    if (!archive.ok) {
+        state.SkipWithError("zip could not make the archive");
+        return;
+    }
+    std::vector<std::uint8_t> out(kEntrySize);
+    for (auto _ : state) {
+        const int fd = ::open(archive.plain_path.c_str(), O_RDONLY);
+        std::size_t done = 0;
+        std::uint32_t crc = 0xFFFFFFFF;
+        if (fd >= 0 && ::lseek(fd, static_cast<off_t>(archive.data_offset), SEEK_SET) >= 0) {
+            while (done < kEntrySize) {
+                const ssize_t got = ::read(fd, out.data() + done, std::min<std::size_t>(32768, kEntrySize - done));
+                if (got <= 0) break;
+                unzip::UpdateCrc32(out.data() + done, static_cast<std::int32_t>(got), crc);
+                done += static_cast<std::size_t>(got);
+            }
+        }
+        if (fd >= 0) ::close(fd);
+        if (done != kEntrySize) state.SkipWithError("short read");
+        benchmark::DoNotOptimize(crc);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kEntrySize);
+}
+
 BENCHMARK(BM_ExtractToStream)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FloorDecryptAndZlibCrc)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ExtractPlainToStream)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FloorCopyAndCrc)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FloorReadAndCrc)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -23,8 +23,9 @@
 #include <vector>
 
 #include "platform/memory_stream.h"
+#include "tests/support/zip_writer.h"
 #include "unzip/UnZIP.h"
-#include "unzip/file_helpers.h"
+#include "unzip/file_spec_match.h"
 
 namespace {
 
@@ -35,72 +36,24 @@ constexpr std::size_t kStars = 250;
 const std::string kLastName = "last.rtf";
 const std::string kLastBody = "{\\rtf1 the last page}";
 
-void Put16(std::string& out, std::uint32_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void Put32(std::string& out, std::uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
-std::uint32_t Crc32(const std::string& bytes) {
-    std::uint32_t crc = 0xFFFFFFFF;
-    for (const char ch : bytes) {
-        crc ^= static_cast<std::uint8_t>(ch);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 // A stored ZIP: every name an empty entry, then kLastName with kLastBody.
+// Version needed 1.0, no time or date; the end record declares 0xFFFF
+// entries (the walk reads no entry count).
 std::string MakeArchive(const std::vector<std::string>& names) {
-    std::string local, central;
+    test_support::ZipWriter zip;
     auto add = [&](const std::string& name, const std::string& body) {
-        const std::uint32_t offset = static_cast<std::uint32_t>(local.size());
-        const std::uint32_t crc = Crc32(body);
-        Put32(local, 0x04034B50);
-        Put16(local, 10);
-        Put16(local, 0);  // flags
-        Put16(local, 0);  // stored
-        Put32(local, 0);  // time and date
-        Put32(local, crc);
-        Put32(local, static_cast<std::uint32_t>(body.size()));
-        Put32(local, static_cast<std::uint32_t>(body.size()));
-        Put16(local, static_cast<std::uint32_t>(name.size()));
-        Put16(local, 0);
-        local += name;
-        local += body;
-        Put32(central, 0x02014B50);
-        Put16(central, 20);
-        Put16(central, 10);
-        Put16(central, 0);
-        Put16(central, 0);
-        Put32(central, 0);
-        Put32(central, crc);
-        Put32(central, static_cast<std::uint32_t>(body.size()));
-        Put32(central, static_cast<std::uint32_t>(body.size()));
-        Put16(central, static_cast<std::uint32_t>(name.size()));
-        Put16(central, 0);  // extra
-        Put16(central, 0);  // comment
-        Put16(central, 0);  // disk
-        Put16(central, 0);  // internal attributes
-        Put32(central, 0);  // external attributes
-        Put32(central, offset);
-        central += name;
+        test_support::ZipEntryFields entry;
+        entry.name = name;
+        entry.data = body;
+        entry.version_needed = 10;
+        entry.date = 0;
+        entry.crc = test_support::Crc32(body);
+        entry.uncompressed_size = static_cast<std::uint32_t>(body.size());
+        zip.Add(entry);
     };
     for (const std::string& name : names) add(name, "");
     add(kLastName, kLastBody);
-    std::string archive = local + central;
-    Put32(archive, 0x06054B50);
-    Put16(archive, 0);
-    Put16(archive, 0);
-    Put16(archive, 0xFFFF);  // the walk reads no entry count
-    Put16(archive, 0xFFFF);
-    Put32(archive, static_cast<std::uint32_t>(central.size()));
-    Put32(archive, static_cast<std::uint32_t>(local.size()));
-    Put16(archive, 0);
-    return archive;
+    return zip.Archive(0xFFFF);
 }
 
 enum class Kind { kPlain, kStars, kDotStars };

@@ -87,6 +87,19 @@ void MemoryStream::Reserve(std::size_t capacity) {
     capacity_ = capacity;
 }
 
+unsigned char* MemoryStream::Room(std::size_t count) {
+    if (position_ != size_ || position_ > limit_ || count > limit_ - position_) return nullptr;
+    const std::size_t end = position_ + count;
+    // realloc keeps the whole old buffer, bytes past the end included.
+    if (end > capacity_ && !Grow(end)) return nullptr;
+    return bytes_ + position_;
+}
+
+void MemoryStream::WrittenInPlace(std::size_t count) {
+    size_ += count;
+    position_ = size_;
+}
+
 std::size_t MemoryStream::Read(void* data, std::size_t count) {
     if (position_ >= size_) return 0;
     const std::size_t available = std::min(count, size_ - position_);

@@ -36,6 +36,16 @@ public:
     // changing the stream, so that writes up to there do not grow it step by
     // step. A reservation that cannot be made is simply not made.
     void Reserve(std::size_t capacity);
+    // In-place writing, for a writer that produces its bytes where they will
+    // lie: Room gives count writable bytes at the position when the position
+    // is the stream's end and count more bytes stay within the limit (growing
+    // the buffer as Write would), else nullptr. The stream does not change:
+    // what the writer puts there is not part of it until WrittenInPlace
+    // (count no more than the last Room's), which then does what Write of
+    // those bytes would. A later Room may move the buffer; the bytes written
+    // past the end move with it.
+    unsigned char* Room(std::size_t count);
+    void WrittenInPlace(std::size_t count);
     // Reads up to count bytes from the position; returns the number read.
     std::size_t Read(void* data, std::size_t count);
 
@@ -50,6 +60,8 @@ public:
     void Truncate(std::size_t size) {
         if (size < size_) size_ = size;
     }
+    // Size and position 0, the buffer kept for the writes to come.
+    void Empty() { size_ = position_ = 0; }
 
     std::size_t Limit() const { return limit_; }
     void SetLimit(std::size_t limit) { limit_ = limit; }

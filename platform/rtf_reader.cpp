@@ -495,6 +495,18 @@ private:
     std::size_t field_instruction_depth_ = 0;  // the \fldinst group's depth; 0: none open
     bool field_shown_text_ = false;
     void EndField();
+    // Links: a HYPERLINK field's target, from its instruction (with its \'hh
+    // bytes, which the SYMBOL check above never saw), and where its result
+    // stands in the text.
+    static constexpr std::size_t kMaxLinkInstruction = 1024;
+    std::string link_instruction_;
+    std::size_t field_start_ = 0;
+    std::size_t document_units_ = 0;   // text of the paragraphs pushed, '\n' after each
+    std::size_t committed_units_ = 0;  // text of the paragraph being read, in its runs (tail_ aside)
+    std::size_t TextPosition() const { return document_units_ + committed_units_ + (tail_live_ ? tail_.size() : 0); }
+    void AddLink();
+    // Links end at or before the position (text at and after it went).
+    void ShrinkLinksTo(std::size_t position);
     char footnote_style_ = '1';  // 1 arabic, a/A letters, i/I roman
     int endnote_number_ = 0;
     char endnote_style_ = 'i';
@@ -592,8 +604,10 @@ RtfDocument Reader::Read() {
             } else if (c == 0) {
                 // NUL is not text in any writer's output.
             } else {
-                if (field_instruction_depth_ != 0 && field_instruction_.size() < 64)
-                    field_instruction_.push_back(static_cast<char>(c));
+                if (field_instruction_depth_ != 0) {
+                    if (field_instruction_.size() < 64) field_instruction_.push_back(static_cast<char>(c));
+                    if (link_instruction_.size() < kMaxLinkInstruction) link_instruction_.push_back(static_cast<char>(c));
+                }
                 switch (state().destination) {
                 case Destination::kBody: TextByte(c); break;
                 case Destination::kFontTable: FontTableText(c); break;
@@ -610,6 +624,9 @@ RtfDocument Reader::Read() {
         if (!done_) paragraph_.format = state().paragraph;  // truncated: the format in force
         PushParagraph();
     }
+    // An endnote's mark renumbered after a link may have moved the text under
+    // it by a unit or two; whatever happened, every link stays in the text.
+    ShrinkLinksTo(doc_.TextLength());
     return std::move(doc_);
 }
 
@@ -689,6 +706,7 @@ void Reader::CommitTail() {
     if (tail_has_surrogate_) ReplaceLoneSurrogates(tail_);
     tail_has_surrogate_ = false;
     std::u16string& text = paragraph_.runs.back().text;
+    committed_units_ += tail_.size();
     if (tail_.size() >= kLargeText && tail_.capacity() - tail_.size() <= tail_.size()) {
         // A long run keeps the buffer it grew in: a copy would hold it twice.
         // (Its room to spare, at most its size, was never written.)
@@ -703,6 +721,8 @@ void Reader::CommitTail() {
 
 void Reader::PushParagraph() {
     CommitTail();
+    document_units_ += committed_units_ + 1;  // its text and the '\n' after it
+    committed_units_ = 0;
     RtfParagraph& paragraph = doc_.paragraphs.emplace_back();
     paragraph.format = paragraph_.format;
     auto& runs = paragraph_.runs;
@@ -848,6 +868,8 @@ void Reader::HexByte() {
     if (ConsumeFallback()) return;
     if (!valid) return;
     const auto byte = static_cast<unsigned char>(value);
+    if (field_instruction_depth_ != 0 && link_instruction_.size() < kMaxLinkInstruction)
+        link_instruction_.push_back(static_cast<char>(byte));
     switch (state().destination) {
     case Destination::kBody: TextByte(byte); break;
     case Destination::kFontTable: FontTableText(byte); break;
@@ -884,6 +906,7 @@ void Reader::Word(Kw kw, char16_t special, bool has_parameter, int parameter) {
             if (mark_offset_ + mark_length_ <= text.size()) {
                 --footnote_number_;
                 const std::string mark = FootnoteMark(++endnote_number_, endnote_style_);
+                if (&text != &tail_) committed_units_ += mark.size() - mark_length_;  // wraps back for a shorter mark
                 text.replace(mark_offset_, mark_length_, std::u16string(mark.begin(), mark.end()));
             }
         }
@@ -907,6 +930,8 @@ void Reader::Word(Kw kw, char16_t special, bool has_parameter, int parameter) {
     case Kw::kField:
         field_depth_ = stack_.size();
         field_instruction_.clear();
+        link_instruction_.clear();
+        field_start_ = TextPosition();
         field_shown_text_ = false;
         return;
     case Kw::kFldinst:
@@ -1038,7 +1063,11 @@ void Reader::BodyWord(Kw kw, char16_t special, bool has_parameter, int parameter
         if (!ShowsText() || !in_table_) return;
         if (ends_with_cell_tab_ && !paragraph_.runs.empty()) {
             auto& text = RunText(paragraph_.runs.size() - 1);
-            if (!text.empty() && text.back() == u'\t') text.pop_back();
+            if (!text.empty() && text.back() == u'\t') {
+                text.pop_back();
+                if (&text != &tail_) --committed_units_;
+                ShrinkLinksTo(TextPosition());  // a link that ended with the tab ends before it
+            }
             if (text.empty()) {
                 if (tail_live_) {
                     tail_live_ = false;
@@ -1203,6 +1232,7 @@ void Reader::ReopenLastRun() {
     // The last run's text is the tail's but after a \row took away an empty
     // run: then it goes back to the tail to take more text.
     if (tail_live_) return;
+    committed_units_ -= paragraph_.runs.back().text.size();
     tail_ = std::move(paragraph_.runs.back().text);
     paragraph_.runs.back().text = std::u16string();
     tail_live_ = true;
@@ -1263,7 +1293,10 @@ void Reader::EndParagraph() {
 
 void Reader::EndField() {
     field_depth_ = 0;
-    if (field_shown_text_) return;
+    if (field_shown_text_) {
+        AddLink();
+        return;
+    }
     std::string_view instruction = field_instruction_;
     while (!instruction.empty() && instruction.front() == ' ') instruction.remove_prefix(1);
     if (instruction.substr(0, 7) != "SYMBOL ") return;
@@ -1280,6 +1313,50 @@ void Reader::EndField() {
     } else if (code < 0xD800 || code > 0xDFFF) {
         TextUnit(static_cast<char16_t>(code));
     }
+}
+
+void Reader::ShrinkLinksTo(std::size_t position) {
+    while (!doc_.links.empty() && doc_.links.back().start + doc_.links.back().length > position) {
+        RtfLink& link = doc_.links.back();
+        if (link.start >= position) {
+            doc_.links.pop_back();
+        } else {
+            link.length = position - link.start;
+            break;
+        }
+    }
+}
+
+void Reader::AddLink() {
+    // HYPERLINK "target" (switches such as \l "bookmark" aside).
+    std::string_view instruction = link_instruction_;
+    while (!instruction.empty() && instruction.front() == ' ') instruction.remove_prefix(1);
+    if (instruction.substr(0, 10) != "HYPERLINK ") return;
+    instruction.remove_prefix(10);
+    while (!instruction.empty() && instruction.front() == ' ') instruction.remove_prefix(1);
+    std::string_view target;
+    if (!instruction.empty() && instruction.front() == '"') {
+        const std::size_t close = instruction.find('"', 1);
+        if (close == std::string_view::npos) return;
+        target = instruction.substr(1, close - 1);
+    } else {
+        target = instruction.substr(0, instruction.find(' '));
+    }
+    const std::size_t end = TextPosition();
+    if (target.empty() || end <= field_start_) return;
+    if (!doc_.links.empty() && doc_.links.back().start + doc_.links.back().length > field_start_) return;  // nested
+    if (!TakeStructure(sizeof(RtfLink) + target.size() * 2)) return;
+    RtfLink link;
+    link.start = field_start_;
+    link.length = end - field_start_;
+    // The target's bytes in the document's code page (the page's 1251).
+    const CodePageDecoder decoder(document_code_page_);
+    const char16_t* units = decoder.ByteUnits();
+    for (const char c : target) {
+        const auto byte = static_cast<unsigned char>(c);
+        link.target.push_back(units ? units[byte] : byte < 0x80 ? static_cast<char16_t>(byte) : u'?');
+    }
+    doc_.links.push_back(std::move(link));
 }
 
 bool Reader::BulletDue() const {

@@ -66,8 +66,20 @@ struct RtfParagraph {
     std::size_t TextLength() const;
 };
 
+// A link: the result of a HYPERLINK field, {\field{\*\fldinst HYPERLINK
+// "target"}{\fldrslt text}}. Its place is an offset and a length in the
+// document's plain text (PlainText), which the field's result is part of.
+struct RtfLink {
+    std::size_t start = 0;
+    std::size_t length = 0;    // at least one unit
+    std::u16string target;     // the instruction's argument, in the document's code page
+
+    bool operator==(const RtfLink&) const = default;
+};
+
 struct RtfDocument {
     std::vector<RtfParagraph> paragraphs;  // at least one
+    std::vector<RtfLink> links;            // in text order, none inside another
     std::vector<RtfFont> fonts;
     bool is_rtf = false;  // false: the bytes were read as plain 1251 text
 

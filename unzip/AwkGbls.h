@@ -149,6 +149,13 @@ struct TAwkGlobals {
     std::uint16_t InputPos = 0;                   // next unread byte of InputBuffer
     std::int32_t InputCount = 0;                  // valid bytes in InputBuffer; 0 when empty
     bool DecryptInput = false;                    // every refill is decrypted in place
+    // A write of the entry was refused (the caller's stream is at its size
+    // bound): 25136 has been made known once, and the entry ends there; no
+    // later report (a code error of the cut block, a second flush, the CRC
+    // check) is made as if the data were damaged. Set up by DecodeEntry,
+    // read by the walk after it.
+    bool OutputRefused = false;
+    bool InputEnded = false;                      // a read ahead found the data's end: refills read nothing
     std::unique_ptr<std::uint8_t[]> OutputWindow; // kBufferSize bytes; first kWindowSize in use
     std::int32_t WindowPos = 0;                   // bytes not yet written = next store position
     std::int32_t OutputCount = 0;                 // bytes stored through PutOutputByte for this entry
@@ -170,15 +177,21 @@ struct TAwkGlobals {
     // BitCount are zero. 64 bits wide, as the fast loop gathers up to 63.
     std::uint64_t BitBuffer = 0;
     std::uint32_t BitCount = 0;
-    // Where the block being decoded stores its next byte: an index into
-    // InflateSpace->Window, from BlockWindowStart (nothing pending) to
+    // Where the block being decoded stores its next byte: an index from
+    // InflateBase, from BlockWindowStart (nothing pending) to
     // BlockWindowStart + 32768 (a full window, written at once). WindowPos,
     // which the final flush writes from, takes the difference only
     // when a block ends normally (and becomes 0 at each full-window write), so
     // a block that stops early leaves the bytes of the blocks that ended.
     std::uint32_t BlockWindowPos = 0;
-    // Where in InflateSpace->Window the window being filled begins.
+    // Where the window being filled begins, from InflateBase.
     std::uint32_t BlockWindowStart = 0;
+    // What the positions above count from: InflateSpace->Window, or, with
+    // InflateInStream, a point in the caller's stream 32768 bytes before its
+    // end, where inflate decodes its windows in place once the stream can
+    // take them there (Inflat.cpp).
+    std::uint8_t* InflateBase = nullptr;
+    bool InflateInStream = false;
     // The careful tables of the fixed codes with the first-level widths their
     // build returned; none until the first fixed block of the entry.
     HuffmanEntry* FixedLiteralTable = nullptr;

@@ -62,10 +62,13 @@ static_assert(sizeof(InflateWorkspace::DistanceTable) / 4 == kFastDistanceSlots)
 static_assert(sizeof(InflateWorkspace::FixedLiteralTable) / 4 == kFastFixedLiteralSlots);
 static_assert(sizeof(InflateWorkspace::FixedDistanceTable) / 4 == kFastFixedDistanceSlots);
 
-// Positions in InflateSpace->Window (AwkGbls.h): the window being filled is
+// Positions from InflateBase (AwkGbls.h): the window being filled is
 // [BlockWindowStart, Full()); when the block's position reaches Full() it is
 // written.
 constexpr std::uint32_t kFirst = kInflateHistory;
+// The room a window takes in the caller's stream: its 32768 bytes and what
+// the fast loop may store past them.
+constexpr std::int32_t kStreamWindowRoom = kWindowSize + static_cast<std::int32_t>(kInflateSlack);
 
 bool fast_path_enabled = true;
 
@@ -76,7 +79,7 @@ const HuffmanEntry kNoCodeTable[1] = {HuffmanEntry{kInvalidOp, 0, 0, nullptr}};
 // window position, the fixed tables, the workspace.
 TAwkGlobals& G = AwkGlobals;
 
-std::uint8_t* Window() { return G.InflateSpace->Window; }
+std::uint8_t* Window() { return G.InflateBase; }
 inline std::uint32_t Full() { return G.BlockWindowStart + kWindowSize; }
 
 // ---------------------------------------------------------------------------
@@ -134,22 +137,67 @@ bool Resolve(TZipCommon& c, const HuffmanEntry*& t) {
 // ---------------------------------------------------------------------------
 // Output.
 
+// Where the windows lie. Each entry starts in the workspace (InflateSpace->
+// Window, zeros for history). Once a full window has been written and the
+// caller's stream ends with it, later windows are decoded in the stream
+// itself (entry_io.h, StreamRoom), right after its last byte, the 32768
+// bytes before it being the history; writing a window is then only the
+// write's verdict, with no copy. Near the stream's limit, where a write may
+// be refused, decoding goes back to the workspace, so that such a write is
+// refused as it always was.
+
+// Places the next window after the stream's end, the overflow bytes (what the
+// fast loop decoded past the window just written) at its start, copied from
+// overflow_from unless they lie there already (nullptr). False when the
+// stream cannot take a window in place.
+bool PlaceWindowInStream(const std::uint8_t* overflow_from, std::uint32_t overflow) {
+    std::uint8_t* const room = StreamRoom(kStreamWindowRoom);
+    if (room == nullptr) return false;
+    if (overflow_from != nullptr) std::memcpy(room, overflow_from, overflow);
+    G.InflateBase = room - kFirst;
+    G.InflateInStream = true;
+    G.BlockWindowStart = kFirst;
+    G.BlockWindowPos = kFirst + overflow;
+    return true;
+}
+
 // Writes the full window [BlockWindowStart, Full()), folds it into
-// RunningCrc and starts the next window after it (moving the history down
-// when the array has no room for another). False when the write was refused;
-// the window is then left as it was.
+// RunningCrc and starts the next window after it (in the stream where it can
+// take it; in the workspace moving the history down when the array has no
+// room for another). False when the write was refused; the window is then
+// left as it was.
 bool WriteFullWindow() {
-    std::uint8_t* window = Window();
-    if (!WriteOutputBlock(window + G.BlockWindowStart, kWindowSize)) return false;
-    UpdateCrc32(window + G.BlockWindowStart, kWindowSize, G.RunningCrc);
-    G.BlockWindowStart += kWindowSize;
-    if (G.BlockWindowStart + kWindowSize > kInflateWindowEnd) {
-        // No room for the next window: the last 32768 bytes, and what the
-        // fast loop decoded past them, move down to be its history.
-        const std::uint32_t history = G.BlockWindowStart - kInflateHistory;
-        std::memmove(window, window + history, G.BlockWindowPos - history);
-        G.BlockWindowPos -= history;
-        G.BlockWindowStart = kFirst;
+    std::uint8_t* const full = Window() + G.BlockWindowStart;
+    const std::uint32_t overflow = G.BlockWindowPos - Full();
+    if (G.InflateInStream) {
+        // The room was there for the whole window: the write takes it.
+        StreamWritten(kWindowSize);
+        UpdateCrc32(full, kWindowSize, G.RunningCrc);
+        if (!PlaceWindowInStream(nullptr, overflow)) {
+            // Back to the workspace, the window just written as history (the
+            // stream's buffer is unchanged when it cannot give room).
+            std::memcpy(G.InflateSpace->Window, full, kWindowSize + overflow);
+            G.InflateBase = G.InflateSpace->Window;
+            G.InflateInStream = false;
+            G.BlockWindowStart = kFirst;
+            G.BlockWindowPos = kFirst + overflow;
+        }
+        G.WindowPos = 0;
+        return true;
+    }
+    if (!WriteOutputBlock(full, kWindowSize)) return false;
+    UpdateCrc32(full, kWindowSize, G.RunningCrc);
+    if (!PlaceWindowInStream(full + kWindowSize, overflow)) {
+        std::uint8_t* const window = Window();
+        G.BlockWindowStart += kWindowSize;
+        if (G.BlockWindowStart + kWindowSize > kInflateWindowEnd) {
+            // No room for the next window: the last 32768 bytes, and what the
+            // fast loop decoded past them, move down to be its history.
+            const std::uint32_t history = G.BlockWindowStart - kInflateHistory;
+            std::memmove(window, window + history, G.BlockWindowPos - history);
+            G.BlockWindowPos -= history;
+            G.BlockWindowStart = kFirst;
+        }
     }
     G.WindowPos = 0;
     return true;
@@ -170,8 +218,9 @@ bool FlushCodes(TZipCommon& c) {
 // repeats the pattern), writing the window each time it fills. False when
 // that write failed.
 bool CopyMatch(TZipCommon& c, std::uint32_t distance, std::uint32_t n) {
-    std::uint8_t* window = Window();
     while (n > 0) {
+        // A window write may place the next window elsewhere.
+        std::uint8_t* const window = Window();
         std::uint32_t w = G.BlockWindowPos;
         const std::uint32_t m = std::min(n, Full() - w);
         const std::uint8_t* from = window + w - distance;
@@ -222,28 +271,32 @@ inline std::uint32_t Look(const std::uint32_t* table, unsigned bits, std::uint64
 // Margins of the fast loop. A pass decodes at most three literals, or at most
 // two literals and one length/distance pair, or at most two literals and the
 // end of the block.
-//  - Bits. The loop keeps at least 56 bits held at the start of each pass
-//    (every pass ends with a refill, after which it takes nothing). A literal
-//    takes at most 15 bits, so three take at most 45, and the look-up of the
-//    next code after two has at least 26; before a pair the loop refills
-//    again, and a pair takes at most 15 + 5 + 15 + 13 = 48. So no look-up or
-//    extraction runs short of bits.
+//  - Bits. The loop holds at least 56 bits at the start of each pass and
+//    after each refill. A code is looked up, and a literal, a length or a
+//    distance taken, with at least 56 - 15 = 41 bits held; each literal, the
+//    length with its extra bits, and the distance with its extra bits take
+//    at most 15, 15 + 5 and 15 + 13 bits, and each is followed by a refill.
+//    So no look-up or extraction runs short of bits.
 //  - Input. A refill loads 8 bytes at the read position and advances it by
-//    at most 7; a pass refills at most twice. With 16 silent bytes left at
-//    its start, both loads lie within them.
+//    at most 7; a pass refills at most four times (after two literals, after
+//    the length and after the distance). With 32 silent bytes left at its
+//    start, every load lies within them (the last ends 3 * 7 + 8 bytes on).
 //  - Output. A pass stores at most 2 + 258 bytes and starts only below the
-//    end of the window being filled, and a copy writes whole 8- or 16-byte
-//    words, up to 15 bytes past its end: all within the slack past the
-//    array's last window (kInflateSlack). A pass that reaches the window's
-//    end ends the loop, and the window is written before anything else
-//    happens: the bytes past its end and the bits taken for them were read
-//    silently, so the write keeps its place among the reads.
-constexpr std::ptrdiff_t kFastInput = 16;
-static_assert(kInflateSlack >= 2 + 258 + 15);
+//    end of the window being filled, and a copy writes its first 32 bytes
+//    whatever its length and then whole 8- or 16-byte words, so up to 29
+//    bytes past its end: all within the slack past the window being filled
+//    (kInflateSlack, in the workspace and in the stream's room alike). A pass
+//    that reaches the window's end ends the loop, and the window is written
+//    before anything else happens: the bytes past its end and the bits taken
+//    for them were read silently, so the write keeps its place among the
+//    reads.
+constexpr std::ptrdiff_t kFastInput = 32;
+static_assert(kInflateSlack >= 2 + 258 + 29);
 
 enum class Stop {
     kCareful,     // the careful way must take the next code
     kEndOfBlock,  // the end-of-block code was taken
+    kWindowFull,  // the window is full: written, the loop may go on
 };
 
 // Decodes codes while the margins hold. Leaves the bit buffer and the block's
@@ -281,25 +334,26 @@ enum class Stop {
     DICT_REFILL();
     std::uint32_t e = Look(tl, kFastLiteralBits, b);
     while (in <= in_last && out < out_full) {
+        // Each literal's next code is looked up with the bits held, and the
+        // refill follows while that slot loads: it adds bits above them only.
         if (e & kFastLiteral) {
             DICT_TAKE(Take(e));
             *out++ = static_cast<std::uint8_t>(e >> 16);
             e = Look(tl, kFastLiteralBits, b);
+            DICT_REFILL();
             if (e & kFastLiteral) {
                 DICT_TAKE(Take(e));
                 *out++ = static_cast<std::uint8_t>(e >> 16);
                 e = Look(tl, kFastLiteralBits, b);
+                DICT_REFILL();
                 if (e & kFastLiteral) {
                     DICT_TAKE(Take(e));
                     *out++ = static_cast<std::uint8_t>(e >> 16);
-                    DICT_REFILL();
                     e = Look(tl, kFastLiteralBits, b);
+                    DICT_REFILL();
                     continue;
                 }
             }
-            // e was looked up with at least 26 bits held; the refill adds
-            // bits above them only.
-            DICT_REFILL();
         }
         if (e & (kFastEndOfBlock | kFastInvalid)) {
             if (e & kFastEndOfBlock) {
@@ -315,39 +369,76 @@ enum class Stop {
         const std::uint32_t d_entry = Look(td, kFastDistanceBits, b >> length_bits);
         if (d_entry & kFastInvalid) break;
         DICT_TAKE(length_bits);
+        // Refilled while the distance slot loads: the bits it adds lie above
+        // those the distance takes.
+        DICT_REFILL();
         const unsigned distance_bits = Take(d_entry);
         const std::uint32_t distance =
             (d_entry >> 16) + static_cast<std::uint32_t>(LowBits(b, distance_bits) >> CodeLength(d_entry));
         DICT_TAKE(distance_bits);
         // The next code is looked up before the copy, so that its load does
-        // not wait for the copy's stores.
-        DICT_REFILL();
+        // not wait for the copy's stores, and before the refill.
         e = Look(tl, kFastLiteralBits, b);
+        DICT_REFILL();
 
         // Distances reach at most 32768 back, and out is at least kFirst.
         const std::uint8_t* from = out - distance;
         std::uint8_t* const end = out + n;
+        // Most matches are short: the first 32 bytes are copied whatever the
+        // length, with no branch on it, and only longer ones loop.
         if (distance >= 16) {
-            do {
-                std::memcpy(out, from, 16);
-                out += 16;
-                from += 16;
-            } while (out < end);
+            std::memcpy(out, from, 16);
+            std::memcpy(out + 16, from + 16, 16);
+            if (n > 32) {
+                out += 32;
+                from += 32;
+                do {
+                    std::memcpy(out, from, 16);
+                    out += 16;
+                    from += 16;
+                } while (out < end);
+            }
         } else if (distance >= 8) {
-            do {
-                std::memcpy(out, from, 8);
-                out += 8;
-                from += 8;
-            } while (out < end);
+            std::memcpy(out, from, 8);
+            std::memcpy(out + 8, from + 8, 8);
+            std::memcpy(out + 16, from + 16, 8);
+            std::memcpy(out + 24, from + 24, 8);
+            if (n > 32) {
+                out += 32;
+                from += 32;
+                do {
+                    std::memcpy(out, from, 8);
+                    out += 8;
+                    from += 8;
+                } while (out < end);
+            }
         } else if (distance == 1) {
             const std::uint64_t pattern = 0x0101010101010101ull * *from;
-            do {
-                std::memcpy(out, &pattern, 8);
-                out += 8;
-            } while (out < end);
+            std::memcpy(out, &pattern, 8);
+            std::memcpy(out + 8, &pattern, 8);
+            std::memcpy(out + 16, &pattern, 8);
+            std::memcpy(out + 24, &pattern, 8);
+            if (n > 32) {
+                out += 32;
+                do {
+                    std::memcpy(out, &pattern, 8);
+                    out += 8;
+                } while (out < end);
+            }
         } else {
+            // 2 to 7 back: the distance bytes before out repeat. They are
+            // widened once, in a register, to a word of the pattern, which is
+            // stored at steps of the largest multiple of the distance that
+            // fits in a word (so every store starts at the pattern's first
+            // byte). No load waits on the stores before it.
+            static constexpr std::uint8_t kPatternStep[8] = {0, 0, 8, 6, 8, 5, 6, 7};
+            std::uint64_t word = LowBits(Load64(from), 8 * distance);
+            word |= word << (8 * distance);
+            if (distance < 4) word |= word << (16 * distance);
+            const unsigned step = kPatternStep[distance];
             do {
-                *out++ = *from++;
+                std::memcpy(out, &word, 8);
+                out += step;
             } while (out < end);
         }
         out = end;
@@ -355,6 +446,7 @@ enum class Stop {
 #undef DICT_REFILL
 #undef DICT_TAKE
 
+    if (stop == Stop::kCareful && out >= out_full) stop = Stop::kWindowFull;
     TakeInputBytes(c, static_cast<std::int32_t>(in - start));
     G.BitBuffer = LowBits(b, k);  // k <= 63
     G.BitCount = k;
@@ -419,30 +511,64 @@ Step CarefulCode(TZipCommon& c, const HuffmanEntry* tl, const HuffmanEntry* td, 
 // The block has ended normally: its bytes are the window's to write.
 void EndBlock() { G.WindowPos = static_cast<std::int32_t>(G.BlockWindowPos - G.BlockWindowStart); }
 
-// InflateCodes with the careful tables (tl, td, bl, bd) and the fast loop's
-// (none when the fast way is off).
-bool DecodeCodes(TZipCommon& component, const HuffmanEntry* tl, const HuffmanEntry* td, std::int32_t bl,
-                 std::int32_t bd, const std::uint32_t* fast_literal, const std::uint32_t* fast_distance) {
-    // A code with no symbols has no table; every look-up in it is invalid.
-    if (tl == nullptr) {
-        tl = kNoCodeTable;
-        bl = 0;
-    }
-    if (td == nullptr) {
-        td = kNoCodeTable;
-        bd = 0;
-    }
-    const unsigned lit_bits = static_cast<unsigned>(bl);
-    const unsigned dist_bits = static_cast<unsigned>(bd);
+// The careful tables of a block: given, or (a dynamic block) built from the
+// block's code lengths when the careful way first takes a code, since the fast
+// loop takes nearly all of them. The lengths were judged when the block began
+// (CheckCodeLengths), so the build only makes the tables.
+struct CarefulTables {
+    const HuffmanEntry* literal = nullptr;
+    const HuffmanEntry* distance = nullptr;
+    std::int32_t literal_bits = 0;
+    std::int32_t distance_bits = 0;
+    const std::uint16_t* lengths = nullptr;  // not yet built while set
+    std::uint32_t literal_count = 0;
+    std::uint32_t distance_count = 0;
+};
+
+void BuildCarefulTables(TZipCommon& component, CarefulTables& tables) {
+    if (tables.lengths == nullptr) return;
+    HuffmanEntry* literal = nullptr;
+    std::int32_t bl = 9;
+    BuildHuffmanTable(component, tables.lengths, tables.literal_count, 257, LengthBase, LengthExtraBits, literal, bl);
+    HuffmanEntry* distance = nullptr;
+    std::int32_t bd = 6;
+    BuildHuffmanTable(component, tables.lengths + tables.literal_count, tables.distance_count, 0, DistanceBase,
+                      DistanceExtraBits, distance, bd);
+    tables = CarefulTables{literal, distance, bl, bd};
+}
+
+// Is the input buffer short of what the fast loop needs while the archive
+// holds more of the entry's data?
+bool InputRunsShort(const TZipCommon& c) {
+    const std::int32_t held = AwkGlobals.InputCount - static_cast<std::int32_t>(AwkGlobals.InputPos);
+    return held < kFastInput && c.CompressedLeft > held;
+}
+
+// InflateCodes with the careful tables and the fast loop's (none when the
+// fast way is off).
+bool DecodeCodes(TZipCommon& component, CarefulTables& careful, const std::uint32_t* fast_literal,
+                 const std::uint32_t* fast_distance) {
     for (;;) {
         if (fast_literal != nullptr) {
+            // The fast loop goes on across the end of a refill: the rest of
+            // the entry's data is read after the bytes still held.
+            if (InputRunsShort(component)) TopUpInput(component);
             const Stop stop = FastCodes(component, fast_literal, fast_distance);
             if (G.BlockWindowPos >= Full() && !FlushCodes(component)) return true;
             if (stop == Stop::kEndOfBlock) {
                 EndBlock();
                 return false;
             }
+            if (stop == Stop::kWindowFull) continue;
+            // Stopped at the end of the input in hand: on with the next.
+            if (InputRunsShort(component) && TopUpInput(component)) continue;
         }
+        BuildCarefulTables(component, careful);
+        // A code with no symbols has no table; every look-up in it is invalid.
+        const HuffmanEntry* tl = careful.literal != nullptr ? careful.literal : kNoCodeTable;
+        const HuffmanEntry* td = careful.distance != nullptr ? careful.distance : kNoCodeTable;
+        const unsigned lit_bits = careful.literal != nullptr ? static_cast<unsigned>(careful.literal_bits) : 0;
+        const unsigned dist_bits = careful.distance != nullptr ? static_cast<unsigned>(careful.distance_bits) : 0;
         switch (CarefulCode(component, tl, td, lit_bits, dist_bits)) {
             case Step::kNext:
                 break;
@@ -471,6 +597,13 @@ void GiveBackHeldBytes(TZipCommon& c) {
     G.BitCount = 0;
 }
 
+// The codes of a block stopped early: the block raises code, unless a write
+// was refused (25136 reported), which ends the entry with that report alone.
+[[noreturn]] void CodesStopped(TZipCommon& c, std::int32_t code) {
+    if (G.OutputRefused) throw E_RAISE(MessageText(kMsgWriteError));
+    RaiseEntryError(c, code);
+}
+
 // A stored block's window is full: written, or 25136 raised.
 void FlushStored(TZipCommon& c) {
     if (!WriteFullWindow()) RaiseEntryError(c, kMsgWriteError);
@@ -481,9 +614,11 @@ void FlushStored(TZipCommon& c) {
 // flush of DecodeEntry writes them from.
 struct WorkspaceRelease {
     ~WorkspaceRelease() {
-        if (G.InflateSpace && G.OutputWindow && G.WindowPos > 0)
-            std::memcpy(G.OutputWindow.get(), G.InflateSpace->Window + G.BlockWindowStart,
+        if (G.InflateBase != nullptr && G.OutputWindow && G.WindowPos > 0)
+            std::memcpy(G.OutputWindow.get(), G.InflateBase + G.BlockWindowStart,
                         static_cast<std::size_t>(G.WindowPos));
+        G.InflateBase = nullptr;
+        G.InflateInStream = false;
         G.InflateSpace.reset();
     }
 };
@@ -502,7 +637,8 @@ void FreeHuffmanTables() {
 
 bool InflateCodes(TZipCommon& component, const HuffmanEntry* tl, const HuffmanEntry* td, std::int32_t bl,
                   std::int32_t bd) {
-    return DecodeCodes(component, tl, td, bl, bd, nullptr, nullptr);
+    CarefulTables careful{tl, td, bl, bd};
+    return DecodeCodes(component, careful, nullptr, nullptr);
 }
 
 bool InflateStored(TZipCommon& component) {
@@ -523,9 +659,10 @@ bool InflateStored(TZipCommon& component) {
         Drop(16);
     }
 
-    std::uint8_t* window = Window();
     std::uint32_t left = length;
     while (left > 0) {
+        // A window write may place the next window elsewhere.
+        std::uint8_t* const window = Window();
         if (G.BitCount >= 8) {
             window[G.BlockWindowPos++] = static_cast<std::uint8_t>(G.BitBuffer);
             if (G.BlockWindowPos == Full()) FlushStored(component);
@@ -593,9 +730,8 @@ bool InflateFixed(TZipCommon& component) {
         fast_literal = space.FixedLiteralTable;
         fast_distance = space.FixedDistanceTable;
     }
-    if (DecodeCodes(component, g.FixedLiteralTable, g.FixedDistanceTable, g.FixedLiteralWidth, g.FixedDistanceWidth,
-                    fast_literal, fast_distance))
-        RaiseEntryError(component, kMsgBadBlock);
+    CarefulTables careful{g.FixedLiteralTable, g.FixedDistanceTable, g.FixedLiteralWidth, g.FixedDistanceWidth};
+    if (DecodeCodes(component, careful, fast_literal, fast_distance)) CodesStopped(component, kMsgBadBlock);
     return true;
 }
 
@@ -618,12 +754,35 @@ bool InflateDynamic(TZipCommon& component) {
     }
     for (std::uint32_t j = nb; j < 19; ++j) lengths[CodeLengthOrder[j]] = 0;
 
-    std::int32_t width = 7;
-    HuffmanEntry* table = nullptr;
-    if (BuildHuffmanTable(component, lengths, 19, 19, nullptr, nullptr, table, width) != 0)
-        RaiseEntryError(component, kMsgIncompleteCodeSet);
-    const HuffmanEntry* code_lengths = table != nullptr ? table : kNoCodeTable;
-    const unsigned cl_bits = static_cast<unsigned>(width);
+    // A complete code-length code (the usual one) is one level of at most 7
+    // index bits, built here on the stack; the other codes BuildHuffmanTable
+    // accepts (one code of length 1, or none) keep its table and its
+    // invalid slots.
+    if (CheckCodeLengths(lengths, 19) != 0) RaiseEntryError(component, kMsgIncompleteCodeSet);
+    HuffmanEntry local[1u << 7];
+    const HuffmanEntry* code_lengths = nullptr;
+    unsigned cl_bits = 0;
+    std::uint32_t used = 0;
+    unsigned longest = 0;
+    for (std::uint32_t v = 0; v < 19; ++v) {
+        if (lengths[v] != 0) ++used;
+        longest = std::max<unsigned>(longest, lengths[v]);
+    }
+    if (used >= 2) {
+        std::uint32_t slots[1u << 7];
+        BuildFastTable(lengths, 19, 19, nullptr, nullptr, longest, slots, std::size(slots));
+        for (std::uint32_t j = 0; j < (1u << longest); ++j)
+            local[j] = HuffmanEntry{kLiteralOp, static_cast<std::uint8_t>(slots[j] & 0xFF),
+                                    static_cast<std::uint16_t>(slots[j] >> 16), nullptr};
+        code_lengths = local;
+        cl_bits = longest;
+    } else {
+        std::int32_t width = 7;
+        HuffmanEntry* table = nullptr;
+        BuildHuffmanTable(component, lengths, 19, 19, nullptr, nullptr, table, width);
+        code_lengths = table != nullptr ? table : kNoCodeTable;
+        cl_bits = static_cast<unsigned>(width);
+    }
 
     const std::uint32_t total = nl + nd;
     std::uint32_t i = 0;
@@ -669,14 +828,13 @@ bool InflateDynamic(TZipCommon& component) {
     }
     FreeHuffmanTables();
 
-    HuffmanEntry* literal = nullptr;
-    std::int32_t bl = 9;
-    if (BuildHuffmanTable(component, lengths, nl, 257, LengthBase, LengthExtraBits, literal, bl) != 0)
-        RaiseEntryError(component, kMsgIncompleteCodeSet);
-    HuffmanEntry* distance = nullptr;
-    std::int32_t bd = 6;
-    if (BuildHuffmanTable(component, lengths + nl, nd, 0, DistanceBase, DistanceExtraBits, distance, bd) != 0)
-        RaiseEntryError(component, kMsgIncompleteCodeSet);
+    // Judged now, built when the careful way needs them.
+    if (CheckCodeLengths(lengths, nl) != 0) RaiseEntryError(component, kMsgIncompleteCodeSet);
+    if (CheckCodeLengths(lengths + nl, nd) != 0) RaiseEntryError(component, kMsgIncompleteCodeSet);
+    CarefulTables careful;
+    careful.lengths = lengths;
+    careful.literal_count = nl;
+    careful.distance_count = nd;
     const std::uint32_t* fast_literal = nullptr;
     const std::uint32_t* fast_distance = nullptr;
     if (fast_path_enabled) {
@@ -688,8 +846,7 @@ bool InflateDynamic(TZipCommon& component) {
         fast_literal = space.LiteralTable;
         fast_distance = space.DistanceTable;
     }
-    if (DecodeCodes(component, literal, distance, bl, bd, fast_literal, fast_distance))
-        RaiseEntryError(component, kMsgIncompleteCodeSet);
+    if (DecodeCodes(component, careful, fast_literal, fast_distance)) CodesStopped(component, kMsgIncompleteCodeSet);
     FreeHuffmanTables();
     return true;
 }
@@ -726,6 +883,8 @@ void Inflate(TZipCommon& component) {
     try {
         g.InflateSpace.reset(new (std::nothrow) InflateWorkspace);
         if (!g.InflateSpace) RaiseEntryError(component, kMsgOutOfMemory);
+        g.InflateBase = g.InflateSpace->Window;
+        g.InflateInStream = false;
         std::memset(g.InflateSpace->Window, 0, kInflateHistory);
         bool last = false;
         while (InflateBlock(component, last) && !last && !component.Cancel) {

@@ -1,8 +1,13 @@
 // Inflate: entries of compression method 8, whose data is a Deflate stream
-// (RFC 1951). Input comes through ReadCompressedByte (entry_io.h), output goes
-// into AwkGlobals.OutputWindow, the 32768-byte sliding window, which is
-// written through the write routine and folded into RunningCrc whenever it is
-// full; DecodeEntry's final flush writes the rest.
+// (RFC 1951). Input comes through ReadCompressedByte (entry_io.h). Output is
+// decoded in windows of 32768 bytes with the 32768 bytes before each as the
+// history copies reach into: in the entry's workspace
+// (AwkGlobals.InflateSpace->Window) at first, then, once the caller's stream
+// can take them in place, in the stream itself after its last byte. Each full
+// window is written (through the write routine, or, in the stream, by taking
+// the bytes already there) and folded into RunningCrc. When Inflate ends, the
+// bytes of the blocks that ended but are not yet written go to
+// AwkGlobals.OutputWindow, from which DecodeEntry's final flush writes them.
 //
 // What a caller can observe is fixed byte for byte: the bytes written, the
 // progress reports with their percentages and their order among the writes,

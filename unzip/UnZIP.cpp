@@ -14,9 +14,7 @@ TUnBase::TUnBase() {
 }
 
 void TUnBase::BindWriteRoutine() {
-    AwkGlobals.WriteRoutine = [this](const std::uint8_t* buffer, std::int32_t& count) {
-        return WriteOutput(buffer, count);
-    };
+    AwkGlobals.WriteRoutine = TStreamWriteRoutine{this};
     AwkGlobals.WriteRoutineOwner = this;
 }
 

@@ -53,6 +53,15 @@ private:
     TCpuType FCpuType = cptAuto;
 };
 
+// The write routine a component binds (AwkGlobals.WriteRoutine): its
+// WriteOutput. The decoders recognise it (entry_io.h, StreamRoom) and may then
+// produce their bytes straight into the caller's stream, where WriteOutput
+// would have copied them to.
+struct TStreamWriteRoutine {
+    TUnBase* Owner;
+    bool operator()(const std::uint8_t* buffer, std::int32_t& count) const { return Owner->WriteOutput(buffer, count); }
+};
+
 class TUnZIP : public TUnBase {
 public:
     TUnZIP() = default;

@@ -137,13 +137,12 @@ DICT_CLMUL_TARGET inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
     return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
 }
 
+DICT_CLMUL_TARGET std::uint32_t FinishClmul(__m128i x1, const std::uint8_t* p, std::size_t blocks16);
+
 DICT_CLMUL_TARGET std::uint32_t FoldClmul(std::uint32_t crc, const std::uint8_t* p,
                                     std::size_t blocks16) {
     const __m128i fold512 = _mm_set_epi64x(0x1C6E41596, 0x154442BD4);
     const __m128i fold128 = _mm_set_epi64x(0x0CCAA009E, 0x1751997D0);
-    const __m128i fold64 = _mm_set_epi64x(0, 0x163CD6124);
-    const __m128i barrett = _mm_set_epi64x(0x1F7011641, 0x1DB710641);
-    const __m128i low32 = _mm_set_epi32(0, 0, 0, -1);
 
     __m128i x1 = _mm_xor_si128(Load128(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
     __m128i x2 = Load128(p + 16);
@@ -162,6 +161,16 @@ DICT_CLMUL_TARGET std::uint32_t FoldClmul(std::uint32_t crc, const std::uint8_t*
     x1 = Fold(x1, fold128, x2);
     x1 = Fold(x1, fold128, x3);
     x1 = Fold(x1, fold128, x4);
+    return FinishClmul(x1, p, blocks16);
+}
+
+// Folds the running 128 bits x1 over blocks16 more blocks at p and reduces
+// them to the register.
+DICT_CLMUL_TARGET std::uint32_t FinishClmul(__m128i x1, const std::uint8_t* p, std::size_t blocks16) {
+    const __m128i fold128 = _mm_set_epi64x(0x0CCAA009E, 0x1751997D0);
+    const __m128i fold64 = _mm_set_epi64x(0, 0x163CD6124);
+    const __m128i barrett = _mm_set_epi64x(0x1F7011641, 0x1DB710641);
+    const __m128i low32 = _mm_set_epi32(0, 0, 0, -1);
     while (blocks16 > 0) {
         x1 = Fold(x1, fold128, Load128(p));
         p += 16;
@@ -189,6 +198,80 @@ void UpdateCrc32Clmul(const std::uint8_t* buffer, std::int32_t length, std::uint
     UpdateCrc32Portable(buffer + done, length - done, crc);
 }
 
+// The same folding four lanes at a time in 512-bit registers (VPCLMULQDQ
+// with AVX-512): four registers, sixteen lanes, run over 256 bytes at a time,
+// each lane carried forward by 2048 bits, then the registers fold into one
+// (by 512 bits), its four lanes into one (by 128 bits), and the rest is the
+// form above. The constants, as above (n = 2048):
+//   fold by 2048 bits: x^(2048+32) mod P = 0x11542778A, x^(2048-32) mod P = 0x1322D1430
+// derived with
+//   python3 -c "P = 0x104C11DB7
+//   def x_mod(n):  # x^n mod P
+//       r = 1
+//       for _ in range(n): r = (r << 1) ^ (P if (r << 1) >> 32 & 1 else 0)
+//       return r
+//   rev = lambda v: int(format(v, '032b')[::-1], 2)
+//   print([hex(rev(x_mod(n)) << 1) for n in (2048 + 32, 2048 - 32, 544, 480, 160, 96, 64)])"
+// which also gives the constants above.
+#define DICT_VPCLMUL_TARGET __attribute__((target("vpclmulqdq,avx512f,avx512vl,pclmul,sse4.1")))
+
+DICT_VPCLMUL_TARGET inline __m512i Load512(const std::uint8_t* at) { return _mm512_loadu_si512(at); }
+
+DICT_VPCLMUL_TARGET inline __m512i Fold512(__m512i x, __m512i k, __m512i next) {
+    const __m512i lo = _mm512_clmulepi64_epi128(x, k, 0x00);
+    const __m512i hi = _mm512_clmulepi64_epi128(x, k, 0x11);
+    return _mm512_ternarylogic_epi64(lo, hi, next, 0x96);  // lo ^ hi ^ next
+}
+
+DICT_VPCLMUL_TARGET std::uint32_t FoldVpclmul(std::uint32_t crc, const std::uint8_t* p, std::size_t blocks16) {
+    const __m512i fold2048 = _mm512_set_epi64(0x1322D1430, 0x11542778A, 0x1322D1430, 0x11542778A, 0x1322D1430,
+                                              0x11542778A, 0x1322D1430, 0x11542778A);
+    const __m512i fold512 = _mm512_set_epi64(0x1C6E41596, 0x154442BD4, 0x1C6E41596, 0x154442BD4, 0x1C6E41596,
+                                             0x154442BD4, 0x1C6E41596, 0x154442BD4);
+    const __m128i fold128 = _mm_set_epi64x(0x0CCAA009E, 0x1751997D0);
+
+    __m512i x1 = _mm512_xor_si512(Load512(p), _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(crc))));
+    __m512i x2 = Load512(p + 64);
+    __m512i x3 = Load512(p + 128);
+    __m512i x4 = Load512(p + 192);
+    p += 256;
+    blocks16 -= 16;
+    while (blocks16 >= 16) {
+        x1 = Fold512(x1, fold2048, Load512(p));
+        x2 = Fold512(x2, fold2048, Load512(p + 64));
+        x3 = Fold512(x3, fold2048, Load512(p + 128));
+        x4 = Fold512(x4, fold2048, Load512(p + 192));
+        p += 256;
+        blocks16 -= 16;
+    }
+    x1 = Fold512(x1, fold512, x2);
+    x1 = Fold512(x1, fold512, x3);
+    x1 = Fold512(x1, fold512, x4);
+    while (blocks16 >= 4) {
+        x1 = Fold512(x1, fold512, Load512(p));
+        p += 64;
+        blocks16 -= 4;
+    }
+    alignas(64) __m128i lanes[4];
+    _mm512_store_si512(lanes, x1);
+    __m128i x = lanes[0];
+    x = Fold(x, fold128, lanes[1]);
+    x = Fold(x, fold128, lanes[2]);
+    x = Fold(x, fold128, lanes[3]);
+    return FinishClmul(x, p, blocks16);
+}
+
+void UpdateCrc32Vpclmul(const std::uint8_t* buffer, std::int32_t length, std::uint32_t& crc) {
+    if (length < 256) {
+        UpdateCrc32Clmul(buffer, length, crc);
+        return;
+    }
+    const std::size_t blocks16 = static_cast<std::size_t>(length) / 16;
+    crc = FoldVpclmul(crc, buffer, blocks16);
+    const std::int32_t done = static_cast<std::int32_t>(blocks16 * 16);
+    UpdateCrc32Portable(buffer + done, length - done, crc);
+}
+
 #endif
 
 using UpdateForm = void (*)(const std::uint8_t*, std::int32_t, std::uint32_t&);
@@ -200,6 +283,9 @@ struct Choice {
 
 Choice Choose() {
 #ifdef DICT_CRC32_CLMUL
+    if (__builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx512f") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("pclmul"))
+        return {UpdateCrc32Vpclmul, "vpclmul"};
     if (__builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1")) return {UpdateCrc32Clmul, "clmul"};
 #endif
     return {UpdateCrc32Portable, "portable"};

@@ -22,12 +22,13 @@ inline std::uint32_t Crc32Byte(std::uint8_t b, std::uint32_t crc) {
 
 // Applies Crc32Byte to length bytes in order; length <= 0 changes nothing.
 // The form is chosen once at start-up from what the processor offers:
-// carry-less multiplication (x86 PCLMULQDQ) where it exists, else the
-// portable form below.
+// carry-less multiplication in 512-bit registers (x86 VPCLMULQDQ with
+// AVX-512) or in 128-bit ones (PCLMULQDQ) where it exists, else the portable
+// form below.
 void UpdateCrc32(const std::uint8_t* buffer, std::int32_t length, std::uint32_t& crc);
 // The portable form: slicing by sixteen over the table, then byte steps.
 void UpdateCrc32Portable(const std::uint8_t* buffer, std::int32_t length, std::uint32_t& crc);
-// The form UpdateCrc32 uses: "clmul" or "portable".
+// The form UpdateCrc32 uses: "vpclmul", "clmul" or "portable".
 const char* Crc32FormName();
 
 }  // namespace unzip

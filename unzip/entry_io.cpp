@@ -4,7 +4,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <exception>
+
+#include "platform/memory_stream.h"
+#include "unzip/UnZIP.h"
 
 #include "unzip/crc32.h"
 #include "unzip/crypt.h"
@@ -38,26 +42,57 @@ std::int32_t NextProgressCheck(std::int32_t left, std::int32_t step) {
 
 namespace {
 
-void ReadInputBlock(TZipCommon& component) {
-    const std::int32_t want = std::clamp(component.CompressedLeft, 0, kWindowSize);
+// Reads up to want bytes of the archive into destination; 0 when the read fails.
+std::int32_t ReadArchive(TZipCommon& component, std::uint8_t* destination, std::int32_t want) {
     std::size_t got = 0;
     if (want > 0) {
         try {
-            got = component.ArchiveHandle.Read(G.InputBuffer.get(), static_cast<std::size_t>(want));
+            got = component.ArchiveHandle.Read(destination, static_cast<std::size_t>(want));
         } catch (const std::exception&) {
             got = 0;  // a failed read is taken as the end of the data
         }
     }
-    G.InputCount = static_cast<std::int32_t>(std::min<std::size_t>(got, static_cast<std::size_t>(want)));
-    G.InputPos = 0;
+    const auto count = static_cast<std::int32_t>(std::min<std::size_t>(got, static_cast<std::size_t>(want)));
+    if (G.DecryptInput) DecryptBuffer(destination, count);
+    return count;
 }
 
 }  // namespace
 
-void RefillInput(TZipCommon& component) {
-    ReadInputBlock(component);
-    if (G.DecryptInput) DecryptBuffer(G.InputBuffer.get(), G.InputCount);
+std::int32_t RefillInputInto(TZipCommon& component, std::uint8_t* destination) {
+    const std::int32_t want = std::clamp(component.CompressedLeft, 0, kWindowSize);
+    G.InputCount = G.InputEnded ? 0 : ReadArchive(component, destination, want);
+    G.InputPos = 0;
+    return G.InputCount;
 }
+
+void RefillInput(TZipCommon& component) { RefillInputInto(component, G.InputBuffer.get()); }
+
+bool TopUpInput(TZipCommon& component) {
+    if (!G.InputBuffer) return false;
+    const std::int32_t held = std::max<std::int32_t>(0, G.InputCount - static_cast<std::int32_t>(G.InputPos));
+    // CompressedLeft counts the held bytes too; the rest is still in the archive.
+    const std::int32_t unread = component.CompressedLeft - held;
+    if (unread <= 0 || held >= kWindowSize) return false;
+    std::memmove(G.InputBuffer.get(), G.InputBuffer.get() + G.InputPos, static_cast<std::size_t>(held));
+    G.InputPos = 0;
+    G.InputCount = held;
+    if (G.InputEnded) return false;
+    const std::int32_t got = ReadArchive(component, G.InputBuffer.get() + held, std::min(unread, kWindowSize - held));
+    G.InputCount = held + got;
+    // A read that yields nothing ends the data after the bytes held, as the
+    // refill after them would have found.
+    if (got == 0) G.InputEnded = true;
+    return got > 0;
+}
+
+std::uint8_t* StreamRoom(std::int32_t count) {
+    if (G.OutputStream == nullptr || count < 0 || G.WriteRoutine.target<TStreamWriteRoutine>() == nullptr)
+        return nullptr;
+    return G.OutputStream->Room(static_cast<std::size_t>(count));
+}
+
+void StreamWritten(std::int32_t count) { G.OutputStream->WrittenInPlace(static_cast<std::size_t>(count)); }
 
 std::int32_t ReadInputByte(TZipCommon& component) {
     if (!G.InputBuffer) return -1;
@@ -131,7 +166,9 @@ std::int32_t ReadBits(TZipCommon& component, std::uint8_t n) {
 bool WriteOutputBlock(const std::uint8_t* buffer, std::int32_t count) {
     if (!G.WriteRoutine) return false;
     std::int32_t written = count;
-    return G.WriteRoutine(buffer, written);
+    if (G.WriteRoutine(buffer, written)) return true;
+    G.OutputRefused = true;
+    return false;
 }
 
 void PutOutputByte(TZipCommon& component, std::uint8_t b) {

@@ -36,6 +36,18 @@ namespace unzip {
 // CompressedLeft and 32768 bytes, 0 when the read fails; InputPos := 0.
 // Deciphers it in place when DecryptInput is set.
 void RefillInput(TZipCommon& component);
+// The same block read into destination (count bytes of room, at least the
+// lesser of CompressedLeft and 32768) instead of InputBuffer; returns the
+// bytes read, InputCount and InputPos as after RefillInput.
+std::int32_t RefillInputInto(TZipCommon& component, std::uint8_t* destination);
+// Moves the bytes of InputBuffer not yet taken to its start and reads the
+// entry's data that follows them after them, up to 32768 bytes in all, as
+// the refills would read it when these bytes are used up: the same bytes in
+// the same order, only read sooner (a read that fails then fails at the
+// next refill as well). Lets a decoder that takes bytes ahead of need go on
+// past the end of a refill.
+// True when it read bytes.
+bool TopUpInput(TZipCommon& component);
 
 // The next byte of InputBuffer, refilling it when it is used up; -1 when the
 // archive yields no more bytes.
@@ -147,7 +159,8 @@ inline std::int32_t ReadBitsFast(TZipCommon& component, std::uint8_t n) {
 
 // --- output -----------------------------------------------------------------
 
-// Hands count bytes to the write routine; true when all were written.
+// Hands count bytes to the write routine; true when all were written, else
+// OutputRefused is set.
 bool WriteOutputBlock(const std::uint8_t* buffer, std::int32_t count);
 
 // Stores b at WindowPos, counts it in OutputCount, and flushes a full window.
@@ -182,6 +195,19 @@ inline void CommitOutput(std::int32_t n) {
     AwkGlobals.WindowPos += n;
     AwkGlobals.OutputCount += n;
 }
+
+// Output straight into the caller's stream. Where the write routine is the
+// component's own (TStreamWriteRoutine, UnZIP.h) and the caller's stream is
+// at its end, StreamRoom gives count writable bytes there, in which a decoder
+// may produce bytes that a write would have copied to the same place; none
+// otherwise, or when count more bytes would pass the stream's limit (a write
+// there must fail as it always has). The stream does not change until
+// StreamWritten(n), n no more than the room's count, which then is that write
+// and has its verdict (the room being there, it cannot be refused). A later
+// StreamRoom may move the room; the bytes produced in it move along. Nothing
+// but the reader writes the stream while ExtractToStream runs.
+std::uint8_t* StreamRoom(std::int32_t count);
+void StreamWritten(std::int32_t count);
 
 // --- progress and errors ----------------------------------------------------
 

@@ -1,6 +1,7 @@
-// Path forms, the wildcard test that selects entries, the drive-ready check,
-// opening a file for reading and the octal-number reader, shared by the
-// extraction component, the ZIP walk and detection. None keeps state.
+// Path forms, the drive-ready check, opening a file for reading and the
+// octal-number reader, shared by the extraction component, the ZIP walk and
+// detection. None keeps state. The wildcard test that selects entries is in
+// file_spec_match.h.
 //
 // Texts are bytes in code page 1251 and the reader's names use "\" as the
 // separator, as stored names and FileSpec do. A path handed to the system is
@@ -31,28 +32,6 @@ std::string OemToAnsiPath(std::string_view stored_name);
 // The extension of a path: from the last "." after its last "\", "/" or ":"
 // (the name part of err_msgs.h), dot included; empty when there is none.
 std::string ExtensionPart(std::string_view path);
-
-// Wildcard comparison of a stored name with a file pattern; "?" and "*"
-// work on either side, "a" to "z" are folded to upper case, every other byte
-// must be equal, and the whole name, directories included, is compared.
-// When neither text holds ".*" a table over the two texts decides it in time
-// proportional to name length x pattern length (times the number of final
-// dots past the first, each of which the rule removes one level deeper), in
-// machine words for patterns of up to 63 characters. When either holds ".*"
-// the dot rules may extend remainders with ".*", and a table over the few
-// forms remainders take decides it (cost proportional to name length x
-// pattern length, times the levels of final dots, each cell once); pairs too
-// large for that table (beyond 16M cells) fall back to the memoised search.
-bool MatchFileSpec(std::string_view name, std::string_view pattern);
-
-namespace detail {
-// Two ways MatchFileSpec decides pairs, for the tests and the benchmark to
-// hold against each other: the memoised search over remainders (the way for
-// pairs too large for a table), and the table over the few forms remainders
-// take, which decides every pair (MatchFileSpec gives it those with ".*").
-bool MatchFileSpecBySearch(std::string_view name, std::string_view pattern);
-bool MatchFileSpecByTailTable(std::string_view name, std::string_view pattern);
-}  // namespace detail
 
 // What DriveReady asks of the platform. The default services are those of
 // platform/drive_prompt.h; tests pass their own.

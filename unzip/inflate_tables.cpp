@@ -1,6 +1,7 @@
 #include "unzip/inflate_tables.h"
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <new>
 
@@ -190,6 +191,25 @@ int BuildHuffmanTable(TZipCommon& component, const std::uint16_t* lengths, std::
     return (y != 0 && kmax != 1) ? 1 : 0;
 }
 
+int CheckCodeLengths(const std::uint16_t* lengths, std::uint32_t n) {
+    std::uint32_t count[kMaxCodeLength + 1] = {};
+    for (std::uint32_t v = 0; v < n; ++v) ++count[lengths[v]];
+    if (count[0] == n) return 0;
+    int kmin = 1;
+    while (count[kmin] == 0) ++kmin;
+    int kmax = kMaxCodeLength;
+    while (count[kmax] == 0) --kmax;
+    std::int32_t y = 1 << kmin;
+    for (int len = kmin; len < kmax; ++len) {
+        y -= static_cast<std::int32_t>(count[len]);
+        if (y < 0) return 2;
+        y <<= 1;
+    }
+    y -= static_cast<std::int32_t>(count[kmax]);
+    if (y < 0) return 2;
+    return (y != 0 && kmax != 1) ? 1 : 0;
+}
+
 namespace {
 
 constexpr int kMaxDeflateLength = 15;
@@ -245,66 +265,85 @@ void BuildFastTable(const std::uint16_t* lengths, std::uint32_t n, std::uint32_t
         if (lengths[v] <= kMaxDeflateLength) ++count[lengths[v]];
     count[0] = 0;
     std::uint32_t next[kMaxDeflateLength + 2] = {};
-    std::uint32_t space = 0;  // code space used, in units of 2^-15
     bool long_codes = false;
     for (unsigned len = 1; len <= kMaxDeflateLength; ++len) {
         next[len] = (next[len - 1] + count[len - 1]) << 1;
-        space += count[len] << (kMaxDeflateLength - len);
         if (len > bits && count[len] != 0) long_codes = true;
     }
-    // A complete code fills every first-level slot; otherwise the slots no
-    // code reaches stay invalid.
-    if (space != (1u << kMaxDeflateLength)) std::fill(table, table + first, invalid);
     std::uint32_t reversed[kMaxSymbols];
     for (std::uint32_t v = 0; v < n; ++v) {
         const unsigned len = lengths[v];
         reversed[v] = len == 0 || len > kMaxDeflateLength ? 0 : Reverse(next[len]++, len);
     }
 
-    // A sub-table for each first-level slot that starts longer codes, as wide
-    // as the longest of them needs.
-    std::uint8_t longest[1u << kMaxBits];
-    std::uint32_t sub_start[1u << kMaxBits];
-    if (long_codes) {
-        std::fill(longest, longest + first, std::uint8_t{0});
-        for (std::uint32_t v = 0; v < n; ++v) {
-            const unsigned len = lengths[v];
-            if (len > bits && len <= kMaxDeflateLength) {
-                std::uint8_t& l = longest[reversed[v] & (first - 1)];
-                if (len > l) l = static_cast<std::uint8_t>(len);
-            }
-        }
-        std::size_t free_slot = first;
-        for (std::size_t prefix = 0; prefix < first; ++prefix) {
-            if (longest[prefix] == 0) continue;
-            const unsigned sub_bits = longest[prefix] - bits;
-            const std::size_t size = std::size_t{1} << sub_bits;
-            if (free_slot + size > slots) {
-                longest[prefix] = 0;  // cannot happen with the sizes of inflate_tables.h
-                table[prefix] = invalid;
-                continue;
-            }
-            sub_start[prefix] = static_cast<std::uint32_t>(free_slot);
-            std::fill(table + free_slot, table + free_slot + size, invalid);
-            table[prefix] = FastEntry(static_cast<std::uint32_t>(free_slot), kFastSubTable, sub_bits, bits);
-            free_slot += size;
+    // The first level, shortest codes first: while the table is 2^len slots
+    // wide the codes of length len go to their own slot, and the table then
+    // doubles (a copy of itself above itself), which puts every code at each
+    // slot whose low bits are the code. Slots no code reaches keep the
+    // invalid entry they start from.
+    std::uint32_t offset[kMaxDeflateLength + 2] = {};
+    for (unsigned len = 1; len <= kMaxDeflateLength; ++len) offset[len + 1] = offset[len] + count[len];
+    std::uint16_t by_length[kMaxSymbols];
+    for (std::uint32_t v = 0; v < n; ++v) {
+        const unsigned len = lengths[v];
+        if (len != 0 && len <= kMaxDeflateLength) by_length[offset[len]++] = static_cast<std::uint16_t>(v);
+    }
+    table[0] = invalid;
+    std::size_t width = 1;  // slots filled so far
+    std::uint32_t at = 0;   // next symbol of by_length
+    for (unsigned len = 1; len <= bits; ++len) {
+        std::memcpy(table + width, table, width * sizeof *table);
+        width *= 2;
+        for (const std::uint32_t end = at + count[len]; at < end; ++at) {
+            const std::uint32_t v = by_length[at];
+            table[reversed[v]] = FastSymbol(v, len, s, bases, extras);
         }
     }
 
+    // A sub-table for each first-level slot that starts longer codes, as wide
+    // as the longest of them needs.
+    if (!long_codes) return;
+    // The prefixes are gathered as they are met (at most one per long code),
+    // so that only they are visited; the order sub-tables take their room in
+    // does not matter.
+    std::uint8_t longest[1u << kMaxBits];
+    std::uint32_t sub_start[1u << kMaxBits];
+    std::uint16_t prefixes[kMaxSymbols];
+    std::uint32_t prefix_count = 0;
+    std::fill(longest, longest + first, std::uint8_t{0});
     for (std::uint32_t v = 0; v < n; ++v) {
         const unsigned len = lengths[v];
-        if (len == 0 || len > kMaxDeflateLength) continue;
-        const std::uint32_t entry = FastSymbol(v, len, s, bases, extras);
-        const std::uint32_t code = reversed[v];
-        if (len <= bits) {
-            for (std::size_t i = code; i < first; i += std::size_t{1} << len) table[i] = entry;
+        if (len > bits && len <= kMaxDeflateLength) {
+            const std::uint32_t prefix = reversed[v] & (first - 1);
+            std::uint8_t& l = longest[prefix];
+            if (l == 0) prefixes[prefix_count++] = static_cast<std::uint16_t>(prefix);
+            if (len > l) l = static_cast<std::uint8_t>(len);
+        }
+    }
+    std::size_t free_slot = first;
+    for (std::uint32_t p = 0; p < prefix_count; ++p) {
+        const std::size_t prefix = prefixes[p];
+        const unsigned sub_bits = longest[prefix] - bits;
+        const std::size_t size = std::size_t{1} << sub_bits;
+        if (free_slot + size > slots) {
+            longest[prefix] = 0;  // cannot happen with the sizes of inflate_tables.h
+            table[prefix] = invalid;
             continue;
         }
-        const std::size_t prefix = code & (first - 1);
+        sub_start[prefix] = static_cast<std::uint32_t>(free_slot);
+        std::fill(table + free_slot, table + free_slot + size, invalid);
+        table[prefix] = FastEntry(static_cast<std::uint32_t>(free_slot), kFastSubTable, sub_bits, bits);
+        free_slot += size;
+    }
+    for (std::uint32_t v = 0; v < n; ++v) {
+        const unsigned len = lengths[v];
+        if (len <= bits || len > kMaxDeflateLength) continue;
+        const std::size_t prefix = reversed[v] & (first - 1);
         if (longest[prefix] == 0) continue;
+        const std::uint32_t entry = FastSymbol(v, len, s, bases, extras);
         const unsigned sub_bits = longest[prefix] - bits;
         std::uint32_t* sub = table + sub_start[prefix];
-        for (std::size_t i = code >> bits; i < (std::size_t{1} << sub_bits); i += std::size_t{1} << (len - bits))
+        for (std::size_t i = reversed[v] >> bits; i < (std::size_t{1} << sub_bits); i += std::size_t{1} << (len - bits))
             sub[i] = entry;
     }
 }

@@ -58,6 +58,11 @@ int BuildHuffmanTable(TZipCommon& component, const std::uint16_t* lengths, std::
                       const std::uint16_t* bases, const std::uint8_t* extras, HuffmanEntry*& table,
                       std::int32_t& width);
 
+// What BuildHuffmanTable would return for these lengths (0, 1 or 2), with
+// nothing built: so a block can be judged when it begins and its tables
+// built only when they are used.
+int CheckCodeLengths(const std::uint16_t* lengths, std::uint32_t n);
+
 // --- the fast loop's tables -------------------------------------------------
 //
 // The fast loop of Inflat.cpp decodes with tables of its own, built from the

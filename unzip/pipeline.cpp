@@ -75,6 +75,8 @@ EntryDecodeScope::EntryDecodeScope(TZipCommon& component, bool encrypted) {
     G.NeedFirstByte = true;
     G.InputPos = 0;
     G.InputCount = 0;
+    G.InputEnded = false;
+    G.OutputRefused = false;
     G.OutputCount = 0;
     G.WindowPos = 0;
     // The walk has read and checked the encryption header already.
@@ -129,8 +131,10 @@ void DecodeEntry(TZipCommon& component, bool encrypted) {
         // site says so; the walk learns the rest from Cancel and the CRC.
     }
     // Writes what the decoder left in the window; a refusal here leaves
-    // DecodeEntry (after the releases of the scope).
-    FlushOutputWindow(component);
+    // DecodeEntry (after the releases of the scope). After a refused write
+    // the bytes are not offered again: the stream is at its bound, and 25136
+    // has been reported once.
+    if (!G.OutputRefused) FlushOutputWindow(component);
 }
 
 }  // namespace unzip

@@ -1,6 +1,8 @@
 // Stored entries (compression method 0): the entry's data is its bytes. Each
 // refill of InputBuffer is handed to the write routine as it stands, without
-// passing through OutputWindow, and folded into RunningCrc.
+// passing through OutputWindow, and folded into RunningCrc; where the caller's
+// stream can take it in place (entry_io.h, StreamRoom), the refill is read
+// straight into the stream, so each byte is copied once, by the read.
 #pragma once
 
 namespace unzip {

@@ -14,6 +14,7 @@
 #include "unzip/crypt.h"
 #include "unzip/err_msgs.h"
 #include "unzip/file_helpers.h"
+#include "unzip/file_spec_match.h"
 #include "unzip/pipeline.h"
 #include "platform/memory_stream.h"
 
@@ -423,7 +424,7 @@ void Walk::EndOfEntry(const std::string& name, bool password_ok, bool decoded) {
     const bool crc_pass = decoded && ~AwkGlobals.RunningCrc == c_.CentralRecord.Crc32;
     if (c_.OnEnd())
         c_.OnEnd()(c_, name, crc_pass);
-    else if (password_ok && decoded && !crc_pass)
+    else if (password_ok && decoded && !crc_pass && !AwkGlobals.OutputRefused)  // cut at the bound, not damaged
         ReportError(c_, c_.OutputName, kMsgCrcFailed);
 }
 

@@ -292,24 +292,22 @@ void PagesAndHitsTest::findDialogOptions_data() {
     QTest::addColumn<QString>("find");
     QTest::addColumn<bool>("whole_word");
     QTest::addColumn<bool>("match_case");
-    QTest::addColumn<bool>("up");
     QTest::addColumn<int>("caret");
     QTest::addColumn<int>("expected");
     // The page: "Cat catalogue cat Кот кот"
-    QTest::newRow("match case skips Cat") << "cat" << false << true << false << 0 << 4;
-    QTest::newRow("whole word skips catalogue") << "cat" << true << false << false << 1 << 14;
-    QTest::newRow("both") << "Cat" << true << true << false << 1 << -1;
-    QTest::newRow("up still searches forward") << "cat" << false << false << true << 5 << 14;
-    QTest::newRow("Cyrillic, case ignored") << "КОТ" << false << false << false << 0 << 18;
-    QTest::newRow("Cyrillic, match case") << "кот" << false << true << false << 0 << 22;
-    QTest::newRow("a letter the page cannot hold") << "cat\u0101" << false << false << false << 0 << -1;
+    QTest::newRow("match case skips Cat") << "cat" << false << true << 0 << 4;
+    QTest::newRow("whole word skips catalogue") << "cat" << true << false << 1 << 14;
+    QTest::newRow("both") << "Cat" << true << true << 1 << -1;
+    QTest::newRow("forward from the caret") << "cat" << false << false << 5 << 14;
+    QTest::newRow("Cyrillic, case ignored") << "КОТ" << false << false << 0 << 18;
+    QTest::newRow("Cyrillic, match case") << "кот" << false << true << 0 << 22;
+    QTest::newRow("a letter the page cannot hold") << "cat\u0101" << false << false << 0 << -1;
 }
 
 void PagesAndHitsTest::findDialogOptions() {
     QFETCH(QString, find);
     QFETCH(bool, whole_word);
     QFETCH(bool, match_case);
-    QFETCH(bool, up);
     QFETCH(int, caret);
     QFETCH(int, expected);
     DataFolder data;
@@ -322,7 +320,6 @@ void PagesAndHitsTest::findDialogOptions() {
     form.FindDialog2->find_text_->setText(find);
     form.FindDialog2->whole_word_->setChecked(whole_word);
     form.FindDialog2->match_case_->setChecked(match_case);
-    (up ? form.FindDialog2->up_ : form.FindDialog2->down_)->setChecked(true);
     form.PageView().SetSelStart(caret);
     QTest::mouseClick(form.FindDialog2->find_next_, Qt::LeftButton);
     if (expected >= 0) {

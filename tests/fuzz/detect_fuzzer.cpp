@@ -21,6 +21,7 @@
 #include "unzip/AwkMain.h"
 #include "unzip/detect.h"
 #include "unzip/file_helpers.h"
+#include "unzip/file_spec_match.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The wildcard test: name and pattern split at the first NUL. The
     // pattern is the caller's own entry name, so it is kept short; names
-    // are kept to 256 bytes for speed (file_helpers_test covers 65535).
+    // are kept to 256 bytes for speed (file_spec_match_test covers 65535).
     const std::size_t split = image.find('\0');
     if (split != std::string_view::npos && split <= 256 && file_size - split - 1 <= 32)
         (void)unzip::MatchFileSpec(image.substr(0, split), image.substr(split + 1));

@@ -15,33 +15,27 @@
 #include <vector>
 
 #include "platform/memory_stream.h"
+#include "tests/support/zip_writer.h"
 #include "unzip/UnZIP.h"
 
 namespace legacy_fuzz {
 
 inline constexpr std::size_t kStreamLimit = 1 << 20;
 
-inline std::string LittleEndian(std::uint32_t value, int bytes) {
-    std::string out;
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-    return out;
-}
-
 // Local header, data, central header and end record of one stored name
-// "F"; version needed 1.0; the CRC is left 0 (the check fails, harmlessly).
+// "F"; version needed 1.0, time and date zero; the CRC is left 0 (the check
+// fails, harmlessly).
 inline std::string OneEntryArchive(std::uint16_t method, std::uint16_t flags, std::uint32_t size,
                                    const std::string& data) {
-    const auto u16 = [](std::uint32_t v) { return LittleEndian(v, 2); };
-    const auto u32 = [](std::uint32_t v) { return LittleEndian(v, 4); };
-    const auto data_size = static_cast<std::uint32_t>(data.size());
-    std::string out = u32(0x04034B50) + u16(10) + u16(flags) + u16(method) + u32(0) + u32(0) +
-                      u32(data_size) + u32(size) + u16(1) + u16(0) + "F" + data;
-    const auto central = static_cast<std::uint32_t>(out.size());
-    out += u32(0x02014B50) + u16(10) + u16(10) + u16(flags) + u16(method) + u32(0) + u32(0) +
-           u32(data_size) + u32(size) + u16(1) + u16(0) + u16(0) + u16(0) + u16(0) + u32(0) + u32(0) + "F";
-    const auto central_size = static_cast<std::uint32_t>(out.size()) - central;
-    out += u32(0x06054B50) + u16(0) + u16(0) + u16(1) + u16(1) + u32(central_size) + u32(central) + u16(0);
-    return out;
+    test_support::ZipEntryFields fields;
+    fields.name = "F";
+    fields.data = data;
+    fields.method = method;
+    fields.flags = flags;
+    fields.version_needed = fields.version_made_by = 10;
+    fields.date = 0;
+    fields.uncompressed_size = size;
+    return test_support::OneEntryZip(fields);
 }
 
 // What one extraction gave: the stream's bytes and the codes OnError received.

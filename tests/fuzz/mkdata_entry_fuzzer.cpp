@@ -14,6 +14,7 @@
 #include "tools/mkdata/sample_source.cpp"
 #include "tools/mkdata/source.cpp"
 #include "tools/mkdata/text.cpp"
+#include "tools/mkdata/transcription.cpp"
 
 #include <cstdlib>
 
@@ -52,9 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     mkdata::RtfWriter rtf;
+    mkdata::HeadwordSet headwords;  // the entries' own: their cross-references link
+    for (const mkdata::SourceEntry& entry : source.entries)
+        headwords.insert(platform::UpperCase1251(mkdata::ToCp1251Lossy(entry.headword)));
+    const mkdata::HeadwordLetters letters = mkdata::LettersIndex(headwords);
     for (const mkdata::SourceEntry& entry : source.entries) {
-        const auto paragraphs = mkdata::SplitParagraphs(source.Body(entry));
-        mkdata::WriteEntryRtf(rtf, mkdata::ToCp1251Lossy(entry.headword), paragraphs);
+        auto paragraphs = mkdata::SplitParagraphs(source.Body(entry));
+        const bool abbreviation = mkdata::IsAbbreviationHeadword(entry.headword);
+        const std::u32string key = abbreviation ? mkdata::AbbreviationKey(entry.headword, paragraphs) : entry.headword;
+        mkdata::WriteEntryRtf(rtf, mkdata::ToCp1251Lossy(key), paragraphs, headwords, nullptr, abbreviation, &letters);
         for (const auto& paragraph : paragraphs)
             for (const std::u32string& word : mkdata::TranslationWords(paragraph))
                 for (const char32_t c : word)

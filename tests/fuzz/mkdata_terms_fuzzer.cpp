@@ -16,6 +16,7 @@
 #include "tools/mkdata/source.cpp"
 #include "tools/mkdata/term_article.cpp"
 #include "tools/mkdata/term_index.cpp"
+#include "tools/mkdata/term_ranking.cpp"
 #include "tools/mkdata/text.cpp"
 
 #include <cstdlib>
@@ -43,11 +44,13 @@ void CheckWord(const std::string& word) {
     }
 }
 
+// A term article: groups balanced; its text is 1251 bytes as they are, with
+// no control byte but the line ends between its paragraphs.
 void CheckRtf(const std::string& rtf) {
     int depth = 0;
     for (std::size_t i = 0; i < rtf.size(); ++i) {
         const auto c = static_cast<unsigned char>(rtf[i]);
-        if (c >= 0x80) std::abort();
+        if (c < 0x20 && c != '\n') std::abort();
         if (c == '\\') {
             ++i;
             continue;
@@ -76,6 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (const mkdata::SenseTerm& term : mkdata::SenseTerms(paragraphs, forms)) {
                 CheckWord(term.term);
                 if (term.context.size() > mkdata::kMaxContextBytes + 1) std::abort();
+                // No hole where a label was taken out, no bracket without its partner.
+                for (const char* hole : {"( ", " )", "()", "{ ", " }", "{}", "  ", " ,", " ;"})
+                    if (term.context.find(hole) != std::string::npos) std::abort();
+                int depth = 0;
+                for (const char c : term.context) {
+                    if (c == '(' || c == '{') ++depth;
+                    if ((c == ')' || c == '}') && --depth < 0) std::abort();
+                }
+                if (depth != 0) std::abort();
                 index.Add(term.term, mkdata::ToCp1251Lossy(entry.headword), term.rank, term.context);
             }
         }

@@ -12,6 +12,8 @@
 
 namespace {
 
+// The links (HYPERLINK fields) are the reader's own, added after the
+// reference: everything else is compared.
 bool SameModel(const platform::RtfDocument& a, const platform::RtfDocument& b) {
     if (a.is_rtf != b.is_rtf || a.fonts.size() != b.fonts.size() || a.paragraphs.size() != b.paragraphs.size())
         return false;

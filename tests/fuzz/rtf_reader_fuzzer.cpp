@@ -21,6 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& run : paragraph.runs)
             for (const char16_t unit : run.text)
                 if (unit == u'\n' || unit == u'\r' || unit == 0x2029) std::abort();
+    // Links lie in the text, in order, none inside another, none empty.
+    std::size_t link_end = 0;
+    for (const platform::RtfLink& link : doc.links) {
+        if (link.length == 0 || link.start < link_end || link.start + link.length > text.size() || link.target.empty())
+            std::abort();
+        link_end = link.start + link.length;
+    }
     if (!text.empty()) {
         const std::u16string pattern = text.substr(text.size() / 2, 3);
         const int hit = platform::FindInText(text, pattern, 0, static_cast<long long>(text.size()), {});

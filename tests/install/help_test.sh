@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # help_test.sh SOURCE_DIR PROGRAM...: every program answers --help with exit
 # status 0 and a usage on standard output that names every option the README
-# gives for it (in its `program ...` code spans), and so does its manual page.
+# gives for it (in its `program ...` code spans), and so does its manual page;
+# the manual page also names every option of the usage lines --help prints.
 set -euo pipefail
 source_dir=$1
 shift
@@ -18,6 +19,12 @@ for program in "$@"; do
     for option in $options; do
         grep -q -- "$option\b" <<<"$help" || { echo "FAIL: $name --help does not name $option"; status=1; }
         grep -q -- "$option\b" <<<"$manual" || { echo "FAIL: the manual page $name(1) does not name $option"; status=1; }
+    done
+    # The usage lines: from "usage:" to the first empty line.
+    usage_options=$(sed -n '/^usage:/,/^$/p' <<<"$help" | grep -oE '(^|[ [|])--?[A-Za-z][A-Za-z-]*' | sed "s/^[ [|]//" | sort -u || true)
+    [ -n "$usage_options" ] || { echo "FAIL: $name --help has no usage line with options"; status=1; }
+    for option in $usage_options; do
+        grep -q -- "$option\b" <<<"$manual" || { echo "FAIL: the manual page $name(1) does not name $option of its usage"; status=1; }
     done
     echo "$name: --help and $name(1) name $(echo $options)"
 done

@@ -72,7 +72,7 @@ installed_checks() {
             text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$share/man/man1/$page.1"* 2>"$work/man.log") ||
                 fail "man $page failed"
             [ ! -s "$work/man.log" ] || fail "man $page warns: $(cat "$work/man.log")"
-            printf '%s\n' "$text" | grep -q "^NAME" || fail "man $page has no NAME section"
+            grep -q "^NAME" <<<"$text" || fail "man $page has no NAME section"
         done
     fi
     echo "launcher, metainfo, manual pages: ok"

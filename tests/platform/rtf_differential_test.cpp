@@ -26,7 +26,9 @@ std::string Describe(const std::u16string& text) {
     return out;
 }
 
-// Empty when the two models are equal; else where they first differ.
+// Empty when the two models are equal; else where they first differ. The
+// links (HYPERLINK fields) are the reader's own, added after the reference:
+// everything else is compared, and the links get tests of their own.
 std::string Difference(const RtfDocument& ours, const RtfDocument& reference) {
     if (ours.is_rtf != reference.is_rtf) return "is_rtf differs";
     if (ours.fonts.size() != reference.fonts.size())

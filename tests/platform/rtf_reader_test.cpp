@@ -305,3 +305,84 @@ TEST(CodePageDecoder, KnownBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Links: the result of a HYPERLINK field, placed by offsets into the plain
+// text, with the instruction's target in the document's code page.
+TEST(RtfReader, HyperlinkFieldsAreLinks) {
+    struct Link {
+        std::string text;    // the text the link covers, UTF-8
+        std::string target;  // UTF-8
+    };
+    struct LinkCase {
+        const char* description;
+        std::string rtf;
+        std::string text;
+        std::vector<Link> links;
+    };
+    const std::vector<LinkCase> cases = {
+        {"a link in a paragraph", R"({\rtf1 p. from {\field{\*\fldinst HYPERLINK "GO"}{\fldrslt go}} 1})",
+         "p. from go 1", {{"go", "GO"}}},
+        {"in a later paragraph: offsets count the paragraph ends",
+         R"({\rtf1 one\par two\par see {\field{\*\fldinst HYPERLINK "TOOK"}{\fldrslt took}}\par})",
+         "one\ntwo\nsee took", {{"took", "TOOK"}}},
+        {"a target in 1251 bytes", R"({\rtf1\ansi\ansicpg1251 {\field{\*\fldinst HYPERLINK "\'c8 \'cf\'d0."}{\fldrslt x}}})",
+         "x", {{"x", "И ПР."}}},
+        {"a result of several runs", R"({\rtf1 {\field{\*\fldinst HYPERLINK "A B"}{\fldrslt {\b a} {\i b}}}!})",
+         "a b!", {{"a b", "A B"}}},
+        {"two links", R"({\rtf1 = {\field{\*\fldinst HYPERLINK "X"}{\fldrslt x}}, {\field{\*\fldinst HYPERLINK "Y"}{\fldrslt y}}})",
+         "= x, y", {{"x", "X"}, {"y", "Y"}}},
+        {"an unquoted target", R"({\rtf1 {\field{\*\fldinst HYPERLINK page2}{\fldrslt next}}})", "next", {{"next", "page2"}}},
+        {"after text of \\u escapes", R"({\rtf1 [\u601?b] {\field{\*\fldinst HYPERLINK "B"}{\fldrslt b}}})", "[əb] b",
+         {{"b", "B"}}},
+        {"after a table cell's tab is taken back", R"({\rtf1\trowd a\cell\row {\field{\*\fldinst HYPERLINK "Z"}{\fldrslt z}}})",
+         "a\nz", {{"z", "Z"}}},
+        {"a link whose last cell's tab the row takes back",
+         R"({\rtf1\trowd {\field{\*\fldinst HYPERLINK "Q"}{\fldrslt q\cell}}\row})", "q", {{"q", "Q"}}},
+        {"a link of nothing but a cell's tab the row takes back", R"({\rtf1\trowd q{\field{\*\fldinst HYPERLINK "Q"}{\fldrslt \cell}}\row})",
+         "q", {}},
+        {"an empty result is no link", R"({\rtf1 a{\field{\*\fldinst HYPERLINK "GO"}{\fldrslt }}b})", "ab", {}},
+        {"another field is no link", R"({\rtf1 {\field{\*\fldinst PAGE}{\fldrslt 7}}})", "7", {}},
+        {"an unclosed quote is no link", R"({\rtf1 {\field{\*\fldinst HYPERLINK "GO}{\fldrslt go}}})", "go", {}},
+        {"an empty target is no link", R"({\rtf1 {\field{\*\fldinst HYPERLINK ""}{\fldrslt go}}})", "go", {}},
+        {"a field cut short is no link", R"({\rtf1 {\field{\*\fldinst HYPERLINK "GO"}{\fldrslt go)", "go", {}},
+        {"a SYMBOL field stays a character", R"({\rtf1 ({\field{\*\fldinst SYMBOL 74 \\f "Wingdings"}{\fldrslt }}))",
+         "(J)", {}},
+    };
+    for (const LinkCase& c : cases) {
+        const RtfDocument document = ReadRtf(c.rtf);
+        const std::u16string plain = document.PlainText();
+        EXPECT_EQ(Utf16ToUtf8(plain), c.text) << c.description;
+        ASSERT_EQ(document.links.size(), c.links.size()) << c.description;
+        for (std::size_t i = 0; i < c.links.size(); ++i) {
+            const platform::RtfLink& link = document.links[i];
+            ASSERT_LE(link.start + link.length, plain.size()) << c.description;
+            EXPECT_EQ(Utf16ToUtf8(plain.substr(link.start, link.length)), c.links[i].text) << c.description;
+            EXPECT_EQ(Utf16ToUtf8(link.target), c.links[i].target) << c.description;
+        }
+    }
+}
+
+// Links on any bytes stay inside the text, in order, never overlapping.
+TEST(RtfReader, LinksStayInsideTheText) {
+    std::string rtf = "{\\rtf1 ";
+    for (int i = 0; i < 2000; ++i) {
+        rtf += i % 3 ? "{\\field{\\*\\fldinst HYPERLINK \"T\"}{\\fldrslt {\\field{\\*\\fldinst HYPERLINK \"U\"}{\\fldrslt x}}y}}"
+                     : "\\par {\\field{\\*\\fldinst HYPERLINK \"V\"}{\\fldrslt z\\cell\\row}}";
+    }
+    for (const std::size_t cut : {rtf.size(), rtf.size() / 2, rtf.size() / 3 + 1}) {
+        const RtfDocument document = ReadRtf(std::string_view(rtf).substr(0, cut));
+        const std::size_t length = document.TextLength();
+        std::size_t end = 0;
+        for (const platform::RtfLink& link : document.links) {
+            EXPECT_GE(link.start, end);
+            EXPECT_GT(link.length, 0u);
+            EXPECT_LE(link.start + link.length, length);
+            end = link.start + link.length;
+        }
+        EXPECT_FALSE(document.links.empty());
+    }
+}
+
+}  // namespace

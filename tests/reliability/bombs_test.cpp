@@ -118,8 +118,9 @@ TEST(Bombs, HighRatioDeflateStopsAtTheLimitAndReadsInProportion) {
         EXPECT_FALSE(got.escaped) << got.escaped_text;
         EXPECT_LE(got.stream_size, limit);
         EXPECT_GE(got.stream_size, limit - 32768);
-        ASSERT_FALSE(got.codes.empty());
-        EXPECT_EQ(got.codes.front(), kWriteError);
+        // The bound is the one report: the cut block is not reported as an
+        // incomplete code set, nor the entry as failing its CRC.
+        EXPECT_EQ(got.codes, std::vector<std::int32_t>{kWriteError});
         EXPECT_FALSE(got.crc_pass);
         EXPECT_EQ(got.deactivated, 1);
         EXPECT_EQ(got.head, std::string(got.head.size(), '\0'));
@@ -149,6 +150,11 @@ TEST(Bombs, ZipcatStopsAtItsOneGibibyteLimit) {
     EXPECT_LE(m.out_bytes, reliability::kZipcatLimit);
     EXPECT_GE(m.out_bytes, reliability::kZipcatLimit - 32768);
     EXPECT_NE(m.err.find("(25136)"), std::string::npos) << m.err.substr(0, 4000);
+    // Said once, as the default bound; the cut entry is not called damaged.
+    EXPECT_NE(m.err.find("the default bound, 1073741824 bytes"), std::string::npos) << m.err.substr(0, 4000);
+    EXPECT_EQ(m.err.find("(25138)"), std::string::npos) << m.err.substr(0, 4000);
+    EXPECT_EQ(m.err.find("(25151)"), std::string::npos) << m.err.substr(0, 4000);
+    EXPECT_EQ(m.err.find("(25136)"), m.err.rfind("(25136)")) << m.err.substr(0, 4000);
     // The stream's last growth holds the old block and the new one at once.
     const long limit_kb = static_cast<long>(reliability::kZipcatLimit / 1024);
     EXPECT_LE(m.max_rss_kb, limit_kb * (reliability::kSanitized ? 3 : 2) + 256 * 1024);

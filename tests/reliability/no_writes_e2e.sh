@@ -36,7 +36,9 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/h
 export XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/home/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-snapshot() { (cd "$work" && find app home -printf '%p %s %T@\n' | sort); }
+# The runtime folder's own time changes with the socket of the one window,
+# made and removed in it; what it holds must not.
+snapshot() { (cd "$work" && find app home \( -path home/runtime -printf '%p\n' \) -o -printf '%p %s %T@\n' | sort); }
 snapshot >"$work/before.txt"
 
 strace -f -qq -o "$work/trace.log" \
@@ -70,10 +72,14 @@ grep -q 'data/cfg/lb.bs' "$work/trace.log" || fail "the trace shows no index fil
 # An open for writing or creating, or a call that makes, removes or renames a
 # file, that succeeded. (Qt checks its runtime folder with a mkdir that fails
 # because the folder is there.)
+# The one window of the session keeps its socket and the lock file of its
+# start in the runtime folder while it runs; both are gone at its end (the
+# snapshots below hold the runtime folder).
+one_window="\"$XDG_RUNTIME_DIR/dictionary-[^\"/]*\\.socket(\\.lock[^\"/]*)?\""
 writes=$(grep -E '(open|openat|openat2)\(.*(O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND)' "$work/trace.log" |
-         grep -v '= -1 ' | grep -v -E '"/dev/(null|tty|dri/[^"]*)"' || true)
+         grep -v '= -1 ' | grep -v -E '"/dev/(null|tty|dri/[^"]*)"' | grep -v -E "$one_window" || true)
 changes=$(grep -E '^[0-9]+ +(creat|mkdir|mkdirat|rename|renameat|renameat2|link|linkat|symlink|symlinkat|unlink|unlinkat|truncate|ftruncate|rmdir)\(' \
-          "$work/trace.log" | grep -v '= -1 ' || true)
+          "$work/trace.log" | grep -v '= -1 ' | grep -v -E "$one_window" || true)
 [ -z "$writes" ] || fail "files opened for writing: $writes"
 [ -z "$changes" ] || fail "files made, removed or renamed: $changes"
 snapshot >"$work/after.txt"

@@ -23,6 +23,7 @@
 
 #include "platform/byte_file.h"
 #include "tests/support/test_support.h"
+#include "tests/support/zip_writer.h"
 
 extern char** environ;
 
@@ -34,19 +35,7 @@ using test_support::kSanitized;
 inline constexpr std::size_t kPageLimit = std::size_t{64} << 20;
 inline constexpr std::size_t kZipcatLimit = std::size_t{1} << 30;
 
-inline void Put16(std::string& out, std::uint32_t value) {
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
-inline void Put32(std::string& out, std::uint32_t value) {
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-
-inline std::uint32_t Crc32(std::string_view bytes) {
-    return static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-}
+using test_support::Crc32;
 
 // One entry with the given method and flags: local header (30 bytes + name),
 // the data, one central header (46 bytes + name) and the end record (22
@@ -63,46 +52,15 @@ struct EntryFields {
 };
 
 inline std::string OneEntryZip(const EntryFields& entry) {
-    const std::uint32_t csize = entry.compressed_size == 0xFFFFFFFF
-                                    ? static_cast<std::uint32_t>(entry.data.size())
-                                    : entry.compressed_size;
-    const auto name_length = static_cast<std::uint16_t>(entry.name.size());
-    auto common = [&](std::string& out) {
-        Put16(out, 20);  // version needed: 2.0
-        Put16(out, entry.flags);
-        Put16(out, entry.method);
-        Put16(out, 0);       // time
-        Put16(out, 0x21);    // date 1980-01-01
-        Put32(out, entry.crc);
-        Put32(out, csize);
-        Put32(out, entry.uncompressed_size);
-        Put16(out, name_length);
-        Put16(out, 0);  // extra length
-    };
-    std::string zip = "PK\x03\x04";
-    common(zip);
-    zip += entry.name;
-    zip += entry.data;
-    const auto central_offset = static_cast<std::uint32_t>(zip.size());
-    std::string central = "PK\x01\x02";
-    Put16(central, 20);  // made by
-    common(central);
-    Put16(central, 0);  // comment length
-    Put16(central, 0);  // disk
-    Put16(central, 0);  // internal attributes
-    Put32(central, 0);  // external attributes
-    Put32(central, 0);  // local header offset
-    central += entry.name;
-    zip += central;
-    zip += "PK\x05\x06";
-    Put16(zip, 0);
-    Put16(zip, 0);
-    Put16(zip, 1);
-    Put16(zip, 1);
-    Put32(zip, static_cast<std::uint32_t>(central.size()));
-    Put32(zip, central_offset);
-    Put16(zip, 0);
-    return zip;
+    test_support::ZipEntryFields fields;
+    fields.name = entry.name;
+    fields.data = entry.data;
+    fields.method = entry.method;
+    fields.flags = entry.flags;
+    fields.crc = entry.crc;
+    fields.uncompressed_size = entry.uncompressed_size;
+    if (entry.compressed_size != 0xFFFFFFFF) fields.compressed_size = entry.compressed_size;
+    return test_support::OneEntryZip(fields);
 }
 
 // The stored names of every central-directory header found anywhere in the

@@ -202,11 +202,16 @@ TEST_F(MuellerDefine, EveryHeadwordPrintsItsOwnEntryWordForWord) {
         std::string cell = mkdata::ToCp1251Lossy(platform::DecodeUtf8(entry.heading).value_or(U""));
         const auto first = cell.find_first_not_of(' ');
         cell = first == std::string::npos ? "" : cell.substr(first, cell.find_last_not_of(' ') - first + 1);
+        if (cell.starts_with("_")) cell.erase(0, 1);  // a key of the abbreviations page, shown without it
         by_cell[platform::UpperCase1251(cell)].push_back(&entry);
     }
     std::vector<const SourceEntry*> entry_of_row(words.RowCount(), nullptr);
     for (std::size_t row = 0; row < words.RowCount(); ++row) {
-        auto& queue = by_cell[std::string(words.CellAt(row, dictionary::WordTable::kHeadword))];
+        std::string cell(words.CellAt(row, dictionary::WordTable::kHeadword));
+        // A key the source split between headword and body ("и" / "пр. et cetera"): whole in its row.
+        if (by_cell[cell].empty() && cell.find(' ') != std::string::npos && cell.ends_with("."))
+            cell = cell.substr(0, cell.find(' '));
+        auto& queue = by_cell[cell];
         ASSERT_FALSE(queue.empty()) << "row " << row << " has no source entry";
         entry_of_row[row] = queue.front();
         queue.pop_front();
@@ -293,31 +298,31 @@ TEST_F(MuellerDefine, LearnerQueriesReachTheirEntries) {
     };
     const std::vector<Case> cases = {
         {"the", "the\n[ðiː] (полная форма); [ðɪ]", "1. определённый артикль"},
-        {"of", "of\n[ɔv] (полная форма); [əv] (редуцированная форма) prep.", "1) указывает на принадлежность;"},
+        {"of", "of\n[ɒv] (полная форма); [əv] (редуцированная форма) prep.", "1) указывает на принадлежность;"},
         {"to", "to\n[tuː] (полная форма); [tʊ]", "[tə]"},
         {"in", "in\n[ɪn]\n1. prep. в, на\n", "2. adv. внутри; внутрь;"},
         {"it", "it\n[ɪt]\n1. pron.\n", "он, она, оно"},
         {"is", "is\n[ɪz] (полная форма);", "гл. to be"},
         {"with", "with\n[wɪð] prep.\n", "he came with his brother"},
         {"all", "all\n[ɔːl] pron. indef.\n1. как прил.\n", "all day весь день;"},
-        {"go", "go\n[gəʊ]\n1. v. (went - gone)\n", "1) идти, ходить;"},
-        {"good", "good\n[gʊd]\n1. a. (better - best)\n", "1) хороший; приятный;"},
-        {"put", "put\nI  [pʊt] v. (put)\n", "1) класть, положить; поставить;"},
+        {"go", "go\n[ɡəʊ]\n1. v. (went - gone)\n", "1) идти, ходить;"},
+        {"good", "good\n[ɡʊd]\n1. a. (better - best)\n", "1) хороший; приятный;"},
+        {"put", "put\nI [pʊt] v. (put)\n", "1) класть, положить; поставить;"},
         {"turn", "turn\n[tɜːn]\n1. n.\n", "1) оборот (колеса);"},
         {"done", "done\n[dʌn]\n1. p-p. от do I;", "составлено на английском языке"},
         {"life", "life\n[laɪf] n. (pl. lives)\n", "1) жизнь; существование;"},
         {"connect", "connect\n[kəˈnekt] v.\n", "соединять(ся)"},
         {"affectation", "affectation\n[ˌæfekˈteɪʃən] n.\n", "1) притворство, аффектация, жеманство"},
-        {"about", "about\nI  [əˈbaʊt]\n1. adv.\n", "1) кругом, вокруг; везде, повсюду;"},
-        {"account", "account\n[əˈkaʊnt]\n1. n.\n", "on account в счёт (чего-л.) {ср. тж. 5) };"},
-        {"law", "law\nI  [lɔː] n.\n", "1) закон;"},
+        {"about", "about\nI [əˈbaʊt]\n1. adv.\n", "1) кругом, вокруг; везде, повсюду;"},
+        {"account", "account\n[əˈkaʊnt]\n1. n.\n", "on account в счёт (чего-л.) ср. тж. 5);"},
+        {"law", "law\nI [lɔː] n.\n", "1) закон;"},
         {"sofa", "sofa\n[ˈsəʊfə] n. софа, диван", "софа"},
         {"bird", "bird\n[bɜːd] n.\n", "1) птица; пташка"},
-        {"dog", "dog\n[dɔg]\n1. n.\n", "1) собака, пёс;"},
-        {"cat", "cat\nI  [kæt]\n1. n.\n", "1) кот; кошка;"},
+        {"dog", "dog\n[dɒɡ]\n1. n.\n", "1) собака, пёс;"},
+        {"cat", "cat\nI [kæt]\n1. n.\n", "1) кот; кошка;"},
         {"water", "water\n[ˈwɔːtə]\n1. n.\n", "1) вода;"},
         {"house", "house\n1. n. [haʊs], pl. [ˈhaʊzɪz]\n", "1) дом; жилище; здание"},
-        {"Ice-cream", "ice-cream\n[ˈaɪsˈkriːm] n. мороженое", "мороженое"},
+        {"Ice-cream", "ice-cream\n[ˌaɪsˈkriːm] n. мороженое", "мороженое"},
     };
     for (const Case& c : cases) {
         const auto result =

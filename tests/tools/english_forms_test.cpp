@@ -139,6 +139,30 @@ TEST_F(EnglishFormsData, DictlookupListsTheBaseFormRowsFirstThenEveryPrefixHit) 
     EXPECT_NE(book.out.find("BOOKSELLER"), std::string::npos);
 }
 
+TEST_F(EnglishFormsData, DefineOfAFormPrintsItsHeadwordsEntryAndOfAHeadwordItsOwn) {
+    struct Case {
+        const char* word;
+        const char* entry_head;  // first line printed, empty for a refusal
+    };
+    const Case cases[] = {
+        {"books", "book"},   // a form that is no headword: its headword's entry
+        {"BOOKS", "book"},
+        {"book", "book"},    // a headword: its own entry
+        {"bookz", ""},       // neither: refused as before
+    };
+    for (const Case& c : cases) {
+        const test_support::CommandResult printed =
+            test_support::Run({ToolPath("dictlookup").string(), "--data", folder_, "define", c.word});
+        if (*c.entry_head == '\0') {
+            EXPECT_EQ(printed.exit_code, 1) << c.word;
+            EXPECT_NE(printed.err.find("no headword"), std::string::npos) << c.word << ": " << printed.err;
+            continue;
+        }
+        ASSERT_EQ(printed.exit_code, 0) << c.word << ": " << printed.err;
+        EXPECT_EQ(printed.out.substr(0, printed.out.find('\n')), c.entry_head) << c.word;
+    }
+}
+
 TEST_F(EnglishFormsData, WithoutTheFilesTheRulesStillReachRegularForms) {
     test_support::TempDir copy;
     fs::copy(folder_, copy.Path() / "data", fs::copy_options::recursive);

@@ -43,10 +43,15 @@ TEST(MkdataPageFormat, HeadwordsTranscriptionsLabels) {
         ++pages;
         for (const auto& paragraph : doc.paragraphs) {
             // A headword paragraph: one bold run of 12 points in the headword colour.
+            // On the abbreviations page the heading is a key, printed as a
+            // label: italic, in the labels' colour.
             if (paragraph.format.space_before == 160 && paragraph.runs.size() == 1) {
                 const auto& f = paragraph.runs[0].format;
+                const bool key = name == "sokr.cd";
                 EXPECT_TRUE(f.bold) << name;
-                EXPECT_TRUE(f.has_colour && f.colour == 0x0040A0) << name;
+                EXPECT_EQ(f.italic, key) << name;
+                EXPECT_TRUE(f.has_colour && f.colour == (key ? 0x007000u : 0x0040A0u)) << name;
+                EXPECT_EQ(paragraph.runs[0].text.find(u'_'), std::u16string::npos) << name;
                 EXPECT_EQ(f.size_half_points, 24) << name;
                 EXPECT_EQ(paragraph.format.space_after, 40) << name;
                 ++headwords;

@@ -8,6 +8,8 @@
 // each hit is looked up in its article with the program's own look-up.
 #include "dictionary/document_view.h"
 #include "dictionary/find_in_page.h"
+#include "dictionary/index_loader.h"
+#include "dictionary/term_search.h"
 #include "platform/codepage.h"
 #include "platform/rtf_reader.h"
 #include "tests/support/test_support.h"
@@ -19,6 +21,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,8 +65,9 @@ std::pair<fs::path, fs::path> MakeDictd(const fs::path& dir, const std::vector<s
     return {dir / "test.index", dir / "test.dict.dz"};
 }
 
-// What a learner gets for a query: the first hit of the dictionary search and
-// where the look-up of that hit lands in its article.
+// What a learner gets for a query: the first hit of the program's dictionary
+// search (the forms of cfg/forms first, then the prefix hits) and where the
+// look-up of that hit lands in its article.
 struct Reached {
     std::string row;                     // UTF-8; empty: no hit
     std::string heading;                 // the term whose block the look-up lands in
@@ -73,9 +78,49 @@ struct Reached {
 
 class Folder {
 public:
-    explicit Folder(fs::path data) : data_(std::move(data)) {
+    explicit Folder(fs::path data)
+        : data_(std::move(data)), forms_(std::make_unique<dictionary::RussianForms>((data_ / "cfg" / "forms").string())) {
         rows_ = ReadLines(data_ / "cfg" / "lb.bs");
         articles_ = ReadLines(data_ / "cfg" / "lb_1.bs");
+        table_ = std::make_shared<dictionary::TermTable>();
+        dictionary::WordTable words;
+        dictionary::LoadIndexTables((data_ / "").string(), *table_, words);
+    }
+    bool HasForms() const { return fs::exists(data_ / "cfg" / "forms"); }
+    // The rows the program's dictionary search lists for the query, UTF-8.
+    std::vector<std::string> Rows(const std::string& query_utf8) const {
+        std::vector<dictionary::TermHit> hits;
+        dictionary::LearnerTermSearch(*table_, forms_.get(), Cp1251(query_utf8), hits);
+        std::vector<std::string> rows;
+        for (const dictionary::TermHit& hit : hits) rows.push_back(Utf8(std::string(hit.term)));
+        return rows;
+    }
+    // The rows whose beginning is the query, in line order, UTF-8.
+    std::vector<std::string> PrefixRows(const std::string& query_utf8) const {
+        const std::string query = platform::UpperCase1251(Cp1251(query_utf8));
+        std::vector<std::string> rows;
+        for (const std::string& row : rows_)
+            if (row.starts_with(query)) rows.push_back(Utf8(row));
+        return rows;
+    }
+    // The plain text of every article, UTF-8, one text per paragraph.
+    std::vector<std::string> AllArticleText() const {
+        std::vector<std::string> texts;
+        for (const auto& file : fs::directory_iterator(data_ / "term")) {
+            dictionary::DocumentView view;
+            view.LoadFromBytes(ReadFile(file.path()));
+            std::string utf8;
+            for (const char16_t c : view.Text()) {
+                if (c == u'\n') {
+                    texts.push_back(utf8);
+                    utf8.clear();
+                } else {
+                    platform::AppendUtf8(utf8, c);
+                }
+            }
+            texts.push_back(utf8);
+        }
+        return texts;
     }
     bool HasRow(const std::string& utf8) const {
         return std::find(rows_.begin(), rows_.end(), Cp1251(utf8)) != rows_.end();
@@ -101,17 +146,19 @@ public:
         return !p.empty() && platform::UpperCase1251(p) == p && static_cast<unsigned char>(p[0]) >= 0xA8;
     }
 
+    // exact: the row that is the query, not the search's first hit.
     Reached Reach(const std::string& query_utf8, bool exact = false) {
         Reached reached;
-        const std::string query = platform::UpperCase1251(Cp1251(query_utf8));
         std::size_t hit = rows_.size();
-        for (std::size_t i = 0; i < rows_.size() && i < articles_.size(); ++i) {
-            if (exact ? rows_[i] == query : rows_[i].starts_with(query)) {
-                hit = i;
-                break;
-            }
+        if (exact) {
+            const std::string query = platform::UpperCase1251(Cp1251(query_utf8));
+            hit = static_cast<std::size_t>(std::find(rows_.begin(), rows_.end(), query) - rows_.begin());
+        } else {
+            std::vector<dictionary::TermHit> hits;
+            dictionary::LearnerTermSearch(*table_, forms_.get(), Cp1251(query_utf8), hits);
+            if (!hits.empty()) hit = hits.front().line;
         }
-        if (hit == rows_.size()) return reached;
+        if (hit >= rows_.size() || hit >= articles_.size()) return reached;
         return ReachRow(hit);
     }
 
@@ -170,6 +217,8 @@ public:
 
 private:
     fs::path data_;
+    std::shared_ptr<dictionary::RussianForms> forms_;
+    std::shared_ptr<dictionary::TermTable> table_;
     std::vector<std::string> rows_, articles_;
     struct Article {
         dictionary::DocumentView view;
@@ -189,8 +238,9 @@ constexpr const char* kAff =
     "SET UTF-8\n"
     "TRY оеаи\n"
     "\n"
-    "SFX A Y 6\n"
+    "SFX A Y 7\n"
     "SFX A   а    у     а\n"
+    "SFX A   а    ам    а\n"
     "SFX A   а    ы     а\n"
     "SFX A   а    е     а\n"
     "SFX A   а    ой    а\n"
@@ -217,7 +267,9 @@ constexpr const char* kAff =
     "SFX V   ать  али   ать\n"
     "SFX V   ать  авший ать\n";
 constexpr const char* kDic =
-    "11\n"
+    "13\n"
+    "вода/A\n"
+    "идти\n"
     "книга/A\n"
     "выгода/A\n"
     "польза/A\n"
@@ -250,7 +302,46 @@ const std::vector<std::pair<std::string, std::string>> kEntries = {
     {"town", "town\n   [taʊn] _n. город\n"},
     {"vegetable", "vegetable\n   [ˈvɛdʒtɜbl] _n. овощ\n"},
     {"yellow", "yellow\n   [ˈjɛlɜʊ] _a. жёлтый\n"},
+    // Ranking: equal translations (ПЁС), a rare-use label on the sense (ОТЕЦ),
+    // a special field on the whole entry (ЗОЛОТОЙ), sense order (ТИХИЙ).
+    {"cur", "cur\n   [kɜ:] _n. пёс\n"},
+    {"dog", "dog\n   [dɒg] _n. пёс\n"},
+    {"pa", "pa\n   [pɑ:] _n.\n      1) _уст. отец\n      2) папаша\n"},
+    {"father", "father\n   [ˈfɑ:ðɜ] _n. отец\n"},
+    {"or", "or\n   [ɘ:] _геральд.\n      1. _a. золотой\n      2. _n. золото\n"},
+    {"golden", "golden\n   [ˈgɜʊldɜn] _a. золотой\n"},
+    {"calm", "calm\n   [kɑ:m] _a.\n      1) спокойный\n      2) тихий\n"},
+    {"quiet", "quiet\n   [ˈkwaɪɜt] _a. тихий\n"},
+    // Forms: a suppletive paradigm (шёл), a form that is a term of its own
+    // (воды), a term written with Е (черный) that a learner types with Ё.
+    {"go", "go\n   [gɜʊ] _v. идти\n"},
+    {"silk", "silk\n   [sɪlk] _n. шёлк\n"},
+    {"water", "water\n   [ˈwɘ:tɜ] _n.\n      1) вода\n      2) (_часто _pl.) воды\n"},
+    {"spa", "spa\n   [spɑ:] _n. воды, курорт\n"},
+    {"black", "black\n   [blæk] _a. черный\n"},
+    // Е and Ё: the spelling most entries use is the term (ЖЁЛТЫЙ takes
+    // "желтый" in; НЕБО and НЁБО are two words).
+    {"amber", "amber\n   [ˈæmbɜ] _a. жёлтый\n"},
+    {"sallow", "sallow\n   [ˈsælɜʊ] _a. желтый\n"},
+    {"sky", "sky\n   [skaɪ] _n. небо\n"},
+    {"heaven", "heaven\n   [ˈhɛvn] _n. небо\n"},
+    {"palate", "palate\n   [ˈpælɪt] _n. нёбо\n"},
+    // Labels taken out of a translation's brackets and between its pieces.
+    {"folk", "folk\n   [fɜʊk] _n. (_употр. как _pl.) люди; (_обыкн. _pl. [-s]) родня\n"},
+    {"operaglass", "operaglass\n   [ˈɒpɜrɜglɑ:s] _n. (_pl.) театральный бинокль; _a. , _n.\n"},
 };
+
+// Sense-tag counts in the format of WordNet's cntlist.rev: equal for the
+// words whose order the labels or the senses decide.
+constexpr const char* kSenseCounts =
+    "dog%1:05:00:: 1 120\n"
+    "cur%1:05:00:: 1 1\n"
+    "father%1:18:00:: 1 60\n"
+    "pa%1:18:00:: 1 60\n"
+    "or%3:00:00:: 1 30\n"
+    "golden%3:00:00:: 1 30\n"
+    "calm%3:00:00:: 1 30\n"
+    "quiet%3:00:00:: 1 30\n";
 
 class MkdataTerms : public ::testing::Test {
 protected:
@@ -260,10 +351,14 @@ protected:
         const auto [index, dict] = MakeDictd(temp_->Path(), kEntries);
         WriteFile(*temp_ / "ru.aff", kAff);
         WriteFile(*temp_ / "ru.dic", kDic);
-        for (const bool forms : {false, true}) {
+        fs::create_directories(*temp_ / "wordnet");
+        WriteFile(*temp_ / "wordnet" / "cntlist.rev", kSenseCounts);
+        for (const char* kind : {"plain", "forms", "ranked"}) {
+            const std::string name = kind;
             std::vector<std::string> argv{ToolPath("mkdata").string(), "--dictd", index.string(), dict.string(), "--out",
-                                          (*temp_ / (forms ? "forms" : "plain")).string()};
-            if (forms) argv.insert(argv.end(), {"--forms", (*temp_ / "ru.aff").string(), (*temp_ / "ru.dic").string()});
+                                          (*temp_ / name).string()};
+            if (name != "plain") argv.insert(argv.end(), {"--forms", (*temp_ / "ru.aff").string(), (*temp_ / "ru.dic").string()});
+            if (name == "ranked") argv.insert(argv.end(), {"--frequency", (*temp_ / "wordnet").string()});
             const auto result = test_support::Run(argv, {}, {}, 120);
             ASSERT_EQ(result.exit_code, 0) << result.err;
         }
@@ -277,6 +372,7 @@ protected:
     }
     static Folder Plain() { return Folder(*temp_ / "plain"); }
     static Folder WithForms() { return Folder(*temp_ / "forms"); }
+    static Folder Ranked() { return Folder(*temp_ / "ranked"); }
     static TempDir* temp_;
 };
 TempDir* MkdataTerms::temp_ = nullptr;
@@ -354,8 +450,8 @@ TEST_F(MkdataTerms, ContentWordsOfPhrasesAreTerms) {
     // phrase writes lead to the dictionary form; without a morphology the
     // words stay as the phrase writes them.
     for (const char* absent : {"С", "В", "АНГЛИИ"}) EXPECT_FALSE(folder.HasRow(absent)) << absent;
-    EXPECT_EQ(folder.Reach("местным", true).heading, "МЕСТНЫЙ");
-    EXPECT_EQ(folder.Reach("фруктами", true).heading, "ФРУКТ");
+    EXPECT_EQ(folder.Reach("местным").heading, "МЕСТНЫЙ");
+    EXPECT_EQ(folder.Reach("фруктами").heading, "ФРУКТ");
     Folder plain = Plain();
     EXPECT_TRUE(plain.HasRow("МЕСТНЫМ"));
     EXPECT_TRUE(plain.HasRow("ГОРОД"));
@@ -388,10 +484,112 @@ TEST_F(MkdataTerms, SpellingsAndFormsLeadToTheTerm) {
     }
     Folder folder = WithForms();
     // A participle is a word of its own, not a form of the verb.
-    EXPECT_FALSE(folder.HasRow("БЕЖАВШИЙ"));
-    // A form that begins another form needs no row: КНИГАМ is found through КНИГАМИ.
-    EXPECT_FALSE(folder.HasRow("КНИГАМ"));
-    EXPECT_TRUE(folder.HasRow("КНИГАМИ"));
+    EXPECT_EQ(folder.Reach("бежавший").heading, "");
+    // The forms are found through cfg/forms: the table holds the terms and
+    // their Е spellings only.
+    for (const char* form : {"КНИГУ", "КНИГАМИ", "БЕЖАЛ", "ЖЕЛТОГО"}) EXPECT_FALSE(folder.HasRow(form)) << form;
+    EXPECT_TRUE(folder.HasRow("ЖЕЛТЫЙ"));
+    EXPECT_TRUE(folder.HasForms());
+    EXPECT_FALSE(Plain().HasForms());
+}
+
+// The first rows of the dictionary search for a learner's query: the
+// dictionary forms, then the prefix hits.
+TEST_F(MkdataTerms, FormsListTheirDictionaryFormsFirst) {
+    struct Case {
+        const char* query;
+        std::vector<std::string> first;  // the first rows, in order
+        const char* why;
+    };
+    const Case cases[] = {
+        {"книгу", {"КНИГА"}, "a regular form"},
+        {"  книгу\t ", {"КНИГА"}, "blanks around the query"},
+        {"желтого", {"ЖЁЛТЫЙ"}, "a form typed with Е of a term with Ё"},
+        {"жёлтого", {"ЖЁЛТЫЙ"}, "the same form typed with Ё"},
+        {"чёрный", {"ЧЕРНЫЙ"}, "a term written with Е, typed with Ё"},
+        {"шёл", {"ИДТИ", "ШЁЛК"}, "a suppletive form before the prefix hit"},
+        {"шел", {"ИДТИ"}, "the suppletive form typed with Е"},
+        {"воды", {"ВОДА", "ВОДЫ"}, "a form that is also a term: the dictionary form first"},
+        {"вода", {"ВОДА"}, "the dictionary form itself"},
+        {"желтый", {"ЖЁЛТЫЙ", "ЖЕЛТЫЙ"}, "the Е spelling of a term with Ё: the term, then the spelling's row"},
+        {"небо", {"НЕБО", "НЁБО"}, "two words apart by Ё: the more common first"},
+        {"нёбо", {"НЁБО", "НЕБО"}, "typed with Ё: that word first"},
+    };
+    Folder folder = WithForms();
+    for (const Case& c : cases) {
+        const std::vector<std::string> rows = folder.Rows(c.query);
+        ASSERT_GE(rows.size(), c.first.size()) << c.query << ": " << c.why;
+        EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(c.first.size())), c.first)
+            << c.query << ": " << c.why;
+        // Every row is listed once, and every prefix hit of the query is listed.
+        EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()).size(), rows.size()) << c.query;
+        for (const std::string& hit : folder.PrefixRows(c.query))
+            EXPECT_NE(std::find(rows.begin(), rows.end(), hit), rows.end()) << c.query << ": " << hit << " is missing";
+    }
+    // The prefix hits keep their order after the dictionary forms.
+    const std::vector<std::string> yo = folder.Rows("шёл");
+    EXPECT_EQ(std::vector<std::string>(yo.begin() + 1, yo.end()), folder.PrefixRows("шёл"));
+    // Blanks only: nothing.
+    EXPECT_TRUE(folder.Rows("  \t").empty());
+    // Without cfg/forms the search is the prefix search of the trimmed query.
+    Folder plain = Plain();
+    EXPECT_EQ(plain.Rows(" воды "), plain.PrefixRows("воды"));
+}
+
+TEST_F(MkdataTerms, EverydayWordsLeadTheirTerm) {
+    struct Case {
+        const char* term;
+        std::vector<std::string> ranked;  // with the sense counts
+        std::vector<std::string> plain;   // sense order and labels only
+        const char* why;
+    };
+    const Case cases[] = {
+        {"ПЁС", {"dog", "cur"}, {"cur", "dog"}, "equal translations: the common word, else the spelling"},
+        {"ОТЕЦ", {"father", "pa"}, {"father", "pa"}, "a sense marked as old use goes down"},
+        {"ЗОЛОТОЙ", {"golden", "or"}, {"golden", "or"}, "an entry of a special field goes down"},
+        {"ТИХИЙ", {"quiet", "calm"}, {"quiet", "calm"}, "a later sense goes down"},
+    };
+    Folder ranked = Ranked(), plain = WithForms();
+    for (const Case& c : cases) {
+        EXPECT_EQ(ranked.Reach(c.term, true).headwords, c.ranked) << c.term << ": " << c.why;
+        EXPECT_EQ(plain.Reach(c.term, true).headwords, c.plain) << c.term << ": " << c.why << " (no counts)";
+    }
+}
+
+TEST_F(MkdataTerms, YoAndYeSpellingsOfOneWordMerge) {
+    Folder folder = WithForms();
+    // ЖЁЛТЫЙ (two entries) takes the one entry that writes "желтый"; the Е
+    // spelling is a row leading to it, no term of its own.
+    const Reached yellow = folder.Reach("ЖЁЛТЫЙ", true);
+    EXPECT_EQ(yellow.heading, "ЖЁЛТЫЙ");
+    EXPECT_EQ(std::set<std::string>(yellow.headwords.begin(), yellow.headwords.end()),
+              (std::set<std::string>{"yellow", "amber", "sallow"}));
+    const Reached plain_spelling = folder.Reach("ЖЕЛТЫЙ", true);
+    EXPECT_EQ(plain_spelling.heading, "ЖЁЛТЫЙ");
+    EXPECT_TRUE(plain_spelling.on_term);
+    // НЁБО (one entry) is less common than НЕБО (two): two words, two terms.
+    const Reached sky = folder.Reach("НЕБО", true);
+    EXPECT_EQ(std::set<std::string>(sky.headwords.begin(), sky.headwords.end()), (std::set<std::string>{"heaven", "sky"}));
+    EXPECT_EQ(folder.Reach("НЁБО", true).headwords, std::vector<std::string>{"palate"});
+}
+
+TEST_F(MkdataTerms, ArticlesReadWithoutHolesWhereLabelsWereTakenOut) {
+    Folder folder = WithForms();
+    const Reached people = folder.Reach("ЛЮДИ", true);
+    ASSERT_EQ(people.lines.size(), 1u);
+    EXPECT_EQ(people.lines[0], "folk — (употр. как pl.) люди; (обыкн. pl.) родня");
+    const Reached glasses = folder.Reach("БИНОКЛЬ", true);
+    ASSERT_FALSE(glasses.lines.empty());
+    EXPECT_EQ(glasses.lines[0], "operaglass — (pl.) театральный бинокль");
+    const Reached water = folder.Reach("ВОДЫ", true);
+    ASSERT_FALSE(water.lines.empty());
+    EXPECT_THAT(water.lines, ::testing::Contains("water — (часто pl.) воды"));
+    // No article of the folder holds an empty or half-empty bracket, a
+    // doubled blank or punctuation beside nothing.
+    for (const std::string& text : folder.AllArticleText()) {
+        for (const char* hole : {"( ", " )", "()", "  ", " ,", " ;", "(,", ",)", ", ,", "; ;"})
+            EXPECT_EQ(text.find(hole), std::string::npos) << "\"" << hole << "\" in " << text;
+    }
 }
 
 TEST_F(MkdataTerms, CentralHeadwordsLeadWithTheirTranslation) {
@@ -424,27 +622,31 @@ TEST_F(MkdataTerms, ArticlesShowHeadingsSpellingsAndHeadwords) {
     };
     std::size_t at = 0;
     while (at < document.paragraphs.size() && text_of(document.paragraphs[at]) != "ЧЕЛОВЕК") ++at;
-    ASSERT_LT(at + 2, document.paragraphs.size()) << "no block for ЧЕЛОВЕК";
+    ASSERT_LT(at + 1, document.paragraphs.size()) << "no block for ЧЕЛОВЕК";
     // The heading: bold, in the headword colour, not indented.
     const auto& heading = document.paragraphs[at];
     ASSERT_EQ(heading.runs.size(), 1u);
     EXPECT_TRUE(heading.runs[0].format.bold);
     EXPECT_EQ(heading.runs[0].format.colour, 0x0040A0u);
     EXPECT_EQ(heading.format.left_indent, 0);
-    // The other spellings: small, indented.
-    const auto& spellings = document.paragraphs[at + 1];
-    EXPECT_THAT(text_of(spellings), ::testing::HasSubstr("человека"));
-    EXPECT_EQ(spellings.format.left_indent, 280);
-    EXPECT_EQ(spellings.runs[0].format.size_half_points, 16);
-    // A headword in bold, its translation beside it, indented like the spellings.
-    const auto& man = document.paragraphs[at + 2];
+    // A headword in bold, its translation beside it, indented.
+    const auto& man = document.paragraphs[at + 1];
     EXPECT_EQ(text_of(man), "man — человек");
     EXPECT_EQ(man.format.left_indent, 280);
     ASSERT_EQ(man.runs.size(), 2u);
     EXPECT_TRUE(man.runs[0].format.bold);
     EXPECT_FALSE(man.runs[1].format.bold);
+    // The other spellings: small, indented like the headwords.
+    const platform::RtfDocument yellow = platform::ReadRtf(WithForms().ArticleRtf("ЖЁЛТЫЙ"));
+    std::size_t y = 0;
+    while (y < yellow.paragraphs.size() && text_of(yellow.paragraphs[y]) != "ЖЁЛТЫЙ") ++y;
+    ASSERT_LT(y + 1, yellow.paragraphs.size()) << "no block for ЖЁЛТЫЙ";
+    const auto& spellings = yellow.paragraphs[y + 1];
+    EXPECT_EQ(text_of(spellings), "желтый");
+    EXPECT_EQ(spellings.format.left_indent, 280);
+    EXPECT_EQ(spellings.runs[0].format.size_half_points, 16);
     // The next heading is not indented again.
-    std::size_t next = at + 3;
+    std::size_t next = at + 2;
     while (next < document.paragraphs.size() && document.paragraphs[next].format.left_indent == 280) ++next;
     if (next < document.paragraphs.size()) {
         EXPECT_EQ(document.paragraphs[next].format.left_indent, 0);
@@ -452,17 +654,69 @@ TEST_F(MkdataTerms, ArticlesShowHeadingsSpellingsAndHeadwords) {
     }
 }
 
+struct LearnerQuery {
+    std::string query;                // UTF-8, blanks kept
+    std::vector<std::string> first;   // any of these leads
+    std::string within_three;
+};
+
+// tests/data/learner_queries.tsv: query TAB first[|first...] TAB within three.
+std::vector<LearnerQuery> LearnerQueries() {
+    std::vector<LearnerQuery> table;
+    const std::string text = ReadFile(test_support::SourceDir() / "tests" / "data" / "learner_queries.tsv");
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
+        if (tab2 == std::string::npos) {
+            ADD_FAILURE() << "malformed line: " << line;
+            continue;
+        }
+        LearnerQuery q{line.substr(0, tab1), {}, line.substr(tab2 + 1)};
+        const std::string firsts = line.substr(tab1 + 1, tab2 - tab1 - 1);
+        for (std::size_t a = 0; a <= firsts.size();) {
+            std::size_t b = firsts.find('|', a);
+            if (b == std::string::npos) b = firsts.size();
+            q.first.push_back(firsts.substr(a, b - a));
+            a = b + 1;
+        }
+        table.push_back(std::move(q));
+    }
+    return table;
+}
+
 TEST(MkdataTermsMueller, LearnerQueriesReachTheirArticles) {
     const auto mueller = test_support::PackageFiles("mueller7-dict", {"/mueller7.index", "/mueller7.dict.dz"});
     if (!mueller) GTEST_SKIP() << "mueller7-dict is not installed";
     const auto hunspell = test_support::PackageFiles("hunspell-ru", {"/ru_RU.aff", "/ru_RU.dic"});
     if (!hunspell) GTEST_SKIP() << "hunspell-ru is not installed";
+    const auto wordnet = test_support::PackageFiles("wordnet-base", {"/cntlist.rev"});
+    if (!wordnet) GTEST_SKIP() << "wordnet-base is not installed";
     TempDir temp;
     const auto result = test_support::Run({ToolPath("mkdata").string(), "--dictd", (*mueller)[0], (*mueller)[1], "--out",
-                                           (temp / "data").string(), "--forms", (*hunspell)[0], (*hunspell)[1]},
+                                           (temp / "data").string(), "--forms", (*hunspell)[0], (*hunspell)[1],
+                                           "--frequency", fs::path((*wordnet)[0]).parent_path().string()},
                                           {}, {}, 300);
     ASSERT_EQ(result.exit_code, 0) << result.err;
     Folder folder(temp / "data");
+    // The learner's table: everyday words in the forms people type, the
+    // English word that leads the article of the first hit (one of several
+    // where they are equally right) and one among its first three.
+    std::size_t queries = 0;
+    for (const LearnerQuery& q : LearnerQueries()) {
+        ++queries;
+        const Reached reached = folder.Reach(q.query);
+        ASSERT_FALSE(reached.headwords.empty()) << "\"" << q.query << "\" finds nothing";
+        EXPECT_NE(std::find(q.first.begin(), q.first.end(), reached.headwords.front()), q.first.end())
+            << "\"" << q.query << "\" (" << reached.heading << "): " << reached.headwords.front() << " leads";
+        EXPECT_LT(Position(reached.headwords, q.within_three), 3u)
+            << "\"" << q.query << "\" (" << reached.heading << "): " << q.within_three << " is not among the first three";
+        EXPECT_TRUE(reached.on_term) << q.query;
+    }
+    EXPECT_GE(queries, 50u);
     EXPECT_LE(folder.rows(), 80000u);
     struct Case {
         const char* query;
@@ -480,7 +734,7 @@ TEST(MkdataTermsMueller, LearnerQueriesReachTheirArticles) {
         {"людей", "ЛЮДИ", {"people"}, 20},
         {"шел", "ИДТИ", {"go"}, 6},
         {"город", "ГОРОД", {"town", "city"}, 15},
-        {"человек", "ЧЕЛОВЕК", {"man", "person", "human"}, 6},
+        {"человек", "ЧЕЛОВЕК", {"man", "person", "human"}, 8},  // human: a jocular noun (шутл.)
         {"человека", "ЧЕЛОВЕК", {"man"}, 3},
         {"собаку", "СОБАКА", {"dog"}, 3},
         {"домой", "ДОМОЙ", {"home"}, 6},

@@ -106,6 +106,11 @@ std::string RtfPlainText(const std::string& rtf, const std::string& what) {
             ++i;
             continue;
         }
+        if (next == '*') {  // a destination the page does not show (a link's instruction)
+            skip.back() = true;
+            ++i;
+            continue;
+        }
         if (next == '\'') {
             const std::string hex = rtf.substr(i + 2, 2);
             if (!skip.back()) text += static_cast<char>(std::stoi(hex, nullptr, 16));
@@ -167,7 +172,10 @@ bool ListsSpelling(const std::string& paragraph, const std::string& spelling) {
     return false;
 }
 
-void ExpectRtfHeader(const std::string& rtf, const std::string& what) {
+// eight_bit: the text may be 1251 bytes as they are, as the term articles
+// write it (the header's code page names them); the pages escape everything
+// beyond ASCII.
+void ExpectRtfHeader(const std::string& rtf, const std::string& what, bool eight_bit = false) {
     EXPECT_TRUE(rtf.starts_with("{\\rtf1\\ansi\\ansicpg1251")) << what << ": " << rtf.substr(0, 40);
     // Every font of the table is a Cyrillic one.
     std::size_t fonts = 0;
@@ -176,6 +184,13 @@ void ExpectRtfHeader(const std::string& rtf, const std::string& what) {
         EXPECT_EQ(rtf.substr(at, 12), "\\fcharset204") << what;
     }
     EXPECT_GT(fonts, 0u) << what << ": no font table";
+    if (eight_bit) {
+        // No control byte but the line ends between groups.
+        EXPECT_TRUE(std::all_of(rtf.begin(), rtf.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x20 || c == '\n' || c == '\r';
+        })) << what << ": a control byte";
+        return;
+    }
     // Everything beyond ASCII is escaped.
     EXPECT_TRUE(std::all_of(rtf.begin(), rtf.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         << what << ": a raw byte of the upper half";
@@ -317,10 +332,12 @@ void CheckDataFolder(const fs::path& data, const std::string& password, FolderFa
         if (page_index != last_page || i == 0) search_from = 0;
         last_page = page_index;
         const char first = headword.empty() ? '\0' : headword[0];
-        if (first >= 'A' && first <= 'Z') {
+        if (facts.page_codes[i] == "sokr") {
+            // A key of the abbreviations page ("A.", "РАЗГ."), shown without the source's "_".
+            EXPECT_NE(first, '_') << Utf8(headword);
+            EXPECT_EQ(headword.back(), '.') << Utf8(headword);
+        } else if (first >= 'A' && first <= 'Z') {
             EXPECT_EQ(facts.page_codes[i], LetterPageCode(first)) << Utf8(headword);
-        } else if (first == '_') {
-            EXPECT_EQ(facts.page_codes[i], "sokr") << Utf8(headword);
         }
         const std::size_t found = facts.page_text[facts.page_codes[i]].find(headword, search_from);
         EXPECT_NE(found, std::string::npos) << Utf8(headword) << " does not occur in page " << facts.page_codes[i]
@@ -345,7 +362,7 @@ void CheckDataFolder(const fs::path& data, const std::string& password, FolderFa
         const std::string name = file.path().filename().string();
         ASSERT_TRUE(name.ends_with(".txt")) << name;
         const std::string rtf = ReadFile(file.path());
-        ExpectRtfHeader(rtf, name);
+        ExpectRtfHeader(rtf, name, true);
         facts.article_text[name.substr(0, name.size() - 4)] = RtfPlainText(rtf, name);
         article_rtf[name.substr(0, name.size() - 4)] = rtf;
     }
@@ -387,6 +404,10 @@ TempDir* SampleFolder::temp_ = nullptr;
 std::string SampleFolder::output_;
 
 // The headwords of the sample source, as the source writes them.
+// The row of a source headword: a key of the abbreviations page without the
+// source's "_" ("_a." is the row "A.").
+std::string RowOf(const std::string& headword) { return headword.starts_with("_") ? headword.substr(1) : headword; }
+
 std::vector<std::string> SampleHeadwords() {
     const std::string source = ReadFile(test_support::SourceDir() / "tools/mkdata/sample/sample.dict");
     std::vector<std::string> headwords;
@@ -414,7 +435,7 @@ TEST_F(SampleFolder, PassesTheFolderChecks) {
     if (HasFatalFailure()) return;
     // Every headword of the source is a row, upper-cased, in the source's order within its page.
     std::vector<std::string> expected;
-    for (const std::string& headword : SampleHeadwords()) expected.push_back(platform::UpperCase1251(Cp1251(headword)));
+    for (const std::string& headword : SampleHeadwords()) expected.push_back(platform::UpperCase1251(Cp1251(RowOf(headword))));
     std::vector<std::string> rows = facts.headwords;
     std::sort(expected.begin(), expected.end());
     std::sort(rows.begin(), rows.end());
@@ -440,8 +461,8 @@ TEST_F(SampleFolder, RowsOfChosenHeadwords) {
     const Case cases[] = {
         {"ICE-CREAM", "ICECREAM", "090"},  {"WATER-CARRIER", "WATERCARRIER", "230"},
         {"'EM", "EM", "301"},              {"-LESS", "LESS", "301"},
-        {"24-HOUR", "HOUR", "301"},        {"_A.", "A", "sokr"},
-        {"_РАЗГ.", "РАЗГ", "sokr"},        {"НАПР.", "НАПР", "sokr"},
+        {"24-HOUR", "HOUR", "301"},        {"A.", "A", "sokr"},
+        {"РАЗГ.", "РАЗГ", "sokr"},         {"НАПР.", "НАПР", "sokr"},
         {"X-RAY", "XRAY", "240"},          {"ZOO", "ZOO", "260"},
     };
     for (const Case& c : cases) {
@@ -525,8 +546,10 @@ TEST_F(SampleFolder, PagesEscapeTextAndMarkTheParts) {
     EXPECT_THAT(rtf, HasSubstr("[\\u712'\\u230apl]"));
     EXPECT_THAT(rtf, HasSubstr("{\\i\\cf4 n.}"));
     EXPECT_THAT(rtf, HasSubstr("\\'ff\\'e1\\'eb\\'ee\\'ea\\'ee"));  // яблоко
-    // "{см. тж. pie}" keeps its braces, escaped.
-    EXPECT_THAT(rtf, HasSubstr("\\{\\'f1\\'ec. \\'f2\\'e6. pie\\}"));
+    // "{см. тж. pie}": the reference words in italics, no braces, the
+    // headword a link to its entry.
+    EXPECT_THAT(rtf, HasSubstr("{\\i\\cf4 \\'f1\\'ec.} {\\i\\cf4 \\'f2\\'e6.} "
+                               "{\\field{\\*\\fldinst HYPERLINK \"PIE\"}{\\fldrslt pie}}"));
     // Numbered senses are paragraphs of their own: about 1) / 2) under 1. / 2.
     const std::string text = Utf8(RtfPlainText(rtf, "010.rtf"));
     EXPECT_THAT(text, HasSubstr("\n1) вокруг, кругом\n"));
@@ -553,7 +576,7 @@ TEST_F(SampleFolder, DictlookupFindsSampleWords) {
     const Case cases[] = {
         {{"prefix", "ice"}, "ICE\t090"},
         {{"prefix", "ice"}, "ICE-CREAM\t090"},
-        {{"prefix", "_a"}, "_A.\tsokr"},
+        {{"prefix", "a."}, "A.\tsokr"},
         {{"cross", "c+t"}, "CAT\t030\tCAT"},
         {{"cross", "icecream"}, "ICECREAM\t090\tICE-CREAM"},
         {{"term", "ёж"}, "ЁЖ\t" + hedgehog_article},
@@ -873,9 +896,18 @@ TEST(MkdataMueller, TheFullDictionaryPassesTheFolderChecks) {
         if (end == std::string::npos) end = index.size();
         const std::string word = index.substr(start, index.find('\t', start) - start);
         start = end + 1;
-        if (!word.starts_with("00-database-")) expected.push_back(platform::UpperCase1251(Cp1251(word)));
+        if (!word.starts_with("00-database-")) expected.push_back(platform::UpperCase1251(Cp1251(RowOf(word))));
     }
-    std::vector<std::string> rows = facts.headwords;
+    // A key the source split between headword and body ("и" / "пр. et
+    // cetera") is whole in its row ("И ПР."): counted as its first word.
+    const std::set<std::string> known(expected.begin(), expected.end());
+    std::vector<std::string> rows;
+    for (const std::string& row : facts.headwords) {
+        const std::size_t blank = row.find(' ');
+        const bool joined = !known.contains(row) && blank != std::string::npos && row.back() == '.' &&
+                            known.contains(row.substr(0, blank));
+        rows.push_back(joined ? row.substr(0, blank) : row);
+    }
     std::sort(rows.begin(), rows.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(rows.size(), expected.size());

@@ -119,8 +119,12 @@ TEST_F(Zipcat, FailuresExitOneWithTheReadersText) {
         {{"enc.zip"}, "zipcat: enc.zip: a.bin: Password failed (26522)\n", false},
         {{Path("enc.zip")}, "zipcat: " + Path("enc.zip") + ": a.bin: Password failed (26522)\n", false},
         {{"plain.zip", "c.txt"}, "zipcat: plain.zip: no entry matches c.txt\n", false},
-        {{"--max-size", "1000", "plain.zip"}, "zipcat: plain.zip: a.bin: Error writing to file (25136)\n"
-                                              "zipcat: plain.zip: a.bin: File fails CRC check (25151)\n", false},
+        // A bound cuts the entry: said once, with the bound, and the cut
+        // entry is not reported as damaged (no CRC or code-set report).
+        {{"--max-size", "1000", "plain.zip"},
+         "zipcat: plain.zip: a.bin: Error writing to file (25136)\n"
+         "zipcat: plain.zip: a.bin: the entry is larger than the bound of --max-size, 1000 bytes; the first 0 "
+         "bytes were written\n", false},
         {{"crc.zip"}, "zipcat: crc.zip: a.bin: File fails CRC check (25151)\n", true},
         {{"text.zip"}, "zipcat: text.zip: Invalid or unsupported archive type for this operation (25242)\n", false},
         {{"missing.zip"}, "zipcat: missing.zip: Invalid or unsupported archive type for this operation (25242)\n",
@@ -135,6 +139,22 @@ TEST_F(Zipcat, FailuresExitOneWithTheReadersText) {
         else
             EXPECT_EQ(r.out.size(), 0u) << row.args.back();
     }
+}
+
+// A deflated entry past --max-size: the whole windows that fit are written,
+// and the one report is the bound's.
+TEST_F(Zipcat, DeflatedEntryPastItsBoundIsReportedOnceAsTheBound) {
+    WriteFile(dir_ / "zeros.txt", std::string(200000, '\0'));
+    Shell("zip -q -9 zeros.zip zeros.txt", dir_.Path());
+    const auto r = Zip({"--max-size", "100000", "zeros.zip"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "zipcat: zeros.txt: Error writing to file (25136)\n"
+                     "zipcat: " + Path("zeros.zip") + ": the entry is larger than the bound of --max-size, 100000 "
+                     "bytes; the first 98304 bytes were written\n");
+    EXPECT_EQ(r.out, std::string(98304, '\0'));
+    const auto whole = Zip({"--max-size", "200000", "zeros.zip"});
+    EXPECT_EQ(whole.exit_code, 0) << whole.err;
+    EXPECT_EQ(whole.out.size(), 200000u);
 }
 
 TEST_F(Zipcat, EventsInFiringOrderAndNoPasswordShown) {
@@ -195,6 +215,18 @@ TEST_F(Zipcat, WrongCallsExitTwo) {
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("zipcat: "), std::string::npos);
     }
+}
+
+// A pattern may be as long as the longest stored name, 65535 bytes, and no
+// longer: a longer one is a wrong call, refused before the archive is read.
+TEST_F(Zipcat, EntryNamesLongerThanAStoredNameAreRefused) {
+    const auto longest = Zip({"plain.zip", std::string(65534, '*') + "x"});
+    EXPECT_EQ(longest.exit_code, 1);
+    EXPECT_NE(longest.err.find(": no entry matches "), std::string::npos) << longest.err.substr(0, 200);
+    const auto too_long = Zip({"plain.zip", std::string(65536, 'a')});
+    EXPECT_EQ(too_long.exit_code, 2);
+    EXPECT_EQ(too_long.out, "");
+    EXPECT_EQ(too_long.err, "zipcat: the entry name is 65536 bytes long; a ZIP archive stores names of at most 65535 bytes\n");
 }
 
 TEST_F(Zipcat, DeflatedEntriesFailVisiblyOrComeOutExact) {

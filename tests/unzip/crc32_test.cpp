@@ -45,20 +45,24 @@ TEST(Crc32, BlockFormAgreesWithTheByteStepsAtEveryLengthAndOffset) {
 }
 
 // The form chosen at run time (carry-less multiplication where the processor
-// has it) against the portable form: every length up to a few folds of 64
-// bytes at every alignment, where the lane folding, the 16-byte steps and the
-// byte tail meet, then whole windows.
+// has it, in 512-bit registers where it has those) against the portable form:
+// every length up to a few folds of 256 bytes at every alignment, where the
+// register folding, the lane folding, the 16-byte steps and the byte tail
+// meet, then whole windows.
 TEST(Crc32, RunTimeFormAgreesWithThePortableForm) {
     std::cout << "CRC-32 form in use: " << unzip::Crc32FormName() << "\n";
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1")) {
+    if (__builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx512f") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("pclmul")) {
+        EXPECT_STREQ(unzip::Crc32FormName(), "vpclmul");
+    } else if (__builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1")) {
         EXPECT_STREQ(unzip::Crc32FormName(), "clmul");
     }
 #endif
     const std::string data = zip_test::RandomBytes(40000, 12);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
     for (std::size_t offset = 0; offset < 16; ++offset) {
-        for (std::int32_t length = 0; length <= 400; ++length) {
+        for (std::int32_t length = 0; length <= 1100; ++length) {
             std::uint32_t chosen = 0xFFFFFFFFu ^ static_cast<std::uint32_t>(length * 2654435761u);
             std::uint32_t portable = chosen;
             unzip::UpdateCrc32(bytes + offset, length, chosen);

@@ -26,47 +26,16 @@ constexpr std::uint16_t kFlag8K = 2, kFlagLiteralTree = 4;
 
 std::string Fixture(const std::string& name) { return test_support::ReadFile(FixturesDir() / "zip-legacy" / name); }
 
-// The entries of the shared fixtures (see their SOURCES.md): hwzip's
-// HWIMPODE.ZIP (8K window, three trees) and a DOS-era example-i.zip (4K
-// window, two trees), whose I.BIN has CRC-32 8314ddd9.
-struct FixtureEntry {
-    const char* archive;
-    const char* entry;
-    const char* original;  // the text it must equal, or none
-    std::uint32_t crc;
-};
-const FixtureEntry kFixtureEntries[] = {
-    {"HWIMPODE.ZIP", "TESTDAT1.TXT", "TESTDAT1.TXT", 0xc71a6911},
-    {"HWIMPODE.ZIP", "TESTDAT2.TXT", "TESTDAT2.TXT", 0xc8ddc359},
-    {"HWIMPODE.ZIP", "TESTDAT3.TXT", "TESTDAT3.TXT", 0xc065e9c4},
-    {"example-i.zip", "I.BIN", nullptr, 0x8314ddd9},
-};
-
 TEST(Explode, FixtureEntriesMatchTheirOriginals) {
     REQUIRE_FIXTURES();
-    for (const auto& f : kFixtureEntries) {
-        SCOPED_TRACE(std::string(f.archive) + " " + f.entry);
-        const auto got = ExtractFile(FixturesDir() / "zip-legacy" / f.archive, f.entry);
-        EXPECT_TRUE(got.codes.empty());
-        EXPECT_TRUE(got.crc_pass);
-        EXPECT_EQ(legacy_streams::Crc32(got.out), f.crc);
-        if (f.original) {
-            EXPECT_EQ(got.out, Fixture(f.original));
-        }
-    }
+    legacy_streams::ExpectFixtureEntriesMatchTheirOriginals(legacy_streams::Decoder::kExplode);
 }
 
 TEST(Explode, FixtureEntriesMatchInfoZipAnd7z) {
     REQUIRE_FIXTURES();
     REQUIRE_COMMAND("unzip");
     REQUIRE_COMMAND("7z");
-    for (const auto& f : kFixtureEntries) {
-        SCOPED_TRACE(std::string(f.archive) + " " + f.entry);
-        const auto archive = (FixturesDir() / "zip-legacy" / f.archive).string();
-        const auto ours = ExtractFile(archive, f.entry).out;
-        EXPECT_EQ(ours, test_support::Run({"unzip", "-p", archive, f.entry}).out);
-        EXPECT_EQ(ours, test_support::Run({"7z", "x", "-so", archive, f.entry}).out);
-    }
+    legacy_streams::ExpectFixtureEntriesMatchInfoZipAnd7z(legacy_streams::Decoder::kExplode);
 }
 
 // Every combination of window and tree count, made by the test-side
@@ -338,7 +307,7 @@ TEST(Explode, FailuresRaiseAmbiguousTree) {
 TEST(Explode, StreamRefusingBytesEndsWithWriteError) {
     REQUIRE_FIXTURES();
     // The stream takes 1000 bytes; the decoder's first window flush (32768
-    // bytes) is refused, and so is the final flush.
+    // bytes) is refused, reported once, and not offered again.
     const auto got = ExtractFile(FixturesDir() / "zip-legacy" / "HWIMPODE.ZIP", "TESTDAT3.TXT", 1000);
     ASSERT_FALSE(got.codes.empty());
     EXPECT_EQ(got.codes.front(), unzip::kMsgWriteError);

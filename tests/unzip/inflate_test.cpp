@@ -559,16 +559,17 @@ std::vector<FailureCase> FailureCases() {
         for (unsigned char c : data) symbols.push_back(Lit(c));
         symbols.push_back(End());
         FixedBlock(f, true, symbols);
-        cases.push_back({"write fails while fixed codes fill the window", f.Finish(), data,
-                         {kMsgWriteError, kMsgBadBlock}, 1000});
+        // The refusal is the one report: the block it cuts is not reported
+        // as damaged.
+        cases.push_back({"write fails while fixed codes fill the window", f.Finish(), data, {kMsgWriteError}, 1000});
         std::vector<unsigned> lit(257, 9);
         for (unsigned i = 0; i < 255; ++i) lit[i] = 8;  // 255/256 + 2/512 = complete
         lit[255] = 9;
         lit[256] = 9;
         BitWriter d;
         DynamicBlock(d, true, lit, {1}, symbols);
-        cases.push_back({"write fails while dynamic codes fill the window", d.Finish(), data,
-                         {kMsgWriteError, kMsgIncompleteCodeSet}, 1000});
+        cases.push_back({"write fails while dynamic codes fill the window", d.Finish(), data, {kMsgWriteError},
+                         1000});
     }
     return cases;
 }
@@ -691,8 +692,9 @@ TEST(InflateRealStreams, Zopfli) {
 
 // The whole Mueller dictionary text (Debian mueller7-dict), where installed.
 TEST(InflateRealStreams, MuellerDictionaryText) {
-    const fs::path dict = "/usr/share/dictd/mueller7.dict.dz";
-    if (!fs::exists(dict)) GTEST_SKIP() << dict << " is not installed";
+    const std::optional<test_support::MuellerSource> mueller = test_support::FindMueller();
+    if (!mueller) GTEST_SKIP() << "mueller7-dict is not installed";
+    const fs::path dict = mueller->dict;
     REQUIRE_COMMAND("zip");
     test_support::TempDir dir;
     test_support::Shell("gzip -dc " + dict.string() + " > mueller7.dict", dir.Path());
@@ -810,6 +812,62 @@ TEST(InflateFastPath, MarginsAtTheirExactBoundaries) {
                 ASSERT_TRUE(fast.out == plain);
                 ASSERT_TRUE(careful.out == plain);
             }
+        }
+    }
+}
+
+// Passes that take the most bits a pass of the fast loop can take: two
+// literals of 15-bit codes, a length of a 15-bit code with 5 extra bits and a
+// distance of a 15-bit code with 13 extra bits, 78 bits, over and over, past
+// 32768 bytes of input (a refill's end) and twenty progress reports. Padding
+// of 1-bit literals in front shifts them by every bit offset of a pass, so
+// that at each report and at the end of the input in hand some pass starts at
+// every offset before it, from well outside the loop's input margin to right
+// at it; the careful way and the fast ways must show the same events with the
+// same stream at each, and the same bytes. A margin too small for the bytes a
+// pass takes lets the fast loop take a reporting byte unseen.
+TEST(InflateFastPath, PassesOfTheMostBitsAtEveryOffsetBeforeReportsAndRefills) {
+    test_support::TempDir dir;
+    std::vector<unsigned> lit(286, 0);
+    lit['B'] = 1;
+    lit[285] = 2;
+    lit[256] = 3;
+    for (unsigned i = 0; i < 11; ++i) lit['a' + i] = 4 + i;  // 4 .. 14
+    lit['A'] = 15;
+    lit[284] = 15;  // lengths 227 .. 257, 5 extra bits
+    std::vector<unsigned> dist(30, 0);
+    for (unsigned i = 0; i < 14; ++i) dist[i] = 1 + i;  // 1 .. 14
+    dist[28] = 15;
+    dist[29] = 15;  // distances 24577 .. 32768, 13 extra bits
+    for (unsigned padding = 0; padding < 80; ++padding) {
+        std::vector<Symbol> symbols(padding, Lit('B'));
+        symbols.push_back(Lit('B'));
+        for (int i = 0; i < 128; ++i) symbols.push_back(Match(258, 1));  // 32768 bytes of history
+        for (int i = 0; i < 4500; ++i) {
+            symbols.push_back(Lit('A'));
+            symbols.push_back(Lit('A'));
+            symbols.push_back(Match(230, 30000));
+        }
+        symbols.push_back(End());
+        BitWriter w;
+        DynamicBlock(w, true, lit, dist, symbols);
+        const std::string stream = w.Finish();
+        ASSERT_GT(stream.size(), 40000u);
+        std::string plain;
+        Expand(plain, symbols);
+        const fs::path zip = WriteZip(dir, "most.zip", DeflatedZip(stream, plain));
+        for (unzip::TProgressNotify notify : {unzip::Five, unzip::Fifteen}) {
+            SCOPED_TRACE("padding " + std::to_string(padding) + " notify " + std::to_string(notify));
+            ExtractOptions options;
+            options.notify = notify;
+            options.fast = false;
+            const Extraction careful = Extract(zip, options);
+            options.fast = true;
+            const Extraction fast = Extract(zip, options);
+            ASSERT_EQ(fast.log, careful.log);
+            ASSERT_TRUE(careful.crc_pass);
+            ASSERT_TRUE(fast.out == plain);
+            ASSERT_TRUE(careful.out == plain);
         }
     }
 }

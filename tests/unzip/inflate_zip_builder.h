@@ -1,9 +1,9 @@
 // Test-side helpers for inflate: a writer of raw Deflate streams by hand
 // (bits, canonical Huffman codes, fixed and dynamic blocks), a plain model of
-// LZ77 copying, and a writer of one-entry ZIP archives, plain or with
-// traditional PKWARE encryption. Used by the inflate tests, the inflate fuzz
-// target and the inflate benchmark; independent of the reader's own code
-// (its CRC-32 is the bitwise definition, not the reader's tables).
+// LZ77 copying, and one-entry ZIP archives of a stream, plain or with
+// traditional PKWARE encryption (written by tests/support/zip_writer.h). Used
+// by the inflate tests, the inflate fuzz target and the inflate benchmark;
+// independent of the reader's own code.
 #pragma once
 
 #include <algorithm>
@@ -12,17 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/zip_writer.h"
+
 namespace inflate_test {
 
 // CRC-32 of the ZIP format, bit by bit from the reflected polynomial.
-inline std::uint32_t Crc32(const std::string& data) {
-    std::uint32_t crc = 0xFFFFFFFF;
-    for (unsigned char c : data) {
-        crc ^= c;
-        for (int i = 0; i < 8; ++i) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-    }
-    return ~crc;
-}
+using test_support::Crc32;
 
 // Bits least significant first, as Deflate packs them.
 class BitWriter {
@@ -239,104 +234,20 @@ struct EntrySpec {
     std::string password;         // not empty: traditional encryption
 };
 
-namespace detail {
-inline void Put16(std::string& s, std::uint32_t v) {
-    s.push_back(static_cast<char>(v & 0xFF));
-    s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-inline void Put32(std::string& s, std::uint32_t v) {
-    Put16(s, v & 0xFFFF);
-    Put16(s, v >> 16);
-}
-inline std::uint32_t CrcByte(std::uint32_t crc, std::uint8_t b) {
-    crc ^= b;
-    for (int i = 0; i < 8; ++i) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-    return crc;
-}
-struct Keys {
-    std::uint32_t k0 = 0x12345678, k1 = 0x23456789, k2 = 0x34567890;
-    void Update(std::uint8_t c) {
-        k0 = CrcByte(k0, c);
-        k1 = (k1 + (k0 & 0xFF)) * 134775813u + 1;
-        k2 = CrcByte(k2, static_cast<std::uint8_t>(k1 >> 24));
-    }
-    std::uint8_t Stream() const {
-        const std::uint32_t t = (k2 | 2) & 0xFFFF;
-        return static_cast<std::uint8_t>((t * (t ^ 1)) >> 8);
-    }
-    std::uint8_t Encrypt(std::uint8_t plain) {
-        const std::uint8_t c = plain ^ Stream();
-        Update(plain);
-        return c;
-    }
-};
-}  // namespace detail
-
-// Local header, data, central header and end record (PKWARE application note
-// sections 4.3.7, 4.3.12, 4.3.16); the encryption header's check byte is the
-// high byte of the CRC (flag bit 3 clear).
+// The one entry as stored: the compressed data, encrypted when a password
+// is given (the encryption header's check byte is the high byte of the CRC,
+// flag bit 3 clear); version 2.0, dated 2025-01-01, the archive attribute set.
 inline std::string MakeZip(const EntrySpec& e) {
-    using detail::Put16;
-    using detail::Put32;
-    std::string body = e.data;
-    std::uint16_t flags = 0;
-    if (!e.password.empty()) {
-        flags = 1;
-        detail::Keys keys;
-        for (unsigned char c : e.password) keys.Update(c);
-        std::string enc;
-        for (int i = 0; i < 12; ++i) {
-            const std::uint8_t plain = i == 11 ? static_cast<std::uint8_t>(e.crc >> 24)
-                                               : static_cast<std::uint8_t>(0x5A + 17 * i);
-            enc.push_back(static_cast<char>(keys.Encrypt(plain)));
-        }
-        for (unsigned char c : e.data) enc.push_back(static_cast<char>(keys.Encrypt(c)));
-        body = enc;
-    }
-    const auto compressed = static_cast<std::uint32_t>(body.size());
-    std::string zip;
-    Put32(zip, 0x04034B50);
-    Put16(zip, 20);
-    Put16(zip, flags);
-    Put16(zip, e.method);
-    Put16(zip, 0);       // time
-    Put16(zip, 0x5A21);  // date 2025-01-01
-    Put32(zip, e.crc);
-    Put32(zip, compressed);
-    Put32(zip, e.size);
-    Put16(zip, static_cast<std::uint32_t>(e.name.size()));
-    Put16(zip, 0);
-    zip += e.name;
-    zip += body;
-    const auto central_offset = static_cast<std::uint32_t>(zip.size());
-    Put32(zip, 0x02014B50);
-    Put16(zip, 20);
-    Put16(zip, 20);
-    Put16(zip, flags);
-    Put16(zip, e.method);
-    Put16(zip, 0);
-    Put16(zip, 0x5A21);
-    Put32(zip, e.crc);
-    Put32(zip, compressed);
-    Put32(zip, e.size);
-    Put16(zip, static_cast<std::uint32_t>(e.name.size()));
-    Put16(zip, 0);
-    Put16(zip, 0);
-    Put16(zip, 0);
-    Put16(zip, 0);
-    Put32(zip, 0x20);
-    Put32(zip, 0);
-    zip += e.name;
-    const auto central_size = static_cast<std::uint32_t>(zip.size()) - central_offset;
-    Put32(zip, 0x06054B50);
-    Put16(zip, 0);
-    Put16(zip, 0);
-    Put16(zip, 1);
-    Put16(zip, 1);
-    Put32(zip, central_size);
-    Put32(zip, central_offset);
-    Put16(zip, 0);
-    return zip;
+    test_support::ZipEntryFields fields;
+    fields.name = e.name;
+    fields.data = e.data;
+    fields.method = e.method;
+    fields.date = 0x5A21;
+    fields.crc = e.crc;
+    fields.uncompressed_size = e.size;
+    fields.external_attributes = 0x20;
+    fields.password = e.password;
+    return test_support::OneEntryZip(fields);
 }
 
 // A deflated entry of the given raw stream whose uncompressed bytes are data.

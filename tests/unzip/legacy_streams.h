@@ -1,6 +1,7 @@
 // Test-side writers for the oldest ZIP methods: a bit writer in the order the
 // decoders read (least significant bit first), a one-entry ZIP archive
-// builder, and small encoders for imploded and reduced data written from the
+// builder, the shared fixture entries of the three decoders with their
+// checks, and small encoders for imploded and reduced data written from the
 // PKWARE application note's description of those formats. The imploding
 // encoder's output is checked against Info-ZIP unzip in explode_test.cpp, so
 // it stands as an independent maker of imploded data with any flags.
@@ -16,6 +17,7 @@
 
 #include "platform/memory_stream.h"
 #include "tests/support/test_support.h"
+#include "tests/support/zip_writer.h"
 #include "unzip/UnZIP.h"
 
 namespace legacy_streams {
@@ -49,20 +51,7 @@ private:
     int count_ = 0;
 };
 
-inline std::uint32_t Crc32(const std::string& data) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char b : data) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
+using test_support::Crc32;
 
 struct ZipEntry {
     std::string name = "ENTRY.BIN";
@@ -74,29 +63,17 @@ struct ZipEntry {
 };
 
 // One entry, its local header at offset 0, then the central directory and
-// the end record. Version needed 1.0; time and date zero (1980-01-01 is
-// 0x0021 in the date field, but nothing here reads it).
+// the end record. Version needed 1.0; time zero, date 1980-01-01.
 inline std::string MakeZip(const ZipEntry& e) {
-    std::string out;
-    const auto u16 = [&out](std::uint32_t v) { out.push_back(char(v & 0xFF)); out.push_back(char((v >> 8) & 0xFF)); };
-    const auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
-    const auto name_length = static_cast<std::uint32_t>(e.name.size());
-    const auto data_size = static_cast<std::uint32_t>(e.data.size());
-    // Local file header.
-    u32(0x04034B50); u16(10); u16(e.flags); u16(e.method); u16(0); u16(0x0021);
-    u32(e.crc); u32(data_size); u32(e.uncompressed_size); u16(name_length); u16(0);
-    out += e.name;
-    out += e.data;
-    const auto central = static_cast<std::uint32_t>(out.size());
-    // Central-directory header.
-    u32(0x02014B50); u16(10); u16(10); u16(e.flags); u16(e.method); u16(0); u16(0x0021);
-    u32(e.crc); u32(data_size); u32(e.uncompressed_size); u16(name_length); u16(0); u16(0);
-    u16(0); u16(0); u32(0); u32(0);
-    out += e.name;
-    const auto central_size = static_cast<std::uint32_t>(out.size()) - central;
-    // End of central directory.
-    u32(0x06054B50); u16(0); u16(0); u16(1); u16(1); u32(central_size); u32(central); u16(0);
-    return out;
+    test_support::ZipEntryFields fields;
+    fields.name = e.name;
+    fields.data = e.data;
+    fields.method = e.method;
+    fields.flags = e.flags;
+    fields.version_needed = fields.version_made_by = 10;
+    fields.crc = e.crc;
+    fields.uncompressed_size = e.uncompressed_size;
+    return test_support::OneEntryZip(fields);
 }
 
 // Code lengths (1 to 16) for every symbol, from counts that are all taken as
@@ -349,6 +326,66 @@ inline ZipEntry EntryFor(std::uint16_t method, std::uint16_t flags, std::string 
     e.crc = Crc32(expected);
     e.uncompressed_size = static_cast<std::uint32_t>(expected.size());
     return e;
+}
+
+// The entries of the shared fixtures (see their SOURCES.md) for the three
+// legacy decoders: hwzip's HWIMPODE.ZIP (8K window, three trees),
+// HWSHRINK.ZIP and HWREDUCE.ZIP (factor 4; its TESTDAT2.TXT is stored), and
+// the DOS-era example-i.zip (4K window, two trees), example-s.zip and
+// example-r.zip (factor 4), whose one entry each has CRC-32 8314ddd9.
+enum class Decoder { kExplode, kUnshrink, kUnreduce };
+struct FixtureEntry {
+    Decoder decoder;
+    const char* archive;  // in the fixtures' zip-legacy folder
+    const char* entry;
+    const char* original;  // the file of the text it must equal, or none
+    std::uint32_t crc;
+};
+inline constexpr FixtureEntry kFixtureEntries[] = {
+    {Decoder::kExplode, "HWIMPODE.ZIP", "TESTDAT1.TXT", "TESTDAT1.TXT", 0xc71a6911},
+    {Decoder::kExplode, "HWIMPODE.ZIP", "TESTDAT2.TXT", "TESTDAT2.TXT", 0xc8ddc359},
+    {Decoder::kExplode, "HWIMPODE.ZIP", "TESTDAT3.TXT", "TESTDAT3.TXT", 0xc065e9c4},
+    {Decoder::kExplode, "example-i.zip", "I.BIN", nullptr, 0x8314ddd9},
+    {Decoder::kUnshrink, "HWSHRINK.ZIP", "TESTDAT1.TXT", "TESTDAT1.TXT", 0xc71a6911},
+    {Decoder::kUnshrink, "HWSHRINK.ZIP", "TESTDAT2.TXT", "TESTDAT2.TXT", 0xc8ddc359},
+    {Decoder::kUnshrink, "HWSHRINK.ZIP", "TESTDAT3.TXT", "TESTDAT3.TXT", 0xc065e9c4},
+    {Decoder::kUnshrink, "example-s.zip", "S.BIN", nullptr, 0x8314ddd9},
+    {Decoder::kUnreduce, "HWREDUCE.ZIP", "TESTDAT1.TXT", "TESTDAT1.TXT", 0xc71a6911},
+    {Decoder::kUnreduce, "HWREDUCE.ZIP", "TESTDAT2.TXT", "TESTDAT2.TXT", 0xc8ddc359},
+    {Decoder::kUnreduce, "HWREDUCE.ZIP", "TESTDAT3.TXT", "TESTDAT3.TXT", 0xc065e9c4},
+    {Decoder::kUnreduce, "example-r.zip", "R.BIN", nullptr, 0x8314ddd9},
+};
+
+inline std::filesystem::path LegacyFixture(const char* name) {
+    return test_support::FixturesDir() / "zip-legacy" / name;
+}
+
+// Each fixture entry of the decoder comes out without a report, passes its
+// CRC check, has its CRC-32 and equals its original.
+inline void ExpectFixtureEntriesMatchTheirOriginals(Decoder decoder) {
+    for (const auto& f : kFixtureEntries) {
+        if (f.decoder != decoder) continue;
+        SCOPED_TRACE(std::string(f.archive) + " " + f.entry);
+        const auto got = ExtractFile(LegacyFixture(f.archive), f.entry);
+        EXPECT_TRUE(got.codes.empty());
+        EXPECT_TRUE(got.crc_pass);
+        EXPECT_EQ(Crc32(got.out), f.crc);
+        if (f.original) {
+            EXPECT_EQ(got.out, test_support::ReadFile(LegacyFixture(f.original)));
+        }
+    }
+}
+
+// Each fixture entry of the decoder comes out as Info-ZIP unzip and 7z give it.
+inline void ExpectFixtureEntriesMatchInfoZipAnd7z(Decoder decoder) {
+    for (const auto& f : kFixtureEntries) {
+        if (f.decoder != decoder) continue;
+        SCOPED_TRACE(std::string(f.archive) + " " + f.entry);
+        const auto archive = LegacyFixture(f.archive).string();
+        const auto ours = ExtractFile(archive, f.entry).out;
+        EXPECT_EQ(ours, test_support::Run({"unzip", "-p", archive, f.entry}).out);
+        EXPECT_EQ(ours, test_support::Run({"7z", "x", "-so", archive, f.entry}).out);
+    }
 }
 
 }  // namespace legacy_streams

@@ -22,33 +22,9 @@ using test_support::FixturesDir;
 // Method of factor 1 to 4.
 constexpr std::uint16_t Method(int factor) { return static_cast<std::uint16_t>(factor + 1); }
 
-// hwzip's HWREDUCE.ZIP (factor 4; its TESTDAT2.TXT is stored) and a DOS-era
-// example-r.zip (R.BIN, factor 4, CRC-32 8314ddd9).
-struct FixtureEntry {
-    const char* archive;
-    const char* entry;
-    const char* original;
-    std::uint32_t crc;
-};
-const FixtureEntry kFixtureEntries[] = {
-    {"HWREDUCE.ZIP", "TESTDAT1.TXT", "TESTDAT1.TXT", 0xc71a6911},
-    {"HWREDUCE.ZIP", "TESTDAT2.TXT", "TESTDAT2.TXT", 0xc8ddc359},
-    {"HWREDUCE.ZIP", "TESTDAT3.TXT", "TESTDAT3.TXT", 0xc065e9c4},
-    {"example-r.zip", "R.BIN", nullptr, 0x8314ddd9},
-};
-
 TEST(Unreduce, FixtureEntriesMatchTheirOriginals) {
     REQUIRE_FIXTURES();
-    for (const auto& f : kFixtureEntries) {
-        SCOPED_TRACE(std::string(f.archive) + " " + f.entry);
-        const auto got = ExtractFile(FixturesDir() / "zip-legacy" / f.archive, f.entry);
-        EXPECT_TRUE(got.codes.empty());
-        EXPECT_TRUE(got.crc_pass);
-        EXPECT_EQ(legacy_streams::Crc32(got.out), f.crc);
-        if (f.original) {
-            EXPECT_EQ(got.out, test_support::ReadFile(FixturesDir() / "zip-legacy" / f.original));
-        }
-    }
+    legacy_streams::ExpectFixtureEntriesMatchTheirOriginals(legacy_streams::Decoder::kUnreduce);
 }
 
 // Factors 1 to 3 have no real archive among the fixtures: the test-side

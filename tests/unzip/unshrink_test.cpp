@@ -24,45 +24,16 @@ using test_support::FixturesDir;
 
 constexpr std::uint16_t kShrunk = 1;
 
-// hwzip's HWSHRINK.ZIP and a DOS-era example-s.zip (S.BIN, CRC-32 8314ddd9).
-struct FixtureEntry {
-    const char* archive;
-    const char* entry;
-    const char* original;
-    std::uint32_t crc;
-};
-const FixtureEntry kFixtureEntries[] = {
-    {"HWSHRINK.ZIP", "TESTDAT1.TXT", "TESTDAT1.TXT", 0xc71a6911},
-    {"HWSHRINK.ZIP", "TESTDAT2.TXT", "TESTDAT2.TXT", 0xc8ddc359},
-    {"HWSHRINK.ZIP", "TESTDAT3.TXT", "TESTDAT3.TXT", 0xc065e9c4},
-    {"example-s.zip", "S.BIN", nullptr, 0x8314ddd9},
-};
-
 TEST(Unshrink, FixtureEntriesMatchTheirOriginals) {
     REQUIRE_FIXTURES();
-    for (const auto& f : kFixtureEntries) {
-        SCOPED_TRACE(std::string(f.archive) + " " + f.entry);
-        const auto got = ExtractFile(FixturesDir() / "zip-legacy" / f.archive, f.entry);
-        EXPECT_TRUE(got.codes.empty());
-        EXPECT_TRUE(got.crc_pass);
-        EXPECT_EQ(legacy_streams::Crc32(got.out), f.crc);
-        if (f.original) {
-            EXPECT_EQ(got.out, test_support::ReadFile(FixturesDir() / "zip-legacy" / f.original));
-        }
-    }
+    legacy_streams::ExpectFixtureEntriesMatchTheirOriginals(legacy_streams::Decoder::kUnshrink);
 }
 
 TEST(Unshrink, FixtureEntriesMatchInfoZipAnd7z) {
     REQUIRE_FIXTURES();
     REQUIRE_COMMAND("unzip");
     REQUIRE_COMMAND("7z");
-    for (const auto& f : kFixtureEntries) {
-        SCOPED_TRACE(std::string(f.archive) + " " + f.entry);
-        const auto archive = (FixturesDir() / "zip-legacy" / f.archive).string();
-        const auto ours = ExtractFile(archive, f.entry).out;
-        EXPECT_EQ(ours, test_support::Run({"unzip", "-p", archive, f.entry}).out);
-        EXPECT_EQ(ours, test_support::Run({"7z", "x", "-so", archive, f.entry}).out);
-    }
+    legacy_streams::ExpectFixtureEntriesMatchInfoZipAnd7z(legacy_streams::Decoder::kUnshrink);
 }
 
 // Writes codes at the current width; the control sequences as the format has them.

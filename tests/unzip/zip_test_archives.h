@@ -12,6 +12,7 @@
 
 #include "platform/memory_stream.h"
 #include "tests/support/test_support.h"
+#include "tests/support/zip_writer.h"
 #include "unzip/AwkGbls.h"
 #include "unzip/UnZIP.h"
 #include "unzip/crypt.h"
@@ -29,12 +30,9 @@ inline std::string RandomBytes(std::size_t count, std::uint32_t seed) {
     return bytes;
 }
 
-inline std::uint32_t Crc32Of(const std::string& bytes) {
-    std::uint32_t crc = 0xFFFFFFFF;
-    unzip::UpdateCrc32(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::int32_t>(bytes.size()),
-                       crc);
-    return ~crc;
-}
+// The CRC-32 a header declares, by the tests' own bitwise definition (not
+// the reader's tables).
+inline std::uint32_t Crc32Of(const std::string& bytes) { return test_support::Crc32(bytes); }
 
 // Byte-for-byte equality that reports sizes and the first difference instead
 // of printing whole entries.

@@ -341,7 +341,7 @@ TEST_F(PatchedArchives, FailureTable) {
          true, false, true},
         {"bad local-header signature", bad_local, {unzip::kMsgBadLocalHeader}, false, true, true},
         {"CRC mismatch without OnEnd", bad_crc, {unzip::kMsgCrcFailed}, false, true, true},
-        {"stream refuses the write (then the CRC check fails)", base, {unzip::kMsgWriteError, unzip::kMsgCrcFailed}, false, true, true, 1000},
+        {"stream refuses the write (cut at the bound: no CRC report)", base, {unzip::kMsgWriteError}, false, true, true, 1000},
         {"method 7", base, {unzip::kMsgUnsupportedMethod, unzip::kMsgCrcFailed}, false, true, true, platform::MemoryStream::kUnlimited, 7},
         {"method 12", base, {unzip::kMsgUnsupportedMethod, unzip::kMsgCrcFailed}, false, true, true, platform::MemoryStream::kUnlimited,
          12},

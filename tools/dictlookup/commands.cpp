@@ -14,13 +14,16 @@ namespace {
 
 // One entry per command; a new command adds its line here.
 const Command kCommands[] = {
-    {"prefix", "QUERY", 1, "headwords beginning with QUERY: headword, page code", RunPrefix},
+    {"prefix", "QUERY", 1,
+     "headwords beginning with QUERY: headword, page code; first, where QUERY is an English form, its headword as "
+     "\"BOOK (books)\"",
+     RunPrefix},
     {"cross", "QUERY", 1, "crossword forms matching QUERY (\"+\" is any one letter): form, page code, headword",
      RunCross},
     {"term", "QUERY", 1, "terms beginning with QUERY: term, article number", RunTerm},
     {"page", "CODE", 1, "the text of page CODE (data/page/CODE.cd) as the page view shows it", RunPage},
     {"article", "N", 1, "the text of term article N (data/term/N.txt) as the article view shows it", RunArticle},
-    {"define", "WORD", 1, "the entry of headword WORD: its page from where the window selects it to the next headword",
+    {"define", "WORD", 1, "the entry of headword WORD (or of the headword of the form WORD): its page from where the window selects it to the next headword",
      RunDefine},
 };
 

@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 #include "dictionary/document_view.h"
+#include "dictionary/english_forms.h"
 #include "dictionary/page_viewer.h"
 #include "dictionary/unzip_page_extractor.h"
 #include "platform/codepage.h"
@@ -22,6 +24,12 @@ int RunDefine(Context& context, const std::vector<std::string>& arguments) {
     std::optional<std::size_t> row;
     for (std::size_t line = 0; line < words.RowCount() && !row; ++line) {
         if (words.CellAt(line, dictionary::WordTable::kHeadword) == headword) row = line;
+    }
+    if (!row) {
+        // An inflected form (books, went) prints its headword's entry, the
+        // row the window lists first for it.
+        std::vector<dictionary::PrefixHit> hits;
+        if (dictionary::PrefixSearchWithForms(words, context.EnglishForms(), query, hits) > 0) row = hits.front().line;
     }
     if (!row) {
         context.Err() << "dictlookup: no headword " << arguments.at(0) << "\n";

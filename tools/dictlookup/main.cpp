@@ -11,6 +11,7 @@
 #include "platform/byte_file.h"
 #include "platform/executable_path.h"
 #include "platform/shown_text.h"
+#include "platform/size_text.h"
 
 #include <exception>
 #include <filesystem>
@@ -47,17 +48,6 @@ void PrintUsage(std::ostream& out) {
            "\n"
            "exit status: 0 done, 1 the data could not be read, 2 a wrong call or a query\n"
            "that code page 1251 cannot hold\n";
-}
-
-// A decimal number of bytes.
-std::optional<std::size_t> ParseSize(const std::string& text) {
-    if (text.empty() || text.size() > 19) return std::nullopt;
-    std::size_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::size_t>(c - '0');
-    }
-    return value;
 }
 
 int WrongCall(const std::string& why) {
@@ -109,7 +99,7 @@ int main(int argc, char** argv) {
         } else if (option == "--max-size" || option.starts_with("--max-size=")) {
             const bool joined = option != "--max-size";
             if (!joined && next + 1 >= arguments.size()) return WrongCall("--max-size needs a number of bytes");
-            const auto size = ParseSize(joined ? option.substr(11) : arguments[next + 1]);
+            const auto size = platform::ParseSize(joined ? option.substr(11) : arguments[next + 1]);
             if (!size) return WrongCall("--max-size needs a number of bytes");
             max_page_bytes = *size;
             next += joined ? 1 : 2;

@@ -3,6 +3,8 @@
 #include "tools/dictlookup/lookup_command.h"
 
 #include "dictionary/english_forms.h"
+#include "dictionary/index_loader.h"
+#include "dictionary/term_search.h"
 #include "dictionary/word_search.h"
 
 #include <ostream>
@@ -55,8 +57,10 @@ int RunCross(Context& context, const std::vector<std::string>& arguments) {
 int RunTerm(Context& context, const std::vector<std::string>& arguments) {
     std::string query;
     if (!QueryToCp1251(context, arguments[0], query)) return kExitUsage;
+    // The window's search: dictionary forms first, then the prefix hits.
     std::vector<dictionary::TermHit> hits;
-    dictionary::DictionarySearch(context.Terms(), query, hits);
+    dictionary::RussianForms forms(dictionary::DataPath(context.DataFolder(), dictionary::kFormsFile));
+    dictionary::LearnerTermSearch(context.Terms(), &forms, query, hits);
     std::string text;
     for (const dictionary::TermHit& hit : hits) {
         WriteCell(text, hit.term);

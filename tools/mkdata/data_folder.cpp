@@ -5,6 +5,7 @@
 #include "platform/codepage.h"
 #include "tools/mkdata/entry_markup.h"
 #include "tools/mkdata/entry_rtf.h"
+#include "tools/mkdata/forms_table.h"
 #include "tools/mkdata/mkdata_error.h"
 #include "tools/mkdata/page_archive.h"
 #include "tools/mkdata/sense_terms.h"
@@ -150,10 +151,22 @@ CompileSummary CompileDataFolder(const Source& source, const CompileOptions& opt
     // Pages in the order of the page listing (names ascending): 010 ... 260, 301, sokr.
     std::map<std::string, std::vector<std::size_t>> pages;
     std::vector<std::string> cells(source.entries.size());
+    std::vector<bool> abbreviation(source.entries.size());
     for (std::size_t i = 0; i < source.entries.size(); ++i) {
-        cells[i] = HeadwordCell(source.entries[i].headword);
+        const std::u32string& headword = source.entries[i].headword;
+        cells[i] = HeadwordCell(headword);
         if (cells[i].empty()) throw MkdataError(source.entries[i].origin + ": the headword is empty");
-        pages[PageCodeOf(cells[i])].push_back(i);
+        std::string code = PageCodeOf(cells[i]);
+        const std::size_t first = headword.find_first_not_of(U' ');
+        abbreviation[i] = code == kAbbreviationsPage && first != std::u32string::npos &&
+                          IsAbbreviationHeadword(std::u32string_view(headword).substr(first));
+        if (abbreviation[i]) {
+            // The key as the page shows it is the row's headword.
+            std::vector<Paragraph> paragraphs = SplitParagraphs(source.Body(source.entries[i]));
+            const std::string key = HeadwordCell(AbbreviationKey(headword.substr(first), paragraphs));
+            if (!key.empty()) cells[i] = key;
+        }
+        pages[code].push_back(i);
     }
     // Every letter button and the abbreviations button find a page.
     for (int letter = 1; letter <= 26; ++letter) pages.try_emplace(PageCodeOf(std::string(1, static_cast<char>('a' + letter - 1))));
@@ -169,17 +182,23 @@ CompileSummary CompileDataFolder(const Source& source, const CompileOptions& opt
 
     HeadwordSet headwords;
     for (const std::string& cell : cells) headwords.insert(platform::UpperCase1251(cell));
+    const HeadwordLetters letters = LettersIndex(headwords);
 
     std::vector<std::string> text_lines, cross_lines, page_lines;
     TermIndex terms;
+    EntryStats stats;
     for (const auto& [code, members] : pages) {
         RtfWriter rtf;
         if (members.empty()) rtf.Raw("\\pard ");
         for (const std::size_t i : members) {
             // One entry decoded at a time: the source holds its bytes once.
             const SourceEntry& entry = source.entries[i];
-            const std::vector<Paragraph> paragraphs = SplitParagraphs(source.Body(entry));
-            WriteEntryRtf(rtf, cells[i], paragraphs, headwords);
+            std::vector<Paragraph> paragraphs = SplitParagraphs(source.Body(entry));
+            if (abbreviation[i]) {
+                const std::u32string& headword = entry.headword;
+                AbbreviationKey(std::u32string_view(headword).substr(headword.find_first_not_of(U' ')), paragraphs);
+            }
+            WriteEntryRtf(rtf, cells[i], paragraphs, headwords, &stats, abbreviation[i], &letters);
             // A page the page view cannot read whole would show as empty.
             if (rtf.Size() > dictionary::kPageStreamLimit)
                 throw MkdataError(entry.origin + ": page " + code + " grows past " +
@@ -208,7 +227,9 @@ CompileSummary CompileDataFolder(const Source& source, const CompileOptions& opt
 
     // Articles first: writing one tells which spellings its look-up cannot
     // reach, and those leave the index before it is written.
-    TermIndex::Built built = terms.Build(kMaxRows, options.morphology);
+    // The forms of the terms go to cfg/forms, which the search reads beside
+    // the table: the table's rows are the terms and their Е spellings.
+    TermIndex::Built built = terms.Build(kMaxRows, nullptr, options.frequency);
     std::vector<std::pair<std::size_t, std::string>> dropped;
     std::size_t missed_terms = 0;
     for (std::size_t first = 0; first < built.terms.size();) {
@@ -231,6 +252,13 @@ CompileSummary CompileDataFolder(const Source& source, const CompileOptions& opt
     const std::size_t article_count = built.terms.empty() ? 0 : built.terms.back().article;
     WriteLines(cfg / "lb.bs", term_lines);
     WriteLines(cfg / "lb_1.bs", article_lines);
+
+    std::size_t form_lines = 0;
+    if (options.morphology != nullptr) {
+        const FormsTable forms = WriteFormsTable(built, *options.morphology, options.frequency);
+        WriteBytes(cfg / "forms", forms.bytes);
+        form_lines = forms.lines;
+    }
 
     WriteLines(cfg / "main.cfg", {options.title_1251});
     WritePictures(cfg / "splash.bmp", cfg / "splash_about.bmp", options.pictures);
@@ -262,8 +290,10 @@ CompileSummary CompileDataFolder(const Source& source, const CompileOptions& opt
     summary.terms_dropped = built.terms_dropped;
     summary.spellings_unreachable = dropped.size();
     summary.terms_missed = missed_terms;
+    summary.entries = stats;
     summary.word_classes = word_classes;
     summary.irregular_forms = irregular_forms;
+    summary.forms = form_lines;
     return summary;
 }
 

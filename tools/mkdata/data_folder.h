@@ -2,8 +2,10 @@
 //
 //   cfg/text.cd, cfg/cross.cd, cfg/page.cd   headwords (upper-cased), their
 //                                           crossword forms, their page codes
-//   cfg/lb.bs, cfg/lb_1.bs                   terms (and their other spellings and
-//                                           forms) and their article numbers
+//   cfg/lb.bs, cfg/lb_1.bs                   terms (and their other spellings) and
+//                                           their article numbers
+//   cfg/forms                                the forms of the terms, with a
+//                                           morphology (forms_table.h)
 //   cfg/main.cfg                             the title line
 //   cfg/splash.bmp, cfg/splash_about.bmp     the splash and about pictures
 //   page/<code>.cd                           one encrypted ZIP per page
@@ -15,10 +17,12 @@
 // at the end, so that a failure leaves nothing half-built.
 #pragma once
 
+#include "tools/mkdata/entry_rtf.h"
 #include "tools/mkdata/english_forms.h"
 #include "tools/mkdata/morphology.h"
 #include "tools/mkdata/pictures.h"
 #include "tools/mkdata/source.h"
+#include "tools/mkdata/term_ranking.h"
 
 #include <filesystem>
 #include <string>
@@ -47,6 +51,9 @@ struct CompileOptions {
     // The English word classes and irregular forms of the headwords, for the
     // prefix search; their files are not written without it.
     const EnglishLexicon* english = nullptr;
+    // How common the English headwords are, for their order under a term;
+    // sense order alone without it.
+    const EnglishFrequency* frequency = nullptr;
 };
 
 struct CompileSummary {
@@ -54,12 +61,14 @@ struct CompileSummary {
     std::size_t pages = 0;
     std::size_t terms = 0;
     std::size_t articles = 0;
-    std::size_t spellings = 0;  // rows that are other spellings or forms of a term
+    std::size_t spellings = 0;  // rows that are other spellings of a term
     std::size_t terms_dropped = 0;  // past the table's 80000 rows
     std::size_t spellings_unreachable = 0;  // left out: the article's look-up would miss them
     std::size_t terms_missed = 0;  // terms whose article's look-up would miss their heading
+    EntryStats entries;            // transcriptions rewritten, cross-references linked
     std::size_t word_classes = 0;     // headwords with their English word classes
     std::size_t irregular_forms = 0;  // irregular English forms of headwords
+    std::size_t forms = 0;  // lines of cfg/forms
 };
 
 CompileSummary CompileDataFolder(const Source& source, const CompileOptions& options);

@@ -1,7 +1,9 @@
 // mkdata: the data compiler.
 //
 //   mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC] [--english DIR]
+//                [--frequency DIR] [--report]
 //   mkdata --sample --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC] [--english DIR]
+//                [--frequency DIR] [--report]
 //
 // Exit status: 0 when the folder was built, 1 when the source or the target
 // was at fault (nothing is left behind), 2 for a wrong call.
@@ -33,7 +35,9 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "usage: mkdata --dictd INDEX DICT_DZ --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC] [--english DIR]\n"
+    "                    [--frequency DIR] [--report]\n"
     "       mkdata --sample --out DIR [--ini FILE] [--title TEXT] [--forms AFF DIC] [--english DIR]\n"
+    "                    [--frequency DIR] [--report]\n"
     "\n"
     "Builds the dictionary's data folder DIR (DIR/cfg, DIR/page, DIR/term) from a\n"
     "dictd dictionary (its .index and .dict.dz) or from the sample dictionary\n"
@@ -53,10 +57,18 @@ constexpr const char* kUsage =
     "                and the others): the prefix search then also lists the\n"
     "                headword of an English form first (books, went, bigger);\n"
     "                without it, it guesses base forms with fewer checks\n"
+    "  --frequency DIR\n"
+    "                WordNet's folder (wordnet-base: its sense counts, cntlist.rev)\n"
+    "                or that of SCOWL's size-graded word lists (scowl): the\n"
+    "                everyday English words then lead a term's article; without\n"
+    "                it, the order of the senses\n"
+    "  --report      also print what the pages' build changed in the source's\n"
+    "                text: transcriptions per rule, cross-references linked\n"
     "\n"
     "Every input is a regular file (not a FIFO, a device or a folder) within a\n"
     "bound: the dictd index at most 64 MiB; the dictionary body at most 128 MiB\n"
-    "as stored and at most 128 MiB unpacked; a settings file at most 1 MiB.\n"
+    "as stored and at most 128 MiB unpacked; a settings file at most 1 MiB; a\n"
+    "word-frequency file (--frequency) at most 16 MiB.\n"
     "\n"
     "Limits: at most 80000 entries; an entry at most 64 MiB and all entries\n"
     "together at most 1024 MiB of text (an entry counts each time the index names\n"
@@ -101,7 +113,9 @@ int main(int argc, char** argv) {
     std::optional<std::pair<fs::path, fs::path>> dictd;
     std::optional<fs::path> out, ini;
     std::optional<std::pair<fs::path, fs::path>> forms;
+    std::vector<fs::path> frequency_folders;
     std::optional<std::string> title;
+    bool report = false;
     std::optional<fs::path> english;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -125,12 +139,17 @@ int main(int argc, char** argv) {
             } else if (arg == "--english") {
                 value(1);
                 english = args[++i];
+            } else if (arg == "--frequency") {
+                value(1);
+                frequency_folders.push_back(args[++i]);
             } else if (arg == "--out") {
                 value(1);
                 out = args[++i];
             } else if (arg == "--ini") {
                 value(1);
                 ini = args[++i];
+            } else if (arg == "--report") {
+                report = true;
             } else if (arg == "--title") {
                 value(1);
                 title = args[++i];
@@ -181,10 +200,28 @@ int main(int argc, char** argv) {
             lexicon = mkdata::EnglishLexicon::Load(*english);
             options.english = &*lexicon;
         }
+        std::optional<mkdata::EnglishFrequency> frequency;
+        if (!frequency_folders.empty()) {
+            frequency.emplace();
+            for (const fs::path& folder : frequency_folders) frequency->Load(folder);
+            options.frequency = &*frequency;
+        }
         const mkdata::CompileSummary summary = mkdata::CompileDataFolder(source, options);
         std::cout << "mkdata: " << platform::ShownText(target.string()) << ": " << summary.headwords
                   << " headwords on " << summary.pages << " pages, " << summary.terms << " terms in "
-                  << summary.articles << " articles, " << summary.spellings << " other spellings and forms\n";
+                  << summary.articles << " articles, " << summary.spellings << " other spellings, " << summary.forms
+                  << " forms\n";
+        const mkdata::TranscriptionChanges& t = summary.entries.transcriptions;
+        std::cout << "mkdata: " << t.changed << " of " << t.transcriptions
+                  << " transcriptions in today's notation; " << summary.entries.links << " cross-references linked\n";
+        if (report) {
+            for (std::size_t r = 0; r < mkdata::kTranscriptionRuleCount; ++r)
+                std::cout << "mkdata:   " << mkdata::TranscriptionRuleName(static_cast<mkdata::TranscriptionRule>(r))
+                          << ": " << t.by_rule[r] << "\n";
+            std::cout << "mkdata:   references naming no headword: " << summary.entries.references_unlinked
+                      << "\nmkdata:   examples under a phrase's sub-sense: " << summary.entries.sub_sense_examples
+                      << ", the phrase's next phrases beside it: " << summary.entries.phrases_after_sub_sense << "\n";
+        }
         if (english)
             std::cout << "mkdata: English forms: " << summary.word_classes << " headwords with word classes, "
                       << summary.irregular_forms << " irregular forms\n";

@@ -4,6 +4,7 @@
 #include "tools/mkdata/text.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 namespace mkdata {
@@ -44,9 +45,25 @@ constexpr const char* kClauseWords[] = {"кто", "что", "который", "�
                                         "которой", "которых", "чей", "чья", "чьё", "чье", "чьи", "где", "куда",
                                         "когда", "чтобы", "если", "как"};
 
-// Usage labels of words a learner meets rarely.
-constexpr const char* kRareUseLabels[] = {"уст.", "поэт.", "арх.", "диал.", "редк.", "жарг.", "сл.", "книжн.",
-                                          "церк.", "ист.", "шотл.", "ирл.", "австрал.", "инд.", "канад.", "южноафр."};
+// Usage labels of words a learner meets rarely: old, bookish, poetic,
+// regional, foreign and slang use.
+constexpr const char* kRareUseLabels[] = {
+    "уст.", "поэт.", "стих.", "арх.", "диал.", "редк.", "жарг.", "сл.", "груб.", "книжн.", "книж.", "ритор.",
+    "библ.", "шотл.", "ирл.", "австрал.", "инд.", "канад.", "южноафр.", "ю-афр.", "сев.", "лат.", "фр.", "греч.",
+    "ит.", "исп.", "нем.", "араб.", "перс.", "голл.", "яп.", "тур.", "кит.", "санскр.", "сканд.", "др-рим.",
+    "др-греч.", "др-евр.", "школ.", "студ.", "унив.", "парл.", "канц.", "офиц.",
+};
+
+// Labels of the special fields: the words of a trade or a science.
+constexpr const char* kSpecialFieldLabels[] = {
+    "тех.", "воен.", "бот.", "мор.", "мед.", "ист.", "юр.", "зоол.", "хим.", "спорт.", "анат.", "ав.", "геол.",
+    "горн.", "эл.", "мат.", "муз.", "грам.", "физ.", "полигр.", "церк.", "стр.", "рад.", "биол.", "архит.", "ж-д.",
+    "миф.", "с-х.", "текст.", "театр.", "астр.", "мин.", "лингв.", "фон.", "филос.", "эк.", "ком.", "карт.",
+    "фин.", "физиол.", "кин.", "жив.", "метал.", "полит.", "рел.", "авт.", "фот.", "охот.", "тлв.", "геом.",
+    "вет.", "иск.", "гидр.", "лог.", "шахм.", "бирж.", "лит.", "опт.", "хир.", "психол.", "метеор.", "геральд.",
+    "фарм.", "геогр.", "кул.", "дип.", "арт.", "археол.", "геод.", "топ.", "полит-эк.", "бухг.", "дор.", "лес.",
+    "тлф.", "ак.", "бакт.", "мех.", "реакт.", "страх.", "тел.", "антр.", "банк.", "косм.", "палеонт.", "рыб.",
+};
 
 const std::set<std::string>& Set1251(const char* const* words, std::size_t count) {
     auto* set = new std::set<std::string>;
@@ -61,6 +78,32 @@ const std::set<std::string>& RareUseLabels() {
     static const auto& set = Set1251(kRareUseLabels, std::size(kRareUseLabels));
     return set;
 }
+const std::set<std::string>& SpecialFieldLabels() {
+    static const auto& set = Set1251(kSpecialFieldLabels, std::size(kSpecialFieldLabels));
+    return set;
+}
+
+// The mark of one label: none, rare use or a special field.
+std::uint16_t MarkOf(const Token& token) {
+    if (token.kind != TokenKind::kLabel) return 0;
+    const std::string label = LowerCase1251(ToCp1251Lossy(token.text));
+    if (SpecialFieldLabels().count(label)) return TermRank::kSpecialField;
+    if (RareUseLabels().count(label)) return TermRank::kRareUse;
+    return 0;
+}
+
+// The part of speech a paragraph's labels name; 0 for none.
+std::uint16_t PartOfSpeech(const std::vector<Token>& tokens) {
+    for (const Token& token : tokens) {
+        if (token.kind != TokenKind::kLabel) continue;
+        if (token.text == U"n.") return TermRank::kNoun;
+        if (token.text == U"v.") return TermRank::kVerb;
+        if (token.text == U"a.") return TermRank::kAdjective;
+        if (token.text == U"adv.") return TermRank::kAdverb;
+    }
+    return 0;
+}
+
 const std::set<std::string>& ClauseWords() {
     static const auto& set = Set1251(kClauseWords, std::size(kClauseWords));
     return set;
@@ -123,13 +166,7 @@ bool IsParticiple(std::string lower) {
                 list.push_back(platform::Utf8ToCp1251(std::string(stem) + ending).value_or(""));
         return list;
     }();
-    for (const char* reflexive : {"ся", "сь"}) {
-        const std::string ending = platform::Utf8ToCp1251(reflexive).value_or("");
-        if (lower.ends_with(ending)) {
-            lower.resize(lower.size() - ending.size());
-            break;
-        }
-    }
+    lower = WithoutReflexiveEnding(std::move(lower));
     return lower.size() > 5 &&
            std::any_of(endings.begin(), endings.end(), [&](const std::string& e) { return lower.ends_with(e); });
 }
@@ -183,40 +220,111 @@ struct Piece {
     bool single = false;   // the piece is one word and nothing else
 };
 
+bool IsPunctuation(char32_t c) { return c == U',' || c == U';' || c == U':' || c == U'.'; }
+bool IsOpening(char32_t c) { return c == U'(' || c == U'{'; }
+bool IsClosing(char32_t c) { return c == U')' || c == U'}'; }
+
+// The translation as a reader sees it once labels are taken out: no empty or
+// half-empty brackets, no doubled blanks, no punctuation left dangling.
+std::u32string Tidy(std::u32string_view text) {
+    // Blanks collapsed, none after an opening bracket, none before a closing
+    // bracket or punctuation.
+    std::u32string out;
+    std::vector<std::size_t> open;  // places in out of the brackets still open
+    for (const char32_t c : text) {
+        if (IsSpace(c)) {
+            if (!out.empty() && out.back() != U' ' && !IsOpening(out.back())) out += U' ';
+            continue;
+        }
+        if ((IsClosing(c) || IsPunctuation(c)) && !out.empty() && out.back() == U' ') out.pop_back();
+        // Punctuation right after an opening bracket or other punctuation
+        // ("(, ...", ", ;") stood beside a label that is gone.
+        if ((c == U',' || c == U';' || c == U':') && !out.empty() && (IsOpening(out.back()) || out.back() == U',' ||
+                                                                     out.back() == U';'))
+            continue;
+        if (IsClosing(c)) {
+            // A bracket closed without an opening one here is no bracket.
+            if (open.empty()) continue;
+            open.pop_back();
+            while (!out.empty() && (out.back() == U',' || out.back() == U';' || out.back() == U':')) out.pop_back();
+            // A bracket that holds nothing any more goes whole.
+            if (!out.empty() && IsOpening(out.back())) {
+                out.pop_back();
+                while (!out.empty() && out.back() == U' ') out.pop_back();
+                continue;
+            }
+        }
+        if (IsOpening(c)) open.push_back(out.size());
+        out += c;
+    }
+    // A bracket opened and never closed here goes; what it held stays.
+    if (!open.empty()) {
+        for (auto at = open.rbegin(); at != open.rend(); ++at) out[*at] = U' ';
+        return Tidy(out);
+    }
+    // Nothing dangling at the ends.
+    std::size_t start = 0;
+    while (start < out.size() && (IsSpace(out[start]) || out[start] == U',' || out[start] == U';' || out[start] == U':'))
+        ++start;
+    std::size_t end = out.size();
+    while (end > start && (IsSpace(out[end - 1]) || out[end - 1] == U',' || out[end - 1] == U';' || out[end - 1] == U':'))
+        --end;
+    return out.substr(start, end - start);
+}
+
 std::u32string ContextOf(const std::vector<const Item*>& items) {
     std::u32string context;
     for (const Item* item : items) {
         std::u32string text;
         for (const Token& token : item->tokens) {
             if (token.kind == TokenKind::kText) text += token.text;
-            // Usage labels (разг., шутл.) say something of the translation; the
-            // part of speech (n., v.) is the headword's.
-            else if (token.kind == TokenKind::kLabel && !token.text.empty() && IsRussianLetter(token.text.front()))
+            // Usage labels (разг., шутл.) say something of the translation,
+            // and so does every label inside a remark ("(употр. как pl.)");
+            // a part of speech outside one (n., v.) is the headword's.
+            else if (token.kind == TokenKind::kLabel && !token.text.empty() &&
+                     (IsRussianLetter(token.text.front()) || token.nested))
                 text += token.text + U' ';
+            else text += U' ';
         }
-        // Blanks collapsed.
-        std::u32string collapsed;
-        for (const char32_t c : text) {
-            if (IsSpace(c)) {
-                if (!collapsed.empty() && collapsed.back() != U' ') collapsed += U' ';
-            } else {
-                collapsed += c;
-            }
-        }
-        const std::u32string_view trimmed = TrimSpaces(collapsed);
-        if (trimmed.empty()) continue;
+        const std::u32string tidy = Tidy(text);
+        if (tidy.empty()) continue;
         if (!context.empty()) context += U"; ";
-        context += trimmed;
+        context += tidy;
     }
     return context;
 }
 
 std::string Shorten(std::string text) {
     if (text.size() <= kMaxContextBytes) return text;
+    const std::string whole = text;
     std::size_t cut = text.rfind(' ', kMaxContextBytes - 1);
     if (cut == std::string::npos || cut < kMaxContextBytes / 2) cut = kMaxContextBytes - 1;
     text.resize(cut);
-    while (!text.empty() && (text.back() == ' ' || text.back() == ',' || text.back() == ';')) text.pop_back();
+    // A bracket the cut would leave open goes whole.
+    std::size_t open = std::string::npos;
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '(' || text[i] == '{') {
+            if (depth++ == 0) open = i;
+        } else if ((text[i] == ')' || text[i] == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    if (depth > 0 && open == 0) {
+        // The first bracket alone is too long: the translation after it.
+        depth = 0;
+        std::size_t close = 0;
+        for (; close < whole.size(); ++close) {
+            if (whole[close] == '(' || whole[close] == '{') ++depth;
+            else if ((whole[close] == ')' || whole[close] == '}') && --depth == 0) break;
+        }
+        std::size_t rest = close + 1;
+        while (rest < whole.size() && (whole[rest] == ' ' || whole[rest] == ',' || whole[rest] == ';')) ++rest;
+        if (rest < whole.size()) return Shorten(whole.substr(rest));
+    }
+    if (depth > 0) text.resize(open);
+    while (!text.empty() && (text.back() == ' ' || text.back() == ',' || text.back() == ';' || text.back() == ':'))
+        text.pop_back();
     text += '\x85';  // …
     return text;
 }
@@ -227,11 +335,33 @@ std::vector<SenseTerm> SenseTerms(const std::vector<Paragraph>& paragraphs, cons
     std::vector<SenseTerm> terms;
     std::uint16_t section = 0, sense = 0;
     bool example_open = false;  // the last paragraph ended with an example whose translation follows as sub-senses
-    for (const Paragraph& paragraph : paragraphs) {
+    // Marks of the paragraphs that translate nothing themselves, by level
+    // (0 the entry's head, 1 a homonym, 2 a section, 3 a sense, 4 a
+    // sub-sense): "[gjʊ:lz] _геральд." marks every sense of "gules", "1. _n.
+    // _уст." every sense of its section. A paragraph clears the marks of its
+    // own level and below.
+    std::array<std::uint16_t, 5> held{};
+    std::uint16_t part_of_speech = 0;  // of the entry, homonym or section
+    for (std::size_t paragraph_index = 0; paragraph_index < paragraphs.size(); ++paragraph_index) {
+        const Paragraph& paragraph = paragraphs[paragraph_index];
         const std::vector<Token> tokens = Tokenize(paragraph.text);
         const bool homonym = !tokens.empty() && tokens.front().kind == TokenKind::kHomonym;
         const bool section_start = homonym || (!paragraph.marker.empty() && paragraph.marker.back() == U'.');
         const bool sub_sense = paragraph.marker.size() == 2 && IsRussianLetter(paragraph.marker[0]);
+        const std::size_t level = paragraph_index == 0 ? 0 : homonym ? 1 : section_start ? 2 : sub_sense ? 4 : 3;
+        std::fill(held.begin() + static_cast<std::ptrdiff_t>(level), held.end(), std::uint16_t{0});
+        const std::uint16_t inherited = *std::max_element(held.begin(), held.end());
+        if (level <= 2) part_of_speech = PartOfSpeech(tokens);
+        // Labels before the paragraph's first Russian word mark all its items.
+        std::uint16_t leading = 0, all_labels = 0;
+        bool text_seen = false;
+        for (const Token& token : tokens) {
+            if (token.kind == TokenKind::kText && !token.nested &&
+                std::any_of(token.text.begin(), token.text.end(), IsRussianLetter))
+                text_seen = true;
+            all_labels = std::max(all_labels, MarkOf(token));
+            if (!text_seen) leading = std::max(leading, MarkOf(token));
+        }
         if (section_start) {
             ++section;
             sense = 0;
@@ -260,9 +390,8 @@ std::vector<SenseTerm> SenseTerms(const std::vector<Paragraph>& paragraphs, cons
                 if (token.kind == TokenKind::kText && !token.nested) plain += token.text;
                 else plain += U' ';  // a label or remark separates what surrounds it
             }
-            std::uint16_t rare = 0;
-            for (const Token& token : translation[item_index]->tokens)
-                if (token.kind == TokenKind::kLabel && RareUseLabels().count(LowerCase1251(ToCp1251Lossy(token.text)))) rare = 1;
+            std::uint16_t mark = std::max(inherited, leading);
+            for (const Token& token : translation[item_index]->tokens) mark = std::max(mark, MarkOf(token));
             std::size_t item_words = 0;
             std::vector<Piece> pieces;
             std::size_t start = 0;
@@ -291,9 +420,9 @@ std::vector<SenseTerm> SenseTerms(const std::vector<Paragraph>& paragraphs, cons
                 term.term = platform::UpperCase1251(lower);
                 term.rank = TermRank{sense, static_cast<std::uint16_t>(std::min<std::size_t>(item_index, 0xFFFF)), phrase,
                                      static_cast<std::uint16_t>(std::min<std::size_t>(piece_index, 0xFFFF)),
-                                     static_cast<std::uint16_t>(std::min<std::size_t>(item_words, 0xFFFF)), rare,
+                                     static_cast<std::uint16_t>(std::min<std::size_t>(item_words, 0xFFFF)), mark,
                                      static_cast<std::uint16_t>(std::min<std::size_t>(paragraphs.size(), 0xFFFF)),
-                                     section};
+                                     section, part_of_speech};
                 term.context = context;
                 terms.push_back(std::move(term));
                 any = true;
@@ -343,6 +472,7 @@ std::vector<SenseTerm> SenseTerms(const std::vector<Paragraph>& paragraphs, cons
             }
         }
         if (any) ++sense;
+        else held[level] = std::max(held[level], all_labels);
     }
     return terms;
 }

@@ -39,7 +39,7 @@ namespace mkdata {
 // homonym, so that the first sense of the noun section of "human" counts as a
 // first sense), the item of the sense, a one-word translation before a word
 // of a phrase, the piece of the item, a short item before a long one (a
-// translation before a description), common use before rare use, a long
+// translation before a description), unmarked before marked use, a long
 // entry before a short one, the section.
 struct TermRank {
     std::uint16_t sense = 0;
@@ -49,11 +49,21 @@ struct TermRank {
     std::uint16_t phrase = 0;
     std::uint16_t piece = 0;
     std::uint16_t item_words = 0;  // Russian words of the item: "человек" before "человек, погружённый в ..."
-    std::uint16_t rare = 0;        // 1: the item is marked as old, poetic, regional or slang use (уст., шотл. ...)
+    // How the item, its sense, its section or the whole entry is marked:
+    // kRareUse for old, poetic, regional, foreign or slang use (уст., поэт.,
+    // шотл., лат., жарг. ...), kSpecialField for a word of a special field
+    // (геральд., мед., бот. ...); the stronger mark counts.
+    std::uint16_t mark = 0;
+    static constexpr std::uint16_t kRareUse = 1;
+    static constexpr std::uint16_t kSpecialField = 2;
     // Paragraphs of the headword's entry: the words a learner needs most have
     // the longest entries ("child" before "bairn", both "ребёнок" first).
     std::uint16_t entry_paragraphs = 0;
     std::uint16_t section = 0;
+    // The part of speech of the section (_n., _v., _a., _adv.): kNoun ...;
+    // 0 where the entry names none.
+    std::uint16_t part_of_speech = 0;
+    static constexpr std::uint16_t kNoun = 1, kVerb = 2, kAdjective = 3, kAdverb = 4;
     auto operator<=>(const TermRank&) const = default;
 };
 

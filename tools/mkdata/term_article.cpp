@@ -64,6 +64,21 @@ private:
     std::vector<std::string> upper_;
 };
 
+// Text of the article: 1251 bytes as they are (the header's \ansicpg1251
+// names their code page; a Russian byte takes one byte, not the four of a
+// \'hh escape, which keeps data/term a third of its size), "\", "{" and "}"
+// escaped, controls left out.
+void TextBytes(RtfWriter& rtf, std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        if (c == '\\' || c == '{' || c == '}') out += '\\';
+        else if (static_cast<unsigned char>(c) < 0x20) continue;
+        out += c;
+    }
+    rtf.Raw(out);
+}
+
 std::string Join(const std::vector<std::string>& words) {
     std::string text;
     for (const std::string& word : words) {
@@ -150,7 +165,7 @@ TermArticle WriteTermArticle(const TermIndex::Built& built, const std::vector<st
     for (const ArticleParagraph& paragraph : paragraphs) {
         if (paragraph.kind == Kind::kHeading) {
             rtf.Raw("\\pard\\sb120{\\b\\cf1 ");
-            rtf.Bytes(paragraph.text);
+            TextBytes(rtf, paragraph.text);
             rtf.Raw("}\\par\n");
             indented = false;
             continue;
@@ -159,13 +174,13 @@ TermArticle WriteTermArticle(const TermIndex::Built& built, const std::vector<st
         indented = true;
         if (paragraph.kind == Kind::kSpellings) {
             rtf.Raw("{\\fs16\\cf3 ");
-            rtf.Bytes(paragraph.text);
+            TextBytes(rtf, paragraph.text);
             rtf.Raw("}\\par\n");
         } else {
             rtf.Raw("{\\b ");
-            rtf.Bytes(paragraph.headword);
+            TextBytes(rtf, paragraph.headword);
             rtf.Raw("}");
-            rtf.Bytes(std::string_view(paragraph.text).substr(paragraph.headword.size()));
+            TextBytes(rtf, std::string_view(paragraph.text).substr(paragraph.headword.size()));
             rtf.Raw("\\par\n");
         }
     }

@@ -1,6 +1,7 @@
 #include "tools/mkdata/term_index.h"
 
 #include "platform/codepage.h"
+#include "tools/mkdata/text.h"
 
 #include <algorithm>
 #include <array>
@@ -46,13 +47,7 @@ bool IsParticipleForm(std::string form) {
             list.push_back(platform::Utf8ToCp1251(e).value_or(""));
         return list;
     }();
-    for (const char* reflexive : {"ся", "сь"}) {
-        const std::string ending = platform::Utf8ToCp1251(reflexive).value_or("");
-        if (form.ends_with(ending)) {
-            form.resize(form.size() - ending.size());
-            break;
-        }
-    }
+    form = WithoutReflexiveEnding(std::move(form));
     return form.size() > 4 &&
            std::any_of(endings.begin(), endings.end(), [&](const std::string& e) { return form.ends_with(e); });
 }
@@ -70,6 +65,19 @@ bool IsLongInstrumental(const std::string& form, const std::string& lemma, const
 }
 
 }  // namespace
+
+std::vector<std::string> LearnerForms(const std::string& lower, const Morphology& morphology) {
+    std::vector<std::string> forms = morphology.Forms(lower);
+    if (forms.empty() && WithoutYo(lower) != lower) forms = morphology.Forms(WithoutYo(lower));
+    const bool verb = IsVerb(lower);
+    std::vector<std::string> kept;
+    for (const std::string& form : forms) {
+        if (verb && IsParticipleForm(form)) continue;
+        if (IsLongInstrumental(form, lower, forms)) continue;
+        kept.push_back(form);
+    }
+    return kept;
+}
 
 bool RussianLess(const std::string& a, const std::string& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -93,7 +101,8 @@ void TermIndex::Add(const std::string& term, const std::string& headword, const 
     if (!inserted && rank < it->second.rank) it->second = Pair{headword, rank, context};
 }
 
-TermIndex::Built TermIndex::Build(std::size_t max_rows, const Morphology* morphology) const {
+TermIndex::Built TermIndex::Build(std::size_t max_rows, const Morphology* morphology,
+                                  const EnglishFrequency* frequency) const {
     Built built;
     built.terms.reserve(terms_.size());
     // A word the dictionary writes now with Ё, now with Е ("чёрный",
@@ -119,15 +128,25 @@ TermIndex::Built TermIndex::Build(std::size_t max_rows, const Morphology* morpho
             }
         }
         for (const auto& [headword, pair] : all) row.pairs.push_back(pair);
-        std::sort(row.pairs.begin(), row.pairs.end(), [](const Pair& x, const Pair& y) {
-            const auto key = [](const Pair& p) {
-                return std::make_tuple(p.rank.sense, p.rank.item, p.rank.phrase, p.rank.piece, p.rank.item_words,
-                                       p.rank.rare, -static_cast<int>(p.rank.entry_paragraphs), Plainness(p.headword),
-                                       p.headword.size(), p.rank.section);
-            };
+        // The learner's order; on equal cost the more central rank, the
+        // longer entry, the plainer and shorter word, then the spelling.
+        std::vector<std::pair<double, std::size_t>> costs;
+        for (std::size_t k = 0; k < row.pairs.size(); ++k)
+            costs.emplace_back(LearnerCost(row.pairs[k].rank, row.pairs[k].headword, frequency), k);
+        const auto key = [&](const std::pair<double, std::size_t>& cost) {
+            const Pair& p = row.pairs[cost.second];
+            return std::make_tuple(cost.first, p.rank.sense, p.rank.item, p.rank.phrase, p.rank.piece,
+                                   p.rank.item_words, p.rank.mark, -static_cast<int>(p.rank.entry_paragraphs),
+                                   Plainness(p.headword), p.headword.size(), p.rank.section);
+        };
+        std::sort(costs.begin(), costs.end(), [&](const auto& x, const auto& y) {
             if (key(x) != key(y)) return key(x) < key(y);
-            return x.headword < y.headword;
+            return row.pairs[x.second].headword < row.pairs[y.second].headword;
         });
+        std::vector<Pair> ordered;
+        ordered.reserve(row.pairs.size());
+        for (const auto& cost : costs) ordered.push_back(std::move(row.pairs[cost.second]));
+        row.pairs = std::move(ordered);
         built.terms.push_back(std::move(row));
     }
     std::sort(built.terms.begin(), built.terms.end(), [](const Term& x, const Term& y) { return RussianLess(x.term, y.term); });

@@ -17,6 +17,7 @@
 
 #include "tools/mkdata/morphology.h"
 #include "tools/mkdata/sense_terms.h"
+#include "tools/mkdata/term_ranking.h"
 
 #include <map>
 #include <string>
@@ -35,6 +36,11 @@ bool RussianLess(const std::string& a, const std::string& b);
 
 // The spelling with Е for every Ё (upper and lower case), 1251.
 std::string WithoutYo(std::string_view word);
+
+// The forms of a term a learner types (lower-case 1251): its paradigm in the
+// morphology without the full participles of a verb ("бежавший") and the
+// bookish instrumentals ("книгою" beside "книгой").
+std::vector<std::string> LearnerForms(const std::string& lower, const Morphology& morphology);
 
 class TermIndex {
 public:
@@ -64,8 +70,9 @@ public:
     };
     // At most max_rows rows: every term first (the first ones in alphabetical
     // order when there are more), then the Е spellings, then the forms of the
-    // most central terms while rows are left. morphology may be null.
-    Built Build(std::size_t max_rows, const Morphology* morphology) const;
+    // most central terms while rows are left. morphology may be null. The
+    // headwords of a term in the order of LearnerCost (frequency may be null).
+    Built Build(std::size_t max_rows, const Morphology* morphology, const EnglishFrequency* frequency = nullptr) const;
 
     std::size_t size() const { return terms_.size(); }
 

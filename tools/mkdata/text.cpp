@@ -46,4 +46,16 @@ bool IsRussianLetter(char32_t c) { return (c >= 0x410 && c <= 0x44F) || c == 0x4
 
 bool IsLatinLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 
+std::string WithoutReflexiveEnding(std::string lower) {
+    static const std::string kSya = platform::Utf8ToCp1251("ся").value_or("");
+    static const std::string kSj = platform::Utf8ToCp1251("сь").value_or("");
+    for (const std::string* ending : {&kSya, &kSj}) {
+        if (lower.ends_with(*ending)) {
+            lower.resize(lower.size() - ending->size());
+            break;
+        }
+    }
+    return lower;
+}
+
 }  // namespace mkdata

@@ -20,4 +20,8 @@ std::string ToCp1251Lossy(std::u32string_view text);
 bool IsRussianLetter(char32_t c);
 bool IsLatinLetter(char32_t c);
 
+// A lower-case Russian word (code page 1251) without its reflexive ending
+// "ся" or "сь", when it has one; otherwise the word as it is.
+std::string WithoutReflexiveEnding(std::string lower);
+
 }  // namespace mkdata

@@ -23,11 +23,13 @@
 #include "platform/codepage.h"
 #include "platform/memory_stream.h"
 #include "platform/shown_text.h"
+#include "platform/size_text.h"
 #include "unzip/AwkGbls.h"
 #include "unzip/UnZIP.h"
 #include "unzip/detect.h"
 #include "unzip/err_msgs.h"
 #include "unzip/file_helpers.h"
+#include "unzip/file_spec_match.h"
 
 namespace {
 
@@ -118,20 +120,26 @@ void PrintError(const std::string& name, const std::string& text, std::int32_t c
     std::cerr << text << " (" << code << ")\n";
 }
 
-std::optional<std::size_t> ParseSize(const std::string& text) {
-    if (text.empty() || text.size() > 19) return std::nullopt;
-    std::size_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::size_t>(c - '0');
+// Says why the stream refused a write (25136): the entry does not fit in the
+// bound, --max-size's or the default, or, well below it, memory ran short.
+// The largest write is one refill or one window of 32768 bytes.
+void PrintBound(const std::string& archive, std::size_t bound, bool given, std::size_t delivered) {
+    std::cerr << "zipcat: " << platform::ShownText(archive) << ": ";
+    if (!current_entry.empty()) std::cerr << ShownEntryName(current_entry) << ": ";
+    if (delivered + 32768 > bound) {
+        std::cerr << "the entry is larger than " << (given ? "the bound of --max-size, " : "the default bound, ")
+                  << bound << " bytes; the first " << delivered << " bytes were written"
+                  << (given ? "" : " (--max-size BYTES sets another bound)") << "\n";
+    } else {
+        std::cerr << "not enough memory for the entry; the first " << delivered << " bytes were written\n";
     }
-    return value;
 }
 
 struct Options {
     bool kind = false;
     bool events = false;
     std::size_t max_size = kDefaultMaxSize;
+    bool max_size_given = false;
     std::vector<std::string> passwords;
     std::string archive;
     std::string entry;
@@ -178,9 +186,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
             options.events = true;
         } else if (arg == "--max-size") {
             if (!has_value) return Usage("--max-size needs a number of bytes");
-            const auto size = ParseSize(argv[++i]);
+            const auto size = platform::ParseSize(argv[++i]);
             if (!size) return Usage("--max-size needs a number of bytes");
             options.max_size = *size;
+            options.max_size_given = true;
         } else if (arg == "--kind") {
             options.kind = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -212,6 +221,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
             std::cerr << "zipcat: " << platform::ShownText(positional[1])
                       << ": the entry name cannot be written in code page 1251\n";
             return kExitFailed;
+        }
+        if (entry->size() > unzip::kMaxFileSpecLength) {
+            std::cerr << "zipcat: the entry name is " << entry->size() << " bytes long; a ZIP archive stores names of at most "
+                      << unzip::kMaxFileSpecLength << " bytes\n";
+            return kExitUsage;
         }
         options.entry = *entry;
         options.have_entry = true;
@@ -257,6 +271,10 @@ int Extract(const Options& options) {
     bool begun = false;
     bool crc_passed = false;
     bool password_declined = false;
+    // A write refused at the bound: said once, and the entry is then not
+    // reported as failing its CRC (its bytes were cut, not damaged).
+    bool bound_reached = false;
+    const platform::MemoryStream* delivered = nullptr;
     const bool events = options.events;
     auto event = [events](const std::string& line) {
         if (events) std::cerr << line << '\n';
@@ -267,6 +285,10 @@ int Extract(const Options& options) {
         reported = true;
         event("OnError\t" + Shown(FN) + '\t' + std::to_string(ECode));
         PrintError(FN, unzip::MessageText(ECode), ECode);
+        if (ECode == unzip::kMsgWriteError && delivered != nullptr && !bound_reached) {
+            bound_reached = true;
+            PrintBound(archive_as_given, options.max_size, options.max_size_given, delivered->Size());
+        }
     });
     component.SetOnBegin([&](unzip::TZipCommon&, const std::string& FN, std::int32_t RecNum, bool&) {
         begun = true;
@@ -286,7 +308,7 @@ int Extract(const Options& options) {
     component.SetOnEnd([&](unzip::TZipCommon& sender, const std::string& FN, bool CRC_PASS) {
         event("OnEnd\t" + Shown(FN) + '\t' + (CRC_PASS ? "pass" : "fail"));
         crc_passed = CRC_PASS;
-        if (!CRC_PASS && !password_declined) {
+        if (!CRC_PASS && !password_declined && !bound_reached) {
             reported = true;
             PrintError(unzip::NamePart(sender.OutputName), unzip::MessageText(unzip::kMsgCrcFailed),
                        unzip::kMsgCrcFailed);
@@ -306,6 +328,7 @@ int Extract(const Options& options) {
     if (!AssignArchive(component, options.archive)) return kExitFailed;
 
     platform::MemoryStream stream(options.max_size);
+    delivered = &stream;
     try {
         component.ExtractToStream(options.have_entry ? options.entry : std::string(), &stream);
     } catch (const std::exception& error) {

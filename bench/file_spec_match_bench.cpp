@@ -1,0 +1,121 @@
+// MatchFileSpec on names and patterns made to hurt, and the ways it has to
+// decide pairs side by side: the row table MatchFileSpec takes for pairs
+// without ".*" against the memoised search over remainders that decided
+// them before (only on the smallest hostile pattern: it takes seconds and a
+// gigabyte there, and minutes beyond). The counters are the row table's own
+// work: words stepped and bytes of rows kept.
+//
+// Run: build/bench/file_spec_match_bench
+//      build/bench/file_spec_match_bench --pair KIND LENGTH [search]
+//        decides one pair once and prints its answer, time and the process's
+//        peak memory (bench/file_spec_match_peaks.sh runs every pair so, each
+//        in a process of its own).
+//
+// One run of bench/file_spec_match_peaks.sh on the shared build machine
+// (loaded; times drift), answer, time and peak memory of the process:
+//   star-dots/star-a 300          no match    1.6 ms   3 MB   search: 16.5 s, 1082 MB
+//   star-dots/star-a 6000         no match   20.0 ms   3 MB   (the search: over 60 s, 3.9 GB by the issue)
+//   star-dots/star-a 65534        no match    209 ms   3 MB
+//   star-dots/star-a-dots 300     no match    3.0 ms   3 MB   search: 16.6 s, 1082 MB
+//   star-dots/star-a-dots 65534   no match    411 ms   3 MB
+//   star-dots/dot-star 300           match    1.9 ms   3 MB   search: 17.4 s, 1076 MB
+//   star-dots/dot-star 65534         match    240 ms   6 MB
+//   stars-x/letters 65534         no match    105 ms   5 MB   search, 300: over 30 s
+//   letters/star-letters 65534       match     95 ms   5 MB
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "unzip/file_spec_match.h"
+
+namespace {
+
+std::string Repeat(const std::string& unit, std::size_t length) {
+    std::string text;
+    while (text.size() < length) text += unit;
+    text.resize(length);
+    return text;
+}
+
+// The hostile pairs, by kind and pattern length.
+std::pair<std::string, std::string> Pair(const std::string& kind, std::size_t length) {
+    std::string star_and_dots(65001, '.');
+    star_and_dots[0] = '*';
+    std::string name, pattern;
+    if (kind == "star-dots/star-a") {  // no match
+        name = star_and_dots;
+        pattern = Repeat("*a", length);
+    } else if (kind == "star-dots/star-a-dots") {  // both end in dots
+        name = star_and_dots;
+        pattern = Repeat("*a", length);
+        pattern.append("..");
+    } else if (kind == "star-dots/dot-star") {  // ".*" in the pattern
+        name = star_and_dots;
+        pattern = Repeat("*a", length - 2);
+        pattern.append(".*");
+    } else if (kind == "stars-x/letters") {  // no match
+        name = Repeat("*", 65534);
+        name.push_back('x');
+        pattern = Repeat("ab", length);
+    } else if (kind == "letters/star-letters") {
+        name = Repeat("ab", 65535);
+        pattern.push_back('*');
+        pattern.append(Repeat("ab", length - 1));
+    } else {
+        std::fprintf(stderr, "unknown kind %s\n", kind.c_str());
+        std::exit(2);
+    }
+    return {name, pattern};
+}
+
+void Hostile(benchmark::State& state, const char* kind, bool by_search) {
+    const auto [name, pattern] = Pair(kind, static_cast<std::size_t>(state.range(0)));
+    bool answer = false;
+    for (auto _ : state) {
+        answer = by_search ? unzip::detail::MatchFileSpecBySearch(name, pattern) : unzip::MatchFileSpec(name, pattern);
+        benchmark::DoNotOptimize(answer);
+    }
+    const auto cost = unzip::detail::LastMatchCost();
+    state.counters["answer"] = answer;
+    state.counters["by_rows"] = cost.by_rows;
+    state.counters["word_steps"] = static_cast<double>(cost.word_steps);
+    state.counters["kept_bytes"] = static_cast<double>(cost.kept_bytes);
+}
+
+void BM_StarDotsAgainstStarA(benchmark::State& state) { Hostile(state, "star-dots/star-a", false); }
+void BM_StarDotsAgainstStarABySearch(benchmark::State& state) { Hostile(state, "star-dots/star-a", true); }
+void BM_StarsXAgainstLetters(benchmark::State& state) { Hostile(state, "stars-x/letters", false); }
+void BM_LettersAgainstStarLetters(benchmark::State& state) { Hostile(state, "letters/star-letters", false); }
+
+BENCHMARK(BM_StarDotsAgainstStarA)->Arg(300)->Arg(6000)->Arg(65534)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StarDotsAgainstStarABySearch)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StarsXAgainstLetters)->Arg(300)->Arg(6000)->Arg(65535)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LettersAgainstStarLetters)->Arg(300)->Arg(6000)->Arg(65535)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 4 && std::strcmp(argv[1], "--pair") == 0) {
+        const auto [name, pattern] = Pair(argv[2], std::strtoul(argv[3], nullptr, 10));
+        const bool by_search = argc >= 5 && std::strcmp(argv[4], "search") == 0;
+        const auto start = std::chrono::steady_clock::now();
+        const bool answer =
+            by_search ? unzip::detail::MatchFileSpecBySearch(name, pattern) : unzip::MatchFileSpec(name, pattern);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("%s %s%s: %s, %.1f ms, peak %ld MB\n", argv[2], argv[3], by_search ? " (search)" : "",
+                    answer ? "match" : "no match", ms, usage.ru_maxrss / 1024);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

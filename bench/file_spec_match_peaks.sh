@@ -1,0 +1,15 @@
+#!/bin/sh
+# Every hostile pair of file_spec_match_bench decided once, each in a process
+# of its own, so that the peak memory printed is that pair's: as MatchFileSpec
+# decides it, and for the smaller ones as the memoised search did (given at
+# most LIMIT seconds, 60 unless set).
+#   bench/file_spec_match_peaks.sh [build folder]
+build=${1:-build}
+bench="$build/bench/file_spec_match_bench"
+limit=${LIMIT:-60}
+for kind in star-dots/star-a star-dots/star-a-dots star-dots/dot-star stars-x/letters letters/star-letters; do
+    for length in 300 6000 65534; do
+        timeout "$limit" "$bench" --pair "$kind" "$length" || echo "$kind $length: not decided within $limit s"
+    done
+    timeout "$limit" "$bench" --pair "$kind" 300 search || echo "$kind 300 (search): not decided within $limit s"
+done

@@ -1,0 +1,549 @@
+#include "unzip/file_spec_match.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using unzip::MatchFileSpec;
+
+struct MatchCase {
+    std::string name;
+    std::string pattern;
+    bool expected;
+    const char* why;
+};
+
+TEST(MatchFileSpec, CasesOfTheMatchingRules) {
+    const MatchCase cases[] = {
+        {"010.rtf", "010.rtf", true, "equal"},
+        {"010.RTF", "010.rtf", true, "case of a to z ignored"},
+        {"README", "*.*", true, "the name gets .* appended"},
+        {"a.txt", "*.", true, "the final dot is removed, leaving a lone star"},
+        {"abc", "abc.", true, "the final dot is removed"},
+        {"a?c", "abc", true, "wildcards work from either side"},
+        {"abc", "a?c", true, "? in the pattern"},
+        {"a/b.txt", "a\\b.txt", true, "separators unified"},
+        {"", "*", true, "empty name against a leading star"},
+        {"page\\010.rtf", "010.rtf", false, "the whole stored path is compared"},
+        {"page\\010.rtf", "*010.rtf", true, "the star covers the directory"},
+        {"a*c", "ab", false, "nothing left for the c"},
+        {"", "", false, "both empty"},
+        {"\xc0\xc1\xc2.rtf", "\xe0\xe1\xe2.rtf", false, "Cyrillic letters are not folded"},
+        {"\xc0\xc1\xc2.rtf", "\xc0\xc1\xc2.RTF", true, "Cyrillic equal, Latin folded"},
+        {"*", "", true, "a star name against an empty pattern"},
+        {"**", "", true, "only stars remain in the name"},
+        {"*x", "", false, "a leading star, but the x remains"},
+        {"", "*x", false, "a leading star, but the x remains"},
+        {"", "**", true, "only stars remain in the pattern"},
+        {"", "*.*", true, "the empty name gets .* appended"},
+        {"x*..", "xy*q", false, "the rest after the star, \".\", loses its dot; *q then leaves q alone"},
+        {"x", "", false, "a plain name against an empty pattern"},
+        {"", "?", false, "an empty name needs a leading star"},
+        {"abc", "*", true, "a lone star takes everything"},
+        {"a", "a*", true, "a trailing star may cover nothing"},
+        {"a", "a*b", false, "the b after the star is missing"},
+        {"abcbd", "*b*d", true, "the second star finds the later b"},
+        {"abcbe", "*b*d", false, "no d anywhere"},
+        {"ab", "abc", false, "the pattern goes on"},
+        {"abc", "ab", false, "the name goes on"},
+        {"README", "*", true, "no .* in the pattern, nothing appended"},
+        {"README", "*.txt", false, "no extension to match"},
+        {"a.", "a", true, "the final dot of the name is removed"},
+        {"a..", "a", false, "only one final dot goes at the top level"},
+        {"a..", "a*", true, "the star then reaches the remaining dot"},
+        {"{}[]", "{}[]", true, "punctuation compared byte for byte"},
+        {"a[b", "A[B", true, "only letters fold"},
+        {"a@b", "A`B", false, "@ and ` are not letters"},
+        {"010.rtf", "0?0.*", true, "both wildcards"},
+        {"dir\\", "dir", false, "a separator is an ordinary character"},
+    };
+    for (const MatchCase& c : cases) {
+        EXPECT_EQ(MatchFileSpec(c.name, c.pattern), c.expected)
+            << "name \"" << c.name << "\", pattern \"" << c.pattern << "\": " << c.why;
+    }
+}
+
+// The steps of the rule written down plainly: strings copied at every try,
+// nothing remembered. Exponential in the number of stars, so only for short
+// texts; the routine under test must give the same answer everywhere.
+bool PlainMatch(std::string a, std::string b) {
+    for (char& c : a)
+        if (c == '/') c = '\\';
+    for (char& c : b)
+        if (c == '/') c = '\\';
+    if (!a.empty() && a.back() == '.')
+        a.pop_back();
+    else if (a.find('.') == std::string::npos && b.find(".*") != std::string::npos)
+        a += ".*";
+    if (!b.empty() && b.back() == '.')
+        b.pop_back();
+    else if (b.find('.') == std::string::npos && a.find(".*") != std::string::npos)
+        b += ".*";
+    auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+    bool result = true;
+    std::size_t i = 0, j = 0;
+    if (a.empty())
+        result = !b.empty() && b[0] == '*';  // then on to the final check
+    else if (b.empty())
+        result = a[0] == '*';
+    while (result && i < a.size() && j < b.size()) {
+        if (a[i] == '?' || b[j] == '?') {
+            ++i, ++j;
+        } else if (a[i] == '*') {
+            ++i;
+            if (i == a.size()) {
+                j = b.size();
+            } else {
+                bool found = false;
+                for (std::size_t k = j; k < b.size() && !found; ++k) found = PlainMatch(a.substr(i), b.substr(k));
+                if (found) i = a.size(), j = b.size();
+                else result = false;
+            }
+        } else if (b[j] == '*') {
+            ++j;
+            if (j == b.size()) {
+                i = a.size();
+            } else {
+                bool found = false;
+                for (std::size_t k = i; k < a.size() && !found; ++k) found = PlainMatch(a.substr(k), b.substr(j));
+                if (found) i = a.size(), j = b.size();
+                else result = false;
+            }
+        } else if (fold(a[i]) == fold(b[j])) {
+            ++i, ++j;
+        } else {
+            result = false;
+        }
+    }
+    if (result && i == a.size()) {
+        while (j < b.size() && b[j] == '*') ++j;
+        if (j < b.size()) result = false;
+    }
+    if (result && j == b.size()) {
+        while (i < a.size() && a[i] == '*') ++i;
+        if (i < a.size()) result = false;
+    }
+    return result;
+}
+
+TEST(MatchFileSpec, AgreesWithThePlainRuleOnRandomTexts) {
+    // Few letters, many dots and wildcards, so that the dot rules and the
+    // star tries meet in every combination.
+    const std::string alphabet = "aAb.*?\\/";
+    std::mt19937 random(20261218);
+    std::uniform_int_distribution<std::size_t> length(0, 7);
+    std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+    auto text = [&] {
+        std::string s(length(random), ' ');
+        for (char& c : s) c = alphabet[letter(random)];
+        return s;
+    };
+    int disagreements = 0;
+    for (int n = 0; n < 200000 && disagreements < 10; ++n) {
+        const std::string name = text();
+        const std::string pattern = text();
+        const bool expected = PlainMatch(name, pattern);
+        if (MatchFileSpec(name, pattern) != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
+        }
+    }
+}
+
+TEST(MatchFileSpec, AgreesWithThePlainRuleOnLongTexts) {
+    // Texts of 50 to 90 characters, on both sides of the 64-character width
+    // at which the table changes its form, the pattern made from the name
+    // (so that matches are common) with a few "?" and at most two stars.
+    std::mt19937 random(16);
+    std::uniform_int_distribution<std::size_t> length(50, 90);
+    std::uniform_int_distribution<int> percent(0, 99);
+    const std::string alphabet = "aAbB.";
+    int disagreements = 0, matches = 0;
+    for (int n = 0; n < 3000 && disagreements < 10; ++n) {
+        std::string name(length(random), ' ');
+        for (char& c : name) c = alphabet[static_cast<std::size_t>(percent(random)) % alphabet.size()];
+        std::string pattern;
+        int stars = 0;
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            const int roll = percent(random);
+            if (roll < 8) {
+                pattern += '?';
+            } else if (roll < 11 && stars < 2) {
+                pattern += '*';
+                ++stars;
+                i += static_cast<std::size_t>(percent(random) % 12);  // the run the star stands for
+            } else if (roll < 13) {
+                pattern += 'b';  // a likely mismatch
+            } else {
+                pattern += name[i];
+            }
+        }
+        if (percent(random) < 30) pattern += '.';
+        if (percent(random) < 10) name += '.';
+        if (percent(random) < 50) std::swap(name, pattern);
+        const bool expected = PlainMatch(name, pattern);
+        matches += expected;
+        if (MatchFileSpec(name, pattern) != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
+        }
+    }
+    EXPECT_GT(matches, 100);  // both answers well represented
+}
+
+TEST(MatchFileSpec, AgreesWithThePlainRuleOnTextsEndingInDots) {
+    // Each try one level deeper removes one more final dot: texts with
+    // several final dots (and no ".*", which takes another way), short ones
+    // with many stars and long ones with few.
+    std::mt19937 random(2026);
+    std::uniform_int_distribution<int> percent(0, 99);
+    auto text = [&](std::size_t length, const std::string& alphabet, int stars) {
+        std::string s;
+        while (s.size() < length) {
+            char c = alphabet[static_cast<std::size_t>(percent(random)) % alphabet.size()];
+            if (c == '*' && stars-- <= 0) c = 'a';
+            if (c == '*' && !s.empty() && s.back() == '.') c = '?';
+            s += c;
+        }
+        s += std::string(static_cast<std::size_t>(percent(random) % 5), '.');
+        return s;
+    };
+    int disagreements = 0, matches = 0;
+    for (int n = 0; n < 60000 && disagreements < 10; ++n) {
+        const bool long_texts = n % 10 == 0;
+        const std::size_t length = long_texts ? 40 + static_cast<std::size_t>(percent(random) % 20)
+                                              : static_cast<std::size_t>(percent(random) % 8);
+        const int stars = long_texts ? 2 : 8;
+        const std::string name = text(length, long_texts ? "aab?*" : "ab.*?", stars);
+        const std::string pattern = percent(random) < 50 ? text(length, "ab.*?", stars) : name;
+        const bool expected = PlainMatch(name, pattern);
+        matches += expected;
+        if (MatchFileSpec(name, pattern) != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
+        }
+    }
+    EXPECT_GT(matches, 1000);
+}
+
+// Texts with ".*" on either side, where the dot rules append ".*" to
+// remainders: short texts of dots, stars and "?" around the pair ".*",
+// against the plain rule; the table over remainders alone as well, which
+// decides every pair when asked.
+TEST(MatchFileSpec, AgreesWithThePlainRuleOnTextsWithDotStar) {
+    std::mt19937 random(1612);
+    std::uniform_int_distribution<int> percent(0, 99);
+    const std::string alphabet = "a.*?.*b..A";
+    auto text = [&] {
+        std::string s;
+        const std::size_t length = static_cast<std::size_t>(percent(random) % 9);
+        while (s.size() < length) {
+            if (percent(random) < 20) s += ".*";
+            else s += alphabet[static_cast<std::size_t>(percent(random)) % alphabet.size()];
+        }
+        if (percent(random) < 25) s += std::string(1 + static_cast<std::size_t>(percent(random) % 3), '.');
+        return s;
+    };
+    int disagreements = 0, matches = 0, with_dot_star = 0;
+    for (int n = 0; n < 200000 && disagreements < 10; ++n) {
+        const std::string name = text();
+        const std::string pattern = percent(random) < 15 ? name : text();
+        const bool expected = PlainMatch(name, pattern);
+        matches += expected;
+        with_dot_star += name.find(".*") != std::string::npos || pattern.find(".*") != std::string::npos;
+        const bool got = MatchFileSpec(name, pattern);
+        const bool table = unzip::detail::MatchFileSpecByTailTable(name, pattern);
+        if (got != expected || table != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected
+                          << ", MatchFileSpec " << got << ", the table " << table;
+        }
+    }
+    EXPECT_GT(matches, 10000);
+    EXPECT_GT(with_dot_star, 100000);
+}
+
+// The same on texts of every kind, including those the other tables decide.
+TEST(MatchFileSpec, TheTailTableAgreesWithThePlainRuleOnAnyText) {
+    const std::string alphabet = "aAb.*?\\/";
+    std::mt19937 random(18122026);
+    std::uniform_int_distribution<std::size_t> length(0, 7);
+    std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+    auto text = [&] {
+        std::string s(length(random), ' ');
+        for (char& c : s) c = alphabet[letter(random)];
+        return s;
+    };
+    int disagreements = 0;
+    for (int n = 0; n < 100000 && disagreements < 10; ++n) {
+        const std::string name = text();
+        const std::string pattern = text();
+        const bool expected = PlainMatch(name, pattern);
+        if (unzip::detail::MatchFileSpecByTailTable(name, pattern) != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
+        }
+    }
+}
+
+// Long texts with ".*", too long for the plain rule: the table against the
+// memoised search over remainders, two independent ways to the same answer.
+TEST(MatchFileSpec, LongTextsWithDotStarAgreeWithTheSearch) {
+    std::mt19937 random(2512);
+    std::uniform_int_distribution<int> percent(0, 99);
+    int disagreements = 0, matches = 0;
+    for (int n = 0; n < 3000 && disagreements < 10; ++n) {
+        std::string name;
+        const std::size_t length = 30 + static_cast<std::size_t>(percent(random) % 90);
+        while (name.size() < length) {
+            const int roll = percent(random);
+            name += roll < 15 ? "*" : roll < 22 ? ".*" : roll < 30 ? "." : roll < 36 ? "?" : roll < 70 ? "a" : "b";
+        }
+        std::string pattern;
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            const int roll = percent(random);
+            if (roll < 6) pattern += '?';
+            else if (roll < 9) pattern += ".*";
+            else if (roll < 12) pattern += '*', i += static_cast<std::size_t>(percent(random) % 8);
+            else if (roll < 14) pattern += 'b';
+            else pattern += name[i];
+        }
+        if (percent(random) < 20) pattern += "..";
+        if (percent(random) < 50) std::swap(name, pattern);
+        const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
+        matches += expected;
+        if (MatchFileSpec(name, pattern) != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
+        }
+    }
+    EXPECT_GT(matches, 300);
+}
+
+TEST(MatchFileSpec, ManyStarsOnBothSidesStillFinish) {
+    // Tried naively this pair takes on the order of 2^100 steps. The x at the
+    // end of the name has nothing in the pattern to meet but stars,
+    // after which the pattern still needs its y.
+    std::string name, pattern;
+    for (int i = 0; i < 120; ++i) name += "a*";
+    name += "x";
+    for (int i = 0; i < 100; ++i) pattern += "*a";
+    EXPECT_FALSE(MatchFileSpec(name, pattern + "y"));
+    EXPECT_TRUE(MatchFileSpec(name, pattern + "*"));
+
+    // A stored name may hold 65535 bytes; each star nests one more try, far
+    // deeper than a thread's stack would take as plain recursion.
+    const std::string stars(65535, '*');
+    EXPECT_TRUE(MatchFileSpec(stars, "010.rtf"));
+    EXPECT_FALSE(MatchFileSpec(stars.substr(1) + "x", "010.rtf"));  // no x to meet
+
+    // The same with ".*" among the stars, where the dot rules extend
+    // remainders: a long name against the memoised search, and the longest
+    // name (runs of stars longer than any pattern, so it answers as the
+    // shorter one does) within the table's bounds.
+    for (const std::string pattern : {"010.rtf", "*.*", "0?0.rt*", "x"}) {
+        SCOPED_TRACE(pattern);
+        auto name = [](std::size_t length) {
+            std::string text(length, '*');
+            text[length / 3] = '.';
+            text[2 * length / 3] = '.';
+            return text + "x.";
+        };
+        const bool result = MatchFileSpec(name(3000), pattern);
+        EXPECT_EQ(result, unzip::detail::MatchFileSpecBySearch(name(3000), pattern));
+        EXPECT_EQ(MatchFileSpec(name(65530), pattern), result);
+    }
+}
+
+// Pairs without ".*" go to the row table whatever their length (the rows
+// the text with more final dots): against the plain rule on short texts
+// with final dots on either side or both, wildcards and separators.
+TEST(MatchFileSpec, TheRowTableAgreesWithThePlainRuleOnTextsWithoutDotStar) {
+    const std::string alphabet = "aAb.*?\\/";
+    std::mt19937 random(3011);
+    std::uniform_int_distribution<int> percent(0, 99);
+    auto text = [&] {
+        std::string s(static_cast<std::size_t>(percent(random) % 9), ' ');
+        for (char& c : s) c = alphabet[static_cast<std::size_t>(percent(random)) % alphabet.size()];
+        if (percent(random) < 30) s += std::string(static_cast<std::size_t>(percent(random) % 4), '.');
+        return s;
+    };
+    auto final_dots = [](const std::string& s) {
+        const std::size_t last = s.find_last_not_of('.');
+        return last == std::string::npos ? s.size() : s.size() - 1 - last;
+    };
+    int disagreements = 0, tried = 0, matches = 0, both_dotted = 0;
+    for (int n = 0; n < 200000 && disagreements < 10; ++n) {
+        const std::string name = text();
+        const std::string pattern = percent(random) < 15 ? name : text();
+        if (name.find(".*") != std::string::npos || pattern.find(".*") != std::string::npos) continue;
+        both_dotted += final_dots(name) > 1 && final_dots(pattern) > 1;
+        ++tried;
+        const bool expected = PlainMatch(name, pattern);
+        matches += expected;
+        if (unzip::detail::MatchFileSpecByRowTable(name, pattern) != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
+        }
+    }
+    EXPECT_GT(tried, 100000);
+    EXPECT_GT(matches, 10000);
+    EXPECT_GT(both_dotted, 2000);  // the columns' end then moves with the level
+}
+
+// Texts of 30 to 300 characters, across several words a row, with final dots
+// on one side, the other or both: the row table against the memoised search.
+TEST(MatchFileSpec, LongTextsWithoutDotStarAgreeWithTheSearch) {
+    std::mt19937 random(1701);
+    std::uniform_int_distribution<int> percent(0, 99);
+    int disagreements = 0, matches = 0, by_rows = 0, pairs = 0;
+    for (int n = 0; n < 3000 && disagreements < 10; ++n) {
+        std::string name;
+        const std::size_t length = 30 + static_cast<std::size_t>(percent(random)) * 27 / 10;
+        while (name.size() < length) {
+            const int roll = percent(random);
+            name += roll < 6 ? '*' : roll < 14 ? '.' : roll < 20 ? '?' : roll < 70 ? 'a' : 'b';
+        }
+        std::string pattern;
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            const int roll = percent(random);
+            if (roll < 6) pattern += '?';
+            else if (roll < 8) pattern += '*', i += static_cast<std::size_t>(percent(random) % 9);
+            else if (roll < 10) pattern += 'b';
+            else pattern += name[i];
+        }
+        if (name.find(".*") != std::string::npos || pattern.find(".*") != std::string::npos) continue;
+        const int roll = percent(random);
+        if (roll < 30 || roll >= 80) pattern += std::string(static_cast<std::size_t>(2 + percent(random) % 5), '.');
+        if ((roll >= 30 && roll < 60) || roll >= 80) name += std::string(static_cast<std::size_t>(2 + percent(random) % 5), '.');
+        if (percent(random) < 50) std::swap(name, pattern);
+        ++pairs;
+        const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
+        matches += expected;
+        const bool got = MatchFileSpec(name, pattern);
+        by_rows += unzip::detail::LastMatchCost().by_rows;
+        if (got != expected || unzip::detail::MatchFileSpecByRowTable(name, pattern) != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
+        }
+    }
+    EXPECT_GT(matches, pairs / 10);
+    EXPECT_LT(matches, pairs * 9 / 10);
+    EXPECT_GT(by_rows, pairs / 2);  // the rest have a pattern of one word
+}
+
+// Names and patterns of up to 65535 bytes made to hurt: the row table decides
+// each, in at most (characters of the rows' text before its final dots + 1)
+// x (its final dots, at least 1) rows of ceil((columns + 2) / 64) words, and
+// keeps at most one row per character before those dots (none when there
+// is one level). The answers are known from the texts themselves.
+TEST(MatchFileSpec, HostilePairsAreDecidedWithinTheirBound) {
+    auto repeat = [](const std::string& unit, std::size_t times) {
+        std::string s;
+        for (std::size_t i = 0; i < times; ++i) s += unit;
+        return s;
+    };
+    const std::string star_and_dots = std::string("*") + std::string(65000, '.');
+    struct Hostile {
+        std::string name, pattern;
+        bool expected;
+        const char* why;
+    };
+    const Hostile cases[] = {
+        {star_and_dots, repeat("*a", 150), false, "every rest of the pattern holds an a that no dot meets"},
+        {star_and_dots, repeat("*a", 3000), false, "the same, 6000 bytes of pattern"},
+        {star_and_dots, repeat("*a", 32767), false, "the same, 65534 bytes of pattern"},
+        {star_and_dots, repeat("*a", 32767) + "*", true, "the pattern's last star takes the dots"},
+        {star_and_dots, std::string("*") + repeat("?", 64998), true, "the name's star takes the pattern's, a ? each dot"},
+        {star_and_dots, std::string("*") + repeat("?", 64998) + "b", false, "no dot meets the b"},
+        {repeat("*", 65534) + "x", repeat("ab", 32767) + "a", false, "nothing in the pattern meets the x"},
+        {repeat("ab", 32767) + "a", std::string("*") + repeat("ab", 32767), false, "the star leaves rests of the wrong length"},
+        {repeat("ab", 32767) + "a", std::string("*") + repeat("ba", 32767), true, "the star takes the first a"},
+        {repeat("ab", 32767) + "a", star_and_dots, false, "the pattern's dots meet letters"},
+        {repeat("a?", 32767) + "*", repeat("*b", 32766) + "..", true, "name's final star; pattern's final dots"},
+        {star_and_dots, repeat("*a", 150) + "..", false, "both end in dots: still an a no dot meets"},
+        {star_and_dots, repeat("*a", 32766) + "..", false, "the same, 65534 bytes of pattern"},
+        {star_and_dots, repeat("*a", 150) + "*..", true, "the pattern's last star, its dots removed one a level"},
+        {star_and_dots, repeat("*a", 150) + ".*", true, "the rest \".*\" meets the dots"},
+        {star_and_dots, repeat("*a", 32766) + ".*", true, "the same, 65534 bytes of pattern"},
+        {star_and_dots, repeat("*a", 150) + ".*b", false, "no dot meets the b after the pattern's .*"},
+        {star_and_dots, repeat("*a", 32765) + ".*b", false, "the same, 65533 bytes of pattern"},
+    };
+    for (const Hostile& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(MatchFileSpec(c.name, c.pattern), c.expected);
+        const auto cost = unzip::detail::LastMatchCost();
+        ASSERT_TRUE(cost.by_rows);
+        auto dots = [](const std::string& s) {
+            const std::size_t last = s.find_last_not_of('.');
+            return last == std::string::npos ? s.size() : s.size() - 1 - last;
+        };
+        // The rows are the text with more final dots (the name on a tie).
+        const bool rows_are_name = dots(c.pattern) <= dots(c.name);
+        const std::string& rows = rows_are_name ? c.name : c.pattern;
+        const std::string& columns = rows_are_name ? c.pattern : c.name;
+        const std::size_t levels = std::max<std::size_t>(dots(rows), 1);
+        const std::size_t words = (columns.size() + 2 + 63) / 64;
+        const std::size_t interior = rows.size() - dots(rows);
+        // Columns ending in two or more dots: their chains of dots rows too.
+        const std::size_t moving = dots(columns) >= 2 ? dots(columns) : 0;
+        EXPECT_LE(cost.word_steps, (interior + 1 + moving) * levels * words);
+        EXPECT_LE(cost.word_steps, std::size_t{1} << 28);
+        // With ".*" in the columns, level 0 is the table over remainders of
+        // R' and the columns: a byte a cell, 16 cells a pair of positions.
+        const bool tails = columns.find(".*") != std::string::npos;
+        const std::size_t tail_cells = tails ? 16 * (interior + 1) * (columns.size() + 1) : 0;
+        const std::size_t kept_rows =
+            moving ? interior + 7 * moving : tails ? interior : std::min(interior, 3 * levels);
+        EXPECT_LE(cost.kept_bytes, (levels > 1 ? kept_rows * words * 8 : 0) + tail_cells);
+        EXPECT_LE(cost.kept_bytes, std::size_t{64} << 20);
+    }
+}
+
+// ".*" in one text and two or more final dots in the other, which holds no
+// ".*": levels 1 and up in rows, level 0 from the table over remainders.
+// Against the plain rule on short texts, and the memoised search on long ones.
+TEST(MatchFileSpec, DotStarAgainstFinalDotsAgreesWithThePlainRule) {
+    std::mt19937 random(2027);
+    std::uniform_int_distribution<int> percent(0, 99);
+    const std::string alphabet = "ab.*?";
+    auto text = [&](std::size_t length) {
+        std::string s(length, ' ');
+        for (char& c : s) c = alphabet[static_cast<std::size_t>(percent(random)) % alphabet.size()];
+        return s;
+    };
+    int disagreements = 0, by_rows = 0, matches = 0, pairs = 0;
+    for (int n = 0; n < 150000 && disagreements < 10; ++n) {
+        const bool long_texts = n % 50 == 0;
+        const std::size_t length = long_texts ? 40 + static_cast<std::size_t>(percent(random)) : percent(random) % 7;
+        std::string dotted = text(length), dot_star = text(length);
+        dotted.erase(std::remove(dotted.begin(), dotted.end(), '*'), dotted.end());  // fewer stars: fewer matches
+        if (long_texts) dotted = text(length);
+        dot_star.insert(static_cast<std::size_t>(percent(random)) % (dot_star.size() + 1), ".*");
+        dotted += std::string(2 + static_cast<std::size_t>(percent(random) % 4), '.');
+        if (dotted.find(".*") != std::string::npos) continue;
+        const bool name_dotted = percent(random) < 50;
+        const std::string& name = name_dotted ? dotted : dot_star;
+        const std::string& pattern = name_dotted ? dot_star : dotted;
+        ++pairs;
+        const bool expected =
+            long_texts ? unzip::detail::MatchFileSpecBySearch(name, pattern) : PlainMatch(name, pattern);
+        matches += expected;
+        const bool got = MatchFileSpec(name, pattern);
+        by_rows += unzip::detail::LastMatchCost().by_rows;
+        if (got != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
+        }
+    }
+    EXPECT_GT(by_rows, pairs / 2);
+    EXPECT_GT(matches, pairs / 10);
+    EXPECT_LT(matches, pairs * 9 / 10);
+}
+
+}  // namespace

@@ -1,0 +1,1509 @@
+#include "unzip/file_spec_match.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <unordered_map>
+#include <vector>
+
+#include "unzip/file_helpers.h"
+
+namespace unzip {
+
+namespace detail {
+thread_local MatchCost last_match_cost;
+MatchCost LastMatchCost() { return last_match_cost; }
+}  // namespace detail
+
+// MatchFileSpec
+//
+// The comparison is recursive: at a "*" it tries every rest of the other text
+// against the rest after the star, and each try is the whole routine again,
+// dot rules included, applied to the two remainders. Done naively that is
+// exponential in the number of stars. Pairs of texts without ".*" leave the
+// dot rules nothing to do but remove final dots, and are decided by tables:
+// rows of machine words over the remainders (RowTable), in one word a row
+// for one-word patterns (SuffixTable, and LevelTable while the final dots
+// are few; LevelTable too for one-word patterns beyond RowTable's budgets). Pairs with ".*" go to a table over the few
+// forms their remainders take (TailTable): for the last level alone when the
+// other text ends in dots (the rows do the levels above it), else whole.
+// The memoised search over remainders (Matcher) is left for pairs too large
+// for that table's cells.
+//
+// Every text the recursion meets is a piece of one of the two original texts
+// (after ToBackslashes), possibly with final dots removed, possibly followed
+// by a short tail that the ".*" rule appended: "", "*", ".*" or "*.*" (a
+// suffix of an appended ".*" is "*" or "", and "*" may get ".*" appended in
+// turn; a text is extended only while it holds no ".", so no longer tail
+// arises, and removing a final "." never touches a tail, which ends in "*").
+namespace {
+
+constexpr std::array<std::string_view, 4> kTails = {"", "*", ".*", "*.*"};
+
+int TailIndex(std::string_view tail) {
+    for (std::size_t i = 0; i < kTails.size(); ++i)
+        if (kTails[i] == tail) return static_cast<int>(i);
+    return -1;  // unreachable, see above
+}
+
+unsigned char FoldCase(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c; }
+
+// One original text with the counts that answer "holds a ." and "holds .*"
+// for any piece of it in constant time.
+struct BaseText {
+    std::string text;
+    std::vector<std::uint32_t> dots_before;      // dots in text[0, p)
+    std::vector<std::uint32_t> dot_stars_before;  // p' < p with text[p'] = '.', text[p'+1] = '*'
+
+    explicit BaseText(std::string value) : text(std::move(value)) {
+        dots_before.assign(text.size() + 1, 0);
+        dot_stars_before.assign(text.size() + 1, 0);
+        for (std::size_t p = 0; p < text.size(); ++p) {
+            dots_before[p + 1] = dots_before[p] + (text[p] == '.');
+            const bool pair = text[p] == '.' && p + 1 < text.size() && text[p + 1] == '*';
+            dot_stars_before[p + 1] = dot_stars_before[p] + pair;
+        }
+    }
+};
+
+// base.text[start, end) followed by kTails[tail].
+struct Piece {
+    const BaseText* base;
+    std::uint32_t start;
+    std::uint32_t end;
+    std::uint8_t tail;
+
+    std::string_view Tail() const { return kTails[tail]; }
+    std::size_t Size() const { return (end - start) + Tail().size(); }
+    char At(std::size_t i) const {
+        const std::size_t body = end - start;
+        return i < body ? base->text[start + i] : Tail()[i - body];
+    }
+    bool HasDot() const {
+        return base->dots_before[end] != base->dots_before[start] ||
+               Tail().find('.') != std::string_view::npos;
+    }
+    bool HasDotStar() const {
+        // A tail other than "" and ".*" follows an empty body, so no pair
+        // straddles the body and the tail. Pairs inside the body start at
+        // start .. end-2.
+        if (end - start >= 2 && base->dot_stars_before[end - 1] != base->dot_stars_before[start])
+            return true;
+        return Tail().find(".*") != std::string_view::npos;
+    }
+    // The rest from character i on.
+    Piece From(std::size_t i) const {
+        const std::size_t body = end - start;
+        if (i <= body) return {base, static_cast<std::uint32_t>(start + i), end, tail};
+        return {base, end, end, static_cast<std::uint8_t>(TailIndex(Tail().substr(i - body)))};
+    }
+    void DropLast() {  // the last character is a "." of the body
+        if (Tail().empty()) --end;
+    }
+    void AppendDotStar() {  // only while the piece holds no ".", so the tail is "" or "*"
+        tail = static_cast<std::uint8_t>(TailIndex(std::string(Tail()) + ".*"));
+    }
+};
+
+struct PairKey {
+    std::uint32_t a_start, a_end, b_start, b_end;
+    std::uint8_t a_tail, b_tail;
+    bool operator==(const PairKey&) const = default;
+};
+
+struct PairKeyHash {
+    // splitmix64's finaliser over each field in turn: positions that differ
+    // by small amounts must still land in different buckets.
+    static std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h ^= h >> 30;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 27;
+        h *= 0x94D049BB133111EBull;
+        return h ^ (h >> 31);
+    }
+    std::size_t operator()(const PairKey& k) const {
+        std::uint64_t h = Mix(0, k.a_start);
+        h = Mix(h, k.a_end);
+        h = Mix(h, k.b_start);
+        h = Mix(h, k.b_end);
+        h = Mix(h, static_cast<std::uint64_t>(k.a_tail) << 8 | k.b_tail);
+        return static_cast<std::size_t>(h);
+    }
+};
+
+// The routine with its recursion kept on a stack of its own: stored names may
+// be long (the length field has 16 bits), and every star of one would
+// otherwise cost a few frames of the thread's stack.
+class Matcher {
+public:
+    bool Run(const Piece& name, const Piece& pattern) {
+        Enter(name, pattern, PairKey{}, /*remember=*/false);
+        bool child_result = false;
+        bool have_child = false;
+        for (;;) {
+            Frame& f = stack_.back();
+            if (have_child) {
+                have_child = false;
+                if (child_result)
+                    FinishSearch(f, true);
+                else
+                    ++f.k;
+            }
+            if (f.searching && TrySearch(f)) continue;  // a new frame is on top
+            if (!f.searching) Compare(f);
+            if (f.searching) continue;  // a star: try the rests first
+            Finish(f);
+            const bool result = f.result;
+            const PairKey key = f.key;
+            const bool remember = f.remember;
+            stack_.pop_back();
+            if (remember) decided_.emplace(key, result);
+            if (stack_.empty()) return result;
+            child_result = result;
+            have_child = true;
+        }
+    }
+
+private:
+    // One application of the routine to a pair of texts.
+    struct Frame {
+        Piece a, b;
+        std::size_t a_size = 0, b_size = 0, i = 0, j = 0;
+        bool result = true;
+        PairKey key{};          // the pair as given, before the dot rules
+        bool remember = false;  // the outermost pair is not worth keeping
+        // A star under way: fixed matched against other.From(k), k = first ..
+        // the last character of other; fixed is the pattern's rest when
+        // vary_name is true.
+        bool searching = false;
+        bool vary_name = false;
+        Piece fixed{}, other{};
+        std::size_t k = 0;
+        std::vector<PairKey> tried;
+    };
+
+    static PairKey KeyOf(const Piece& a, const Piece& b) {
+        return {a.start, a.end, b.start, b.end, a.tail, b.tail};
+    }
+
+    void Enter(Piece a, Piece b, const PairKey& key, bool remember) {
+        // Dot rule for the name.
+        if (a.Size() > 0 && a.At(a.Size() - 1) == '.')
+            a.DropLast();
+        else if (!a.HasDot() && b.HasDotStar())
+            a.AppendDotStar();
+        // Dot rule for the pattern, seeing the name as just changed.
+        if (b.Size() > 0 && b.At(b.Size() - 1) == '.')
+            b.DropLast();
+        else if (!b.HasDot() && a.HasDotStar())
+            b.AppendDotStar();
+
+        Frame f;
+        f.a = a;
+        f.b = b;
+        f.a_size = a.Size();
+        f.b_size = b.Size();
+        f.key = key;
+        f.remember = remember;
+        // An empty text needs a leading star on the other side; the final
+        // check then demands that nothing but stars remain there.
+        if (f.a_size == 0)
+            f.result = f.b_size > 0 && b.At(0) == '*';
+        else if (f.b_size == 0)
+            f.result = a.At(0) == '*';
+        stack_.push_back(std::move(f));
+    }
+
+    // Walks both texts until a mismatch, the end of one, or a star that needs
+    // the rests tried.
+    void Compare(Frame& f) {
+        while (f.result && f.i < f.a_size && f.j < f.b_size) {
+            const char ca = f.a.At(f.i);
+            const char cb = f.b.At(f.j);
+            if (ca == '?' || cb == '?') {
+                ++f.i;
+                ++f.j;
+            } else if (ca == '*') {
+                ++f.i;
+                if (f.i == f.a_size) {
+                    f.j = f.b_size;
+                } else {
+                    StartSearch(f, f.a.From(f.i), f.b, f.j, /*vary_name=*/false);
+                    return;
+                }
+            } else if (cb == '*') {
+                ++f.j;
+                if (f.j == f.b_size) {
+                    f.i = f.a_size;
+                } else {
+                    StartSearch(f, f.b.From(f.j), f.a, f.i, /*vary_name=*/true);
+                    return;
+                }
+            } else if (FoldCase(static_cast<unsigned char>(ca)) == FoldCase(static_cast<unsigned char>(cb))) {
+                ++f.i;
+                ++f.j;
+            } else {
+                f.result = false;
+            }
+        }
+    }
+
+    static void StartSearch(Frame& f, const Piece& fixed, const Piece& other, std::size_t first, bool vary_name) {
+        f.searching = true;
+        f.vary_name = vary_name;
+        f.fixed = fixed;
+        f.other = other;
+        f.k = first;
+        f.tried.clear();
+    }
+
+    // Goes on with the rests of a star; true when it pushed a frame for a
+    // pair not decided yet. The answer for every rest tried is kept ("some
+    // rest from here on matches"), so a later search over the same rests ends
+    // at its first step.
+    bool TrySearch(Frame& f) {
+        auto& any = f.vary_name ? any_name_ : any_pattern_;
+        for (; f.k < f.other.Size(); ++f.k) {
+            const Piece rest = f.other.From(f.k);
+            const PairKey key = f.vary_name ? KeyOf(rest, f.fixed) : KeyOf(f.fixed, rest);
+            if (const auto known = any.find(key); known != any.end()) {
+                FinishSearch(f, known->second);
+                return false;
+            }
+            f.tried.push_back(key);
+            if (const auto decided = decided_.find(key); decided != decided_.end()) {
+                if (decided->second) {
+                    FinishSearch(f, true);
+                    return false;
+                }
+                continue;
+            }
+            const Piece name = f.vary_name ? rest : f.fixed;
+            const Piece pattern = f.vary_name ? f.fixed : rest;
+            Enter(name, pattern, key, /*remember=*/true);  // f is not to be used after this
+            return true;
+        }
+        FinishSearch(f, false);
+        return false;
+    }
+
+    void FinishSearch(Frame& f, bool found) {
+        auto& any = f.vary_name ? any_name_ : any_pattern_;
+        for (const PairKey& key : f.tried) any.emplace(key, found);
+        f.tried.clear();
+        f.searching = false;
+        if (found) {
+            f.i = f.a_size;
+            f.j = f.b_size;
+        } else {
+            f.result = false;
+        }
+    }
+
+    static void Finish(Frame& f) {
+        if (f.result && f.i == f.a_size) {
+            while (f.j < f.b_size && f.b.At(f.j) == '*') ++f.j;
+            if (f.j < f.b_size) f.result = false;
+        }
+        if (f.result && f.j == f.b_size) {
+            while (f.i < f.a_size && f.a.At(f.i) == '*') ++f.i;
+            if (f.i < f.a_size) f.result = false;
+        }
+    }
+
+    std::vector<Frame> stack_;
+    std::unordered_map<PairKey, bool, PairKeyHash> decided_;   // the routine on a pair
+    std::unordered_map<PairKey, bool, PairKeyHash> any_pattern_;  // some later rest of the pattern
+    std::unordered_map<PairKey, bool, PairKeyHash> any_name_;  // some later rest of the name
+};
+
+// The common case in a table: neither text holds the pair ".*" and neither
+// ends in more than one ".". Then the dot rules act only on the whole texts
+// (each loses its final "."): no remainder ever has ".*" to see on the
+// other side, so nothing is appended, and after the first removal no
+// remainder ends in "." again. Every try is then the routine's loop on a
+// pair of suffixes, which a table over (i, j) decides in one pass from the
+// ends backwards, each cell in constant time:
+//
+//   L(i, j)  the loop from a[i], b[j] with the final check; with a used up,
+//            only stars may remain in b, and the other way round
+//   SA(i, j) some rest b[k..], j <= k < m, matches a[i..]   (a star of a)
+//   SB(i, j) some rest a[k..], i <= k < n, matches b[j..]   (a star of b)
+//
+// The loop gives "?" on either side precedence over a star, so a star meeting
+// a "?" takes one character, as the routine does. Two rows are kept, so the
+// memory is proportional to the pattern and the time to n x m. In one word a
+// row, for patterns of up to 63 characters: the walk's names against its
+// FileSpec, about three times as fast as the row table below on them (see
+// the benchmark), which decides every longer pattern.
+class SuffixTable {
+public:
+    bool Run(std::string_view a, std::string_view b) {
+        const std::size_t n = a.size();
+        const std::size_t m = b.size();
+        if (n == 0) return m > 0 && AllStars(b);
+        if (m == 0) return AllStars(a);
+        return RunInWords(a, b);
+    }
+
+private:
+    static bool AllStars(std::string_view text) { return text.find_first_not_of('*') == std::string_view::npos; }
+
+    // Rows as bit masks over j, for patterns of up to 63 characters (bit m
+    // holds the column where b is used up). A row then costs a few word
+    // operations, whatever a[i] is, which keeps a name of hundreds of stars
+    // near the cost of reading it. With rows given, the rows down_to .. n are
+    // kept there (rows[i] bit j: L(i, j)).
+public:
+    static bool RunInWords(std::string_view a, std::string_view b, std::vector<std::uint64_t>* rows = nullptr,
+                           std::size_t down_to = 0) {
+        const std::size_t n = a.size();
+        const std::size_t m = b.size();
+        const std::uint64_t below_m = (std::uint64_t{1} << m) - 1;
+        const std::uint64_t bit_m = std::uint64_t{1} << m;
+        const std::uint64_t last = std::uint64_t{1} << (m - 1);
+        std::uint64_t q = 0, star = 0, b_stars = bit_m;  // b_stars: b[j..] holds stars only
+        for (std::size_t j = m; j-- > 0;) {
+            if (b[j] == '?') q |= std::uint64_t{1} << j;
+            if (b[j] == '*') {
+                star |= std::uint64_t{1} << j;
+                if (b_stars & (std::uint64_t{1} << (j + 1))) b_stars |= std::uint64_t{1} << j;
+            }
+        }
+        std::uint64_t l_next = b_stars, sa_next = 0, sb_next = 0;
+        if (rows) (*rows)[n] = l_next;
+        bool a_stars = true;  // a[i..] holds stars only
+        for (std::size_t i = n; i-- > down_to;) {
+            const char ca = a[i];
+            a_stars = a_stars && ca == '*';
+            const std::uint64_t diagonal = l_next >> 1;  // bit j: L(i+1, j+1)
+            std::uint64_t l;
+            if (ca == '?') {
+                l = diagonal & below_m;
+            } else if (ca == '*') {
+                // "?" in b takes the star as one character; otherwise the
+                // star tries every rest of b (or ends a, taking b with it).
+                l = (q & diagonal) | (~q & below_m & (i + 1 == n ? below_m : sa_next));
+            } else {
+                const unsigned char folded = FoldCase(static_cast<unsigned char>(ca));
+                std::uint64_t equal = 0;
+                for (std::size_t j = 0; j < m; ++j)
+                    if (FoldCase(static_cast<unsigned char>(b[j])) == folded) equal |= std::uint64_t{1} << j;
+                const std::uint64_t plain = ((q | equal) & diagonal) & ~star & below_m;
+                // At a star of b, L(i, j) = SB(i, j+1), and SB(i, j) =
+                // L(i, j) | SB(i+1, j): along a run of stars the row feeds
+                // itself from the right, so spread until nothing changes
+                // (as many rounds as the longest run of stars).
+                std::uint64_t sb = (plain | sb_next | (star & last)) & below_m;
+                for (;;) {
+                    const std::uint64_t spread = sb | (star & (sb >> 1));
+                    if (spread == sb) break;
+                    sb = spread;
+                }
+                l = plain | (star & ((sb >> 1) | last));
+            }
+            l &= below_m;
+            std::uint64_t sa = 0;  // bit j: some L(i, k), j <= k < m
+            if (l != 0) {
+                const int high = 63 - std::countl_zero(l);
+                sa = high == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << high) - 1;
+            }
+            sb_next = (l | sb_next) & below_m;
+            sa_next = sa;
+            l_next = l | (a_stars ? bit_m : 0);
+            if (rows) (*rows)[i] = l_next;
+        }
+        return (l_next & 1) != 0;
+    }
+
+private:
+
+};
+
+// The same table for texts that end in two or more dots (still without
+// ".*"). Each try one level deeper removes one more final dot of either text
+// while it has some, so a level d sees a[0, ea(d)) and b[0, eb(d)) with
+// ea(d) = n - min(d + 1, dots of a), and likewise eb(d). From level S on
+// (S + 1 = the larger number of final dots) nothing changes any more: that
+// level is the table above, deciding its own tries. Every level above it is
+// one more pass over the rows, reading the tries it makes from the level
+// below (a remainder the removed dot leaves empty is decided as the routine's
+// empty-text rule says). The cost is S + 1 passes of n rows, in words for
+// patterns of up to 63 characters.
+class LevelTable {
+public:
+    bool Run(std::string_view a, std::string_view b, std::size_t a_dots, std::size_t b_dots) {
+        a_ = a;
+        b_ = b;
+        a_dots_ = a_dots;
+        b_dots_ = b_dots;
+        const std::size_t m = b.size();
+        q_ = star_ = 0;
+        for (std::size_t j = 0; j < m; ++j) {
+            if (b[j] == '?') q_ |= Bit(j);
+            if (b[j] == '*') star_ |= Bit(j);
+        }
+        const std::size_t top = std::max(a_dots, b_dots) - 1;  // the level from which nothing changes
+        rows_.resize(a.size() + 1);
+        level_sa_.resize(a.size() + 1);
+        level_sb_.resize(a.size() + 1);
+        for (std::size_t level = top + 1; level-- > 0;) {
+            Level(level, level == top);
+            if (level > 0) TriesFor(level);
+        }
+        // The whole texts: the top level's rule has removed one final dot.
+        // Row 0, column 0 is the loop with its final check, and for an empty
+        // text the empty-text rule, except that an empty name does not match
+        // an empty pattern.
+        if (EndA(0) == 0 && EndB(0) == 0) return false;
+        return (rows_[0] & 1) != 0;
+    }
+
+private:
+    static std::uint64_t Bit(std::size_t j) { return std::uint64_t{1} << j; }
+    static std::uint64_t Below(std::size_t j) { return Bit(j) - 1; }
+    static std::uint64_t Smear(std::uint64_t bits) {  // bit j: some bit k >= j
+        if (bits == 0) return 0;
+        const int high = 63 - std::countl_zero(bits);
+        return high == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << high) - 1;
+    }
+    std::size_t EndA(std::size_t level) const { return a_.size() - std::min(level + 1, a_dots_); }
+    std::size_t EndB(std::size_t level) const { return b_.size() - std::min(level + 1, b_dots_); }
+
+    // rows_[i] := L(i, .) of the level, i = 0 .. ea, bits 0 .. eb. The tries
+    // of a star read level_sa_/level_sb_ (the level below, made by TriesFor),
+    // or, at the last level, the level's own rows as they are made.
+    void Level(std::size_t level, bool own_tries) {
+        const std::size_t ea = EndA(level);
+        const std::size_t eb = EndB(level);
+        const std::uint64_t below = Below(eb);
+        const std::uint64_t used_up = Bit(eb);
+        const std::uint64_t last = eb > 0 ? Bit(eb - 1) : 0;
+        const std::uint64_t q = q_ & below, star = star_ & below;
+        std::uint64_t b_stars = used_up;  // bit j: b[j, eb) holds stars only
+        for (std::size_t j = eb; j-- > 0 && (star & Bit(j));) b_stars |= Bit(j);
+        rows_[ea] = b_stars;
+        std::uint64_t sa_next = 0, sb_next = 0;  // own tries, rows below
+        bool a_stars = true;
+        for (std::size_t i = ea; i-- > 0;) {
+            const char ca = a_[i];
+            a_stars = a_stars && ca == '*';
+            const std::uint64_t diagonal = rows_[i + 1] >> 1;
+            std::uint64_t l;
+            if (ca == '?') {
+                l = diagonal & below;
+            } else if (ca == '*') {
+                const std::uint64_t tries = i + 1 == ea ? below : (own_tries ? sa_next : level_sa_[i + 1]);
+                l = (q & diagonal) | (~q & below & tries);
+            } else {
+                const unsigned char folded = FoldCase(static_cast<unsigned char>(ca));
+                std::uint64_t equal = 0;
+                for (std::size_t j = 0; j < eb; ++j)
+                    if (FoldCase(static_cast<unsigned char>(b_[j])) == folded) equal |= Bit(j);
+                const std::uint64_t plain = ((q | equal) & diagonal) & ~star & below;
+                std::uint64_t sb;
+                if (own_tries) {
+                    sb = (plain | sb_next | (star & last)) & below;
+                    for (;;) {
+                        const std::uint64_t spread = sb | (star & (sb >> 1));
+                        if (spread == sb) break;
+                        sb = spread;
+                    }
+                } else {
+                    sb = level_sb_[i];
+                }
+                l = plain | (star & ((sb >> 1) | last));
+            }
+            l &= below;
+            if (own_tries) {
+                sa_next = Smear(l);
+                sb_next = (l | sb_next) & below;
+            }
+            rows_[i] = l | (a_stars ? used_up : 0);
+        }
+    }
+
+    // The tries the level above makes into this level: its remainders end at
+    // its own ends, one further than this level's while a dot is removed.
+    // level_sa_[x] bit j: some rest b[k..], j <= k, matches a[x..] here;
+    // level_sb_[x] bit j: some rest a[k..], x <= k, matches b[j..] here.
+    void TriesFor(std::size_t level) {
+        const std::size_t ea = EndA(level);
+        const std::size_t eb = EndB(level);
+        const std::size_t above_ea = EndA(level - 1);
+        const std::size_t above_eb = EndB(level - 1);
+        const std::uint64_t above_below = Below(above_eb);
+        // A remainder of a that lost its last character to the dot rule is
+        // empty: it matches a rest of b that is stars only (and not empty).
+        const std::uint64_t empty_row = rows_[ea] & ~Bit(eb);
+        std::uint64_t sb = 0;
+        for (std::size_t x = above_ea; x-- > 0;) {
+            const std::uint64_t e = (x < ea ? rows_[x] : empty_row) & above_below;
+            level_sa_[x] = Smear(e);
+            sb |= e;
+            level_sb_[x] = sb;
+        }
+    }
+
+    std::string_view a_, b_;
+    std::size_t a_dots_ = 0, b_dots_ = 0;
+    std::uint64_t q_ = 0, star_ = 0;
+    std::vector<std::uint64_t> rows_, level_sa_, level_sb_;
+};
+
+// Pairs where either text holds ".*": the dot rules may then append ".*" to
+// remainders, and the table above no longer describes the tries. What they
+// can be is still few:
+//
+// A remainder is a suffix of the text one level up after that level's dot
+// rules. A text is extended only while it holds no "." and the appended ".*"
+// ends in "*", so a final dot is removed only from a text without a tail,
+// and a text ends in one of the tails "", "*", ".*", "*.*" (a suffix of ".*"
+// is "*" or "", and "*" may get ".*" in turn). A tail after a body that is
+// not empty is ".*", and such a body holds no ".". Of its original text a
+// remainder keeps a body [p, e): without a tail, e is the length less the
+// final dots removed so far, one a level while the body still ends in "."
+// (so e depends on the level alone: at level d, the whole texts at 0, the
+// rule has removed min(d + 1, final dots)); with a tail, the body held no "."
+// when it got it, so every final dot was gone and e = length - final dots.
+// From level S = (the larger number of final dots) - 1 on, every level is
+// the same one.
+//
+// A side's state at a level is therefore (p, tail), p clamped to e (then the
+// body is empty), and four functions of a pair of states at a level decide
+// the routine, each from others in constant time:
+//   L   the loop from the two states' first characters, the final check included
+//   SA  a star of a: some rest of b from this state on (not empty) matches a
+//       one level deeper
+//   SB  a star of b: the same with the roles exchanged
+//   F   the routine on the two states taken as texts one level deeper: their
+//       dot rules, then the empty-text rule or L
+// Pairs are decided on demand (only those the texts reach), on a stack of
+// their own (a deep text nests as many tries), each once: the cost is at most
+// levels x 4(n+1) x 4(m+1) cells, two bits a function.
+class TailTable {
+public:
+    // Cells of the table beyond which the caller goes another way.
+    static constexpr std::size_t kMaxCells = std::size_t{1} << 24;
+
+    static std::size_t Levels(std::string_view a, std::string_view b) {
+        return std::max<std::size_t>({TrailingDots(a), TrailingDots(b), 1});
+    }
+    static bool Fits(std::size_t n, std::size_t m, std::size_t levels) {
+        const std::size_t na = 4 * (n + 1), nb = 4 * (m + 1);
+        return na <= kMaxCells / nb && levels <= kMaxCells / (na * nb);
+    }
+
+    // A table kept for the next pair gives back what a long pair took.
+    void Trim() {
+        if (memo_.capacity() > (std::size_t{1} << 20)) memo_ = {};
+        if (stack_.capacity() > (std::size_t{1} << 16)) stack_ = {};
+    }
+
+    // The loop on a[i..] and b[j..] (final check included), for texts that
+    // end in no ".", after Start(a, b): the rows of level 0 of the row table.
+    void Start(std::string_view a, std::string_view b) {
+        Setup(a, b);
+    }
+    bool Loop(std::size_t i, std::size_t j) {
+        return Get(kL, 0, static_cast<std::uint32_t>(i * 4), static_cast<std::uint32_t>(j * 4));
+    }
+    std::size_t Cells() const { return memo_.size(); }
+
+    bool Run(std::string_view a, std::string_view b) {
+        Setup(a, b);
+        // The whole texts: no dot removed yet, so their ends are the lengths.
+        const std::uint32_t whole_a = a_.RuleFromWhole(b_.HasDotStar(0, b.size(), 0));
+        const std::uint32_t whole_b = b_.RuleFromWhole(a_.HasDotStarAt(0, whole_a));
+        const bool a_empty = a_.Empty(0, whole_a), b_empty = b_.Empty(0, whole_b);
+        if (a_empty && b_empty) return false;
+        if (a_empty) return b_.AllStars(0, whole_b);
+        if (b_empty) return a_.AllStars(0, whole_a);
+        return Get(kL, 0, whole_a, whole_b);
+    }
+
+private:
+    void Setup(std::string_view a, std::string_view b) {
+        top_ = Levels(a, b) - 1;
+        a_.Set(a, top_);
+        b_.Set(b, top_);
+        na_ = 4 * (a.size() + 1);
+        nb_ = 4 * (b.size() + 1);
+        memo_.assign((top_ + 1) * na_ * nb_, 0);
+        // Rests after the last ".*" of either text hold none, and neither text
+        // has final dots: such a pair is never extended, so the routine on it
+        // is the plain table's (SuffixTable), whose rows for those rests of a
+        // cost a word each (patterns of up to 63 characters).
+        plain_from_a_ = plain_from_b_ = kNone;
+        if (a_.dots == 0 && b_.dots == 0 && !a.empty() && !b.empty() && b.size() < 64) {
+            plain_from_a_ = LastDotStar(a) + 1;
+            plain_from_b_ = LastDotStar(b) + 1;
+            plain_rows_.resize(a.size() + 1);
+            if (plain_from_a_ < a.size()) SuffixTable::RunInWords(a, b, &plain_rows_, plain_from_a_);
+        }
+    }
+
+    enum Fn : int { kL = 0, kSA = 1, kSB = 2, kF = 3 };
+
+    static std::size_t TrailingDots(std::string_view text) {
+        const std::size_t last = text.find_last_not_of('.');
+        return last == std::string_view::npos ? text.size() : text.size() - 1 - last;
+    }
+    // The start of the last ".*", or -1 as an unsigned value (so that + 1 is 0).
+    static std::size_t LastDotStar(std::string_view text) {
+        const std::size_t at = text.rfind(".*");
+        return at == std::string_view::npos ? std::size_t(-1) : at;
+    }
+    static constexpr std::size_t kNone = std::size_t(-1);
+
+    // One side: its text and the counts that answer "holds a '.'", "holds
+    // '.*'" and "only stars" for any body in constant time. A state is
+    // p * 4 + tail, tail an index into kTails.
+    struct Side {
+        std::string_view text;
+        std::size_t n = 0, dots = 0, top = 0;
+        std::vector<std::uint32_t> dots_before, dot_stars_before, next_non_star;
+
+        void Set(std::string_view value, std::size_t top_level) {
+            text = value;
+            n = value.size();
+            dots = TrailingDots(value);
+            top = top_level;
+            dots_before.assign(n + 1, 0);
+            dot_stars_before.assign(n + 1, 0);
+            next_non_star.assign(n + 1, static_cast<std::uint32_t>(n));
+            for (std::size_t p = 0; p < n; ++p) {
+                dots_before[p + 1] = dots_before[p] + (text[p] == '.');
+                dot_stars_before[p + 1] = dot_stars_before[p] + (text[p] == '.' && p + 1 < n && text[p + 1] == '*');
+            }
+            for (std::size_t p = n; p-- > 0;)
+                next_non_star[p] = text[p] == '*' ? next_non_star[p + 1] : static_cast<std::uint32_t>(p);
+        }
+        // The end of a body at a level.
+        std::size_t End(std::size_t level, unsigned tail) const {
+            return tail == 0 ? n - std::min(level + 1, dots) : n - dots;
+        }
+        static std::uint32_t Make(std::size_t p, unsigned tail) { return static_cast<std::uint32_t>(p * 4 + tail); }
+        std::uint32_t Clamped(std::size_t level, std::size_t p, unsigned tail) const {
+            return Make(std::min(p, End(level, tail)), tail);
+        }
+        bool Empty(std::size_t level, std::uint32_t s) const { return (s & 3) == 0 && s / 4 >= End(level, 0); }
+        char Char(std::size_t level, std::uint32_t s) const {
+            const std::size_t p = s / 4;
+            const unsigned tail = s & 3;
+            return p < End(level, tail) ? text[p] : kTails[tail][0];
+        }
+        // The state one character on; the state must not be empty.
+        std::uint32_t Next(std::size_t level, std::uint32_t s) const {
+            const std::size_t p = s / 4;
+            const unsigned tail = s & 3;
+            if (p < End(level, tail)) return Make(p + 1, tail);
+            // "*" -> "", ".*" -> "*", "*.*" -> ".*", the body staying empty
+            // (an empty text without a tail sits at the level's end).
+            if (tail == 1) return Make(End(level, 0), 0);
+            return Make(p, tail - 1);
+        }
+        bool AllStars(std::size_t level, std::uint32_t s) const {
+            const std::size_t p = s / 4;
+            const unsigned tail = s & 3;
+            return (tail == 0 || tail == 1) && (p >= End(level, tail) || next_non_star[p] >= End(level, tail));
+        }
+        bool HasDot(std::size_t p, std::size_t e, unsigned tail) const {
+            return tail >= 2 || (p < e && dots_before[e] != dots_before[p]);
+        }
+        bool HasDotStar(std::size_t p, std::size_t e, unsigned tail) const {
+            // Pairs starting at p .. e-2; no pair straddles a body and its tail
+            // (a body before a tail holds no ".").
+            return tail >= 2 || (p + 2 <= e && dot_stars_before[e - 1] != dot_stars_before[p]);
+        }
+        bool HasDotStarAt(std::size_t level, std::uint32_t s) const {
+            return HasDotStar(s / 4, End(level, s & 3), s & 3);
+        }
+        // The dot rule on a state of a level taken as a text one level
+        // deeper; the result is a state of that level (the same from the top
+        // on). other_dot_star: the other text holds ".*".
+        std::uint32_t Rule(std::size_t level, std::uint32_t s, bool other_dot_star) const {
+            const std::size_t p = s / 4;
+            const unsigned tail = s & 3;
+            const std::size_t e = End(level, tail);
+            const std::size_t deeper = std::min(level + 1, top);
+            if (tail == 0 && p < e && text[e - 1] == '.') return Make(p, 0);  // e - 1 is the deeper end
+            if (!HasDot(p, e, tail) && other_dot_star) return Clamped(deeper, p, tail == 0 ? 2 : 3);
+            return Clamped(deeper, p, tail);
+        }
+        // The dot rule on the whole text; a state of level 0.
+        std::uint32_t RuleFromWhole(bool other_dot_star) const {
+            if (n > 0 && text[n - 1] == '.') return Make(0, 0);
+            if (!HasDot(0, n, 0) && other_dot_star) return Clamped(0, 0, 2);
+            return Clamped(0, 0, 0);
+        }
+    };
+
+    std::size_t Cell(std::size_t level, std::uint32_t a, std::uint32_t b) const {
+        return (level * na_ + a) * nb_ + b;
+    }
+    // 0 not decided, 1 false, 2 true.
+    unsigned Known(Fn fn, std::size_t cell) const { return (memo_[cell] >> (2 * fn)) & 3; }
+    void Store(Fn fn, std::size_t cell, bool value) {
+        memo_[cell] = static_cast<std::uint8_t>(memo_[cell] | ((value ? 2 : 1) << (2 * fn)));
+    }
+
+    struct Task {
+        Fn fn;
+        std::uint32_t level, a, b;
+    };
+
+    bool Get(Fn fn, std::size_t level, std::uint32_t a, std::uint32_t b) {
+        stack_.clear();
+        stack_.push_back({fn, static_cast<std::uint32_t>(level), a, b});
+        while (!stack_.empty()) {
+            const Task t = stack_.back();
+            const std::size_t cell = Cell(t.level, t.a, t.b);
+            if (Known(t.fn, cell) != 0) {
+                stack_.pop_back();
+                continue;
+            }
+            // Either the value, or a task it needs pushed (then this one is
+            // tried again once that is decided).
+            int value = Step(t);
+            if (value >= 0) {
+                Store(t.fn, cell, value != 0);
+                stack_.pop_back();
+            }
+        }
+        return Known(fn, Cell(level, a, b)) == 2;
+    }
+
+    // -1 with the task it waits for pushed; otherwise the value.
+    int Need(Fn fn, std::size_t level, std::uint32_t a, std::uint32_t b) {
+        const unsigned known = Known(fn, Cell(level, a, b));
+        if (known != 0) return known == 2;
+        stack_.push_back({fn, static_cast<std::uint32_t>(level), a, b});
+        return -1;
+    }
+
+    int Step(const Task& t) {
+        const std::size_t level = t.level;
+        switch (t.fn) {
+        case kL: {
+            if (a_.Empty(level, t.a)) return b_.AllStars(level, t.b);
+            if (b_.Empty(level, t.b)) return a_.AllStars(level, t.a);
+            const char ca = a_.Char(level, t.a), cb = b_.Char(level, t.b);
+            if (ca == '?' || cb == '?') return Need(kL, level, a_.Next(level, t.a), b_.Next(level, t.b));
+            if (ca == '*') {
+                const std::uint32_t a1 = a_.Next(level, t.a);
+                return a_.Empty(level, a1) ? 1 : Need(kSA, level, a1, t.b);
+            }
+            if (cb == '*') {
+                const std::uint32_t b1 = b_.Next(level, t.b);
+                return b_.Empty(level, b1) ? 1 : Need(kSB, level, t.a, b1);
+            }
+            if (FoldCase(static_cast<unsigned char>(ca)) != FoldCase(static_cast<unsigned char>(cb))) return 0;
+            return Need(kL, level, a_.Next(level, t.a), b_.Next(level, t.b));
+        }
+        case kSA:
+        case kSB: {
+            const int here = Need(kF, level, t.a, t.b);
+            if (here != 0) return here;  // true, or waiting
+            if (t.fn == kSA) {
+                const std::uint32_t b1 = b_.Next(level, t.b);
+                return b_.Empty(level, b1) ? 0 : Need(kSA, level, t.a, b1);
+            }
+            const std::uint32_t a1 = a_.Next(level, t.a);
+            return a_.Empty(level, a1) ? 0 : Need(kSB, level, a1, t.b);
+        }
+        case kF: {
+            // Both rests without a tail and past the last ".*" of their texts
+            // (no final dots, so level 0 and the texts as they stand).
+            if ((t.a & 3) == 0 && (t.b & 3) == 0 && plain_from_a_ != kNone && t.a / 4 >= plain_from_a_ &&
+                t.b / 4 >= plain_from_b_) {
+                const std::size_t p = t.a / 4, q = t.b / 4;
+                const bool a_empty = p >= a_.n, b_empty = q >= b_.n;
+                if (a_empty && b_empty) return 0;
+                if (a_empty) return b_.AllStars(0, t.b);
+                if (b_empty) return a_.AllStars(0, t.a);
+                return (plain_rows_[p] >> q) & 1;
+            }
+            const std::size_t deeper = std::min<std::size_t>(level + 1, top_);
+            const std::uint32_t a1 = a_.Rule(level, t.a, b_.HasDotStarAt(level, t.b));
+            const std::uint32_t b1 = b_.Rule(level, t.b, a_.HasDotStarAt(deeper, a1));
+            const bool a_empty = a_.Empty(deeper, a1), b_empty = b_.Empty(deeper, b1);
+            if (a_empty && b_empty) return 0;
+            if (a_empty) return b_.AllStars(deeper, b1);
+            if (b_empty) return a_.AllStars(deeper, a1);
+            return Need(kL, deeper, a1, b1);
+        }
+        }
+        return 0;
+    }
+
+    Side a_, b_;
+    std::size_t top_ = 0, na_ = 0, nb_ = 0;
+    std::size_t plain_from_a_ = kNone, plain_from_b_ = kNone;
+    std::vector<std::uint64_t> plain_rows_;
+    std::vector<std::uint8_t> memo_;
+    std::vector<Task> stack_;
+};
+
+// The loop of the routine up to the first star: most names are decided there
+// (a plain name against a plain pattern never meets a star). Returns true
+// with the answer when no star was met.
+bool DecidedBeforeAStar(std::string_view a, std::string_view b, bool& result) {
+    if (a.empty() || b.empty()) return false;
+    std::size_t i = 0;
+    for (; i < a.size() && i < b.size(); ++i) {
+        const char ca = a[i];
+        const char cb = b[i];
+        if (ca == '?' || cb == '?') continue;
+        if (ca == '*' || cb == '*') return false;
+        if (FoldCase(static_cast<unsigned char>(ca)) != FoldCase(static_cast<unsigned char>(cb))) {
+            result = false;
+            return true;
+        }
+    }
+    // One text used up: the rest of the other must be stars only.
+    const std::string_view rest = i < a.size() ? a.substr(i) : b.substr(i);
+    result = rest.find_first_not_of('*') == std::string_view::npos;
+    return true;
+}
+
+// Final dots up to which the table of levels is taken for one-word patterns.
+constexpr std::size_t kFewLevels = 16;
+
+std::size_t TrailingDots(std::string_view text) {
+    const std::size_t last = text.find_last_not_of('.');
+    return last == std::string_view::npos ? text.size() : text.size() - 1 - last;
+}
+
+// Pairs without ".*", decided row by row in machine words: the rows are the
+// remainders of the text with more final dots, the bits of a row the
+// remainders of the other (the columns), so that a row costs
+// ceil((columns + 2) / 64) words whatever the lengths. Below, the columns
+// end in at most one dot; RunMovingEnds says what changes when they end in
+// more.
+//
+// Why rows and columns suffice. Without ".*" the dot rules never append, and
+// the only change a try makes to a remainder is to remove its final ".". The
+// column text C (at most one final dot, removed at the top) never ends in "."
+// again, so its remainders are the suffixes C[j, e), j = 0 .. e. The row text
+// R is R' followed by c final dots (R' not ending in "."): every remainder is
+// R'[i..] + c dots (0 <= i < |R'|) or c dots alone, with c one less at every
+// level the recursion goes down while any are left. So a row is a pair
+// (i, c) or the dots row c, and, as a text determines the routine, the level
+// itself never needs to be kept: dots rows of every level are one row each.
+//
+// For a row X, bit j of L(X) is the loop on X and C[j, e), final check
+// included; with X1 the row after X's first character and pop(Y) the row a
+// try makes of Y (its final dot removed when it has one):
+//   X empty:           C[j, e) holds stars only (j = e included)
+//   j = e:             X holds stars only
+//   "?" on either side: L(X1)[j+1]
+//   X's star first:    true when X is that star alone, else some
+//                      L(pop(X1))[k], j <= k < e: a single number per row
+//                      decides it, the highest such k (SA)
+//   C's star first:    true when j+1 = e, else SB(X)[j+1], with SB(X) the OR
+//                      of L(pop(Y)) over the remainders Y of X that are not
+//                      empty: SB(i, c) = L(i, c-1) | SB(i+1, c) down to
+//                      SB(dots c) = OR of the dots rows below c. At c = 0
+//                      nothing is removed, SB(i, 0) holds L(i, 0) itself, and
+//                      a star's bit is the bit to its right: a run of stars
+//                      is filled from its right end in log2(64) steps a word.
+//   equal characters:  L(X1)[j+1]
+// The star of the name is tried first where both have one; the rows may be
+// either text. An empty remainder of a try is the routine's empty-text case:
+// C[k, e) is never empty in a try, and an empty row against it is the first
+// line above.
+//
+// Order and space: dots rows c = 0, 1, ... (each needs the one below and the
+// OR of those below), and with them the rows (i, c), i from |R'| - 1 down,
+// each needing (i+1, c) and the level below at i and i+1. Either level by
+// level, keeping the rows of one level in place ((i, c) replaces (i, c-1)
+// once SB has taken it), or character by character, keeping three rows a
+// level (row i+1, row i, SB): whichever keeps fewer. So the work is
+// (|R'| + 1) x (final dots of R, at least 1) rows, the space min(|R'|,
+// 3 x levels) rows (a few rows in all when R has at most one final dot),
+// checked against a budget before the table is taken.
+class RowTable {
+public:
+    // Words of the rows kept, beyond which the pair goes another way.
+    static constexpr std::size_t kMaxKeptWords = std::size_t{6} << 20;  // 48 MB
+
+    // A table kept for the next pair gives back what a long pair took.
+    void Trim() {
+        if (rows_.capacity() > (std::size_t{1} << 17)) rows_ = {};
+        if (w_ > 64)
+            for (Row& row : equal_) row = {};
+    }
+
+    // Whether the rows kept stay within their budget. (The work is what it
+    // is: no other way decides these pairs in less.)
+    static bool Fits(std::string_view rows, std::string_view columns) {
+        const std::size_t dots = Dots(rows);
+        const std::size_t levels = dots > 0 ? dots : 1;
+        const std::size_t column_dots = Dots(columns);
+        if (column_dots >= 2) {  // moving ends: level by level, and the chains
+            if (column_dots > dots || column_dots > kMaxMovingLevels) return false;
+            return rows.size() - dots + 7 * column_dots <= kMaxKeptWords / Words(columns.size());
+        }
+        return KeptRows(rows.size() - dots, levels) <= kMaxKeptWords / Words(columns.size());
+    }
+    // Levels whose column end moves (the columns' final dots), beyond which
+    // the pair goes another way: each costs a walk of the dots chains.
+    static constexpr std::size_t kMaxMovingLevels = 64;
+
+    // rows_are_name: R is the name, whose star comes first where both texts
+    // have one.
+    // The same where the columns hold ".*" but the rows do not, and the rows
+    // end in two or more dots. Then a try made from a row with final dots
+    // left removes one from it and appends nothing to either side (the row
+    // has no ".*" to show, and ends in "."), so levels 1 and up are the rows
+    // above; only level 0, the rows R'[i..] against the columns with
+    // nothing more to remove, meets appended tails, and the table over
+    // remainders gives it: L(i, 0)[j] is its loop on R'[i..] and C[j, e).
+    static bool FitsWithTails(std::string_view rows, std::string_view columns) {
+        const std::size_t dots = Dots(rows);
+        const std::size_t interior = rows.size() - dots;
+        const std::size_t words = Words(columns.size());
+        return dots >= 2 && interior <= kMaxKeptWords / words &&
+               TailTable::Fits(interior, columns.size(), 1);
+    }
+    bool RunWithTails(std::string_view rows, std::string_view columns, bool rows_are_name) {
+        std::string_view interior = rows.substr(0, rows.size() - Dots(rows));
+        std::string_view plain_columns = columns;
+        if (!plain_columns.empty() && plain_columns.back() == '.') plain_columns.remove_suffix(1);
+        thread_local TailTable tails;
+        if (rows_are_name)
+            tails.Start(interior, plain_columns);
+        else
+            tails.Start(plain_columns, interior);
+        tails_ = &tails;
+        const bool result = Run(rows, columns, rows_are_name);
+        detail::last_match_cost.kept_bytes += tails.Cells();
+        tails_ = nullptr;
+        tails.Trim();
+        return result;
+    }
+
+    bool Run(std::string_view rows, std::string_view columns, bool rows_are_name) {
+        rows_are_name_ = rows_are_name;
+        detail::last_match_cost = {};
+        detail::last_match_cost.by_rows = true;
+        const std::size_t p = Dots(rows);
+        r_ = rows.substr(0, rows.size() - p);
+        const std::size_t top = p > 0 ? p - 1 : 0;  // final dots left once the top has removed one
+        c_ = columns;
+        if (!c_.empty() && c_.back() == '.') c_.remove_suffix(1);
+        e_ = c_.size();
+        w_ = Words(columns.size());
+        Prepare();
+        const std::size_t n = r_.size();
+        if (n == 0 && top == 0) return e_ > 0 && (stars_suffix_[0] & 1);  // an empty name or pattern
+        if (e_ == 0) return AllStars(0, top);
+
+        if (Dots(columns) >= 2) return RunMovingEnds(top, Dots(columns));
+        if (tails_ == nullptr && ByCharacters(n, top + 1)) return RunByCharacters(top);
+        const bool keep = top > 0;  // levels below the top: their rows are kept
+        detail::last_match_cost.kept_bytes = (keep ? n * w_ : 0) * sizeof(std::uint64_t);
+        Row dots(w_, 0), dots_below(w_, 0), dots_or(w_, 0), row_a(w_, 0), row_b(w_, 0), sb(w_, 0);
+        if (keep) rows_.assign(n * w_, 0);
+        hi_.assign(n + 1, kNone);
+        hi_below_.assign(n + 1, kNone);
+        const Row& eq = Equal('.');
+        const Row* next = &dots;  // L(i+1, c)
+        for (std::size_t c = 0; c <= top; ++c) {
+            // L(dots c); dots_or: the OR of the dots rows below c. Words from
+            // the left end of the row: a word reads the next one's lowest bit.
+            std::size_t hi = kNone;
+            if (c == 0) {
+                dots = stars_suffix_;
+                hi = Highest(dots);
+            } else {
+                for (std::size_t w = w_; w-- > 0;) {
+                    dots_or[w] |= dots_below[w];
+                    const std::uint64_t diagonal = Shifted(dots_below, w);
+                    const std::uint64_t value =
+                        (((eq[w] | q_[w]) & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) & below_e_[w];
+                    dots[w] = value;
+                    if (hi == kNone && value) hi = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(value));
+                }
+            }
+            detail::last_match_cost.word_steps += (n + 1) * w_;
+            hi_[n] = hi;
+            next = &dots;
+            Row* current = &row_a;
+            for (std::size_t i = n; i-- > 0;) {
+                std::uint64_t* slot = keep ? &rows_[i * w_] : nullptr;
+                if (i + 1 == n) {  // SB(dots c), and L(i, c-1) with it
+                    if (c == 0)
+                        std::fill(sb.begin(), sb.end(), 0);
+                    else
+                        for (std::size_t w = 0; w < w_; ++w) sb[w] = dots_or[w] | slot[w];
+                } else if (c > 0) {
+                    for (std::size_t w = 0; w < w_; ++w) sb[w] |= slot[w];  // L(i, c-1): SB(i, c)
+                }
+                const std::size_t pop_hi = c == 0 ? hi_[i + 1] : hi_below_[i + 1];
+                if (c == 0 && tails_ != nullptr)
+                    hi_[i] = RowFromTails(i, *current);
+                else
+                    hi_[i] = Step(i, c, *next, pop_hi, sb, *current, /*fill=*/c == 0);
+                if (c == 0)
+                    for (std::size_t w = 0; w < w_; ++w) sb[w] |= (*current)[w];
+                if (keep) std::copy(current->begin(), current->end(), slot);
+                next = current;
+                current = current == &row_a ? &row_b : &row_a;
+            }
+            std::swap(hi_, hi_below_);
+            if (c < top) std::swap(dots, dots_below);
+        }
+        // next holds L(0, top), or the dots row top when R' is empty.
+        return (*next)[0] & 1;
+    }
+
+private:
+    using Row = std::vector<std::uint64_t>;
+    static constexpr std::size_t kNone = std::size_t(-1);
+
+    // The same rows in the other order, for few levels and a long R': i from
+    // |R'| - 1 down, every level of row i from the levels of row i+1 (and
+    // the level below of row i itself), so that three rows a level are kept.
+    bool RunByCharacters(std::size_t top) {
+        const std::size_t n = r_.size(), levels = top + 1;
+        detail::last_match_cost.kept_bytes = 3 * levels * w_ * sizeof(std::uint64_t);
+        std::vector<Row> next(levels, Row(w_, 0)), current(levels, Row(w_, 0)), sb(levels, Row(w_, 0));
+        std::vector<std::size_t> hi_next(levels), hi_current(levels);
+        // Row n of every level is its dots row; SB(n, c) the OR of those below.
+        Row dots_or(w_, 0);
+        const Row& eq = Equal('.');
+        for (std::size_t c = 0; c < levels; ++c) {
+            if (c == 0) {
+                next[0] = stars_suffix_;
+            } else {
+                for (std::size_t w = 0; w < w_; ++w) dots_or[w] |= next[c - 1][w];
+                for (std::size_t w = 0; w < w_; ++w) {
+                    const std::uint64_t diagonal = Shifted(next[c - 1], w);
+                    next[c][w] = (((eq[w] | q_[w]) & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) &
+                                 below_e_[w];
+                }
+                sb[c] = dots_or;
+            }
+            hi_next[c] = Highest(next[c]);
+        }
+        detail::last_match_cost.word_steps += levels * w_;
+        for (std::size_t i = n; i-- > 0;) {
+            for (std::size_t c = 0; c < levels; ++c) {
+                if (c > 0)
+                    for (std::size_t w = 0; w < w_; ++w) sb[c][w] |= current[c - 1][w];  // L(i, c-1)
+                const std::size_t pop_hi = c == 0 ? hi_next[0] : hi_next[c - 1];
+                hi_current[c] = Step(i, c, next[c], pop_hi, sb[c], current[c], /*fill=*/c == 0);
+                if (c == 0)
+                    for (std::size_t w = 0; w < w_; ++w) sb[0][w] |= current[0][w];
+            }
+            detail::last_match_cost.word_steps += levels * w_;
+            std::swap(next, current);
+            std::swap(hi_next, hi_current);
+        }
+        return (next[top][0] & 1) != 0;
+    }
+
+    static std::size_t Dots(std::string_view text) {
+        const std::size_t last = text.find_last_not_of('.');
+        return last == std::string_view::npos ? text.size() : text.size() - 1 - last;
+    }
+    // Rows kept: one level of rows (level by level), or three rows a level
+    // (character by character), whichever is fewer; none beyond a handful
+    // for one level.
+    static std::size_t KeptRows(std::size_t interior, std::size_t levels) {
+        if (levels == 1) return 0;
+        return std::min(interior, 3 * levels);
+    }
+    static bool ByCharacters(std::size_t interior, std::size_t levels) {
+        return levels > 1 && 3 * levels < interior;
+    }
+    // Bits 0 .. e and one more, so that reading bit j+1 never leaves the row.
+    static std::size_t Words(std::size_t columns) { return (columns + 2 + 63) / 64; }
+
+    std::uint64_t Shifted(const Row& row, std::size_t w) const {  // bit j: row[j+1]
+        return (row[w] >> 1) | (w + 1 < w_ ? row[w + 1] << 63 : 0);
+    }
+    std::uint64_t Shifted(const std::uint64_t* row, std::size_t w) const {
+        return (row[w] >> 1) | (w + 1 < w_ ? row[w + 1] << 63 : 0);
+    }
+    // The highest bit below e, or kNone.
+    std::size_t Highest(const Row& row) const { return HighestOf(row); }
+    std::size_t HighestOf(const Row& row) const {
+        for (std::size_t w = w_; w-- > 0;) {
+            const std::uint64_t bits = row[w] & below_e_[w];
+            if (bits) return w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(bits));
+        }
+        return kNone;
+    }
+    std::uint64_t UpTo(std::size_t hi, std::size_t w) const {  // bits j <= hi, j < e
+        if (hi == kNone || hi < w * 64) return 0;
+        const std::size_t top = hi - w * 64;
+        const std::uint64_t mask = top >= 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << top) - 1;
+        return mask & below_e_[w];
+    }
+    bool AllStars(std::size_t i, std::size_t c) const { return c == 0 && row_stars_from_[i] >= r_.size(); }
+
+    // The masks of column end e (bits below e; the bit of e-1; the empty
+    // row's bits: C[j, e) holds stars only).
+    void SetEnd(std::size_t e) {
+        if (e == e_ && !below_e_.empty()) return;
+        e_ = e;
+        std::fill(below_e_.begin(), below_e_.end(), 0);
+        std::fill(last_.begin(), last_.end(), 0);
+        std::fill(stars_suffix_.begin(), stars_suffix_.end(), 0);
+        for (std::size_t w = 0; w < e / 64; ++w) below_e_[w] = ~std::uint64_t{0};
+        if (e % 64) below_e_[e / 64] = (std::uint64_t{1} << (e % 64)) - 1;
+        if (e > 0) last_[(e - 1) / 64] = std::uint64_t{1} << ((e - 1) % 64);
+        for (std::size_t j = e + 1; j-- > 0;) {
+            if (j < e && c_[j] != '*') break;
+            stars_suffix_[j / 64] |= std::uint64_t{1} << (j % 64);
+        }
+    }
+
+    void Prepare() {
+        below_e_.assign(w_, 0);
+        q_.assign(w_, 0);
+        s_.assign(w_, 0);
+        last_.assign(w_, 0);
+        stars_suffix_.assign(w_, 0);
+        for (std::size_t j = 0; j < e_; ++j) {
+            below_e_[j / 64] |= std::uint64_t{1} << (j % 64);
+            if (c_[j] == '?') q_[j / 64] |= std::uint64_t{1} << (j % 64);
+            if (c_[j] == '*') s_[j / 64] |= std::uint64_t{1} << (j % 64);
+        }
+        if (e_ > 0) last_[(e_ - 1) / 64] = std::uint64_t{1} << ((e_ - 1) % 64);
+        for (std::size_t j = e_ + 1; j-- > 0;) {
+            if (j < e_ && c_[j] != '*') break;
+            stars_suffix_[j / 64] |= std::uint64_t{1} << (j % 64);
+        }
+        ++generation_;  // every cached row of Equal is stale
+        row_stars_from_.assign(r_.size() + 1, r_.size());
+        for (std::size_t i = r_.size(); i-- > 0;)
+            row_stars_from_[i] = r_[i] == '*' ? row_stars_from_[i + 1] : i;
+    }
+    // Bit j: C[j] is neither wildcard and equals ch by the case rule.
+    const Row& Equal(char ch) {
+        const unsigned char folded = FoldCase(static_cast<unsigned char>(ch));
+        Row& row = equal_[folded];
+        if (equal_generation_[folded] != generation_) {
+            equal_generation_[folded] = generation_;
+            row.assign(w_, 0);
+            for (std::size_t j = 0; j < c_.size(); ++j)
+                if (c_[j] != '*' && c_[j] != '?' && FoldCase(static_cast<unsigned char>(c_[j])) == folded)
+                    row[j / 64] |= std::uint64_t{1} << (j % 64);
+        }
+        return row;
+    }
+
+    // L(i, c) into out. next = L(i+1, c) (the dots row c when i+1 = |R'|);
+    // pop_hi: SA's number of pop(i+1, c); sb = SB(i+1, c) | L(i, c-1) when
+    // c > 0, else SB(i+1, 0) (the row's own bits join it through the fill).
+    // Both texts end in two or more dots (the rows in at least as many as the
+    // columns, qd): a try then removes a final dot of the columns too while
+    // they have one, so level c's columns end at e(c) = m - min(p - c, qd)
+    // (p the rows' final dots, m the columns' length). Levels up to
+    // p - qd share the deepest end and are the levels above; on each level
+    // beyond, the dots rows are no longer one for all: dots(r) at level l,
+    // D_l(r), is made from D_l(r-1) and the OR of D_{l-1}(r' < r), chains
+    // walked side by side for the qd levels that move. A try whose removed
+    // dot leaves the columns empty meets an empty row as the routine's
+    // "both empty" (false): the OR of the level below loses its empty row's
+    // bit at that end. Other rows are as above, with the level's end.
+    bool RunMovingEnds(std::size_t top, std::size_t qd) {
+        const std::size_t n = r_.size(), p = top + 1, m = c_.size() + 1;
+        auto end_of = [&](std::size_t c) { return m - std::min(p - c, qd); };
+        const std::size_t base = p - qd;  // the last level of the deepest end
+        const std::size_t moving = top - base;  // levels base+1 .. top
+        // Chains: for l = base .. top, D_l(r) for r = 0 .. l, walked in r.
+        struct Chain {
+            Row dots, previous, prefix, below, last, stars;  // D_l(r), D_l(r-1), OR of D_l(< r), masks
+            std::size_t end = 0;
+        };
+        std::vector<Chain> chains(moving + 1);
+        for (std::size_t k = 0; k <= moving; ++k) {
+            Chain& chain = chains[k];
+            chain.end = end_of(base + k);
+            SetEnd(chain.end);
+            chain.below = below_e_;
+            chain.last = last_;
+            chain.stars = stars_suffix_;
+            chain.dots.assign(w_, 0);
+            chain.previous.assign(w_, 0);
+            chain.prefix.assign(w_, 0);
+        }
+        // What the rows of each moving level take from the chains: its dots
+        // row, and the OR of the level below's dots rows under it.
+        std::vector<Row> level_dots(moving + 1), level_or(moving + 1);
+        const Row& eq = Equal('.');
+        Row below_or(w_, 0);
+        for (std::size_t r = 0; r <= top; ++r) {
+            for (std::size_t k = 0; k <= moving; ++k) {
+                Chain& chain = chains[k];
+                const std::size_t level = base + k;
+                if (r > level) continue;
+                // The SB of dots(r) at this level: its own prefix at the base
+                // (the level below ends alike), else the chain below's, less
+                // the empty row's bit at the end its try empties.
+                const Row* sb = &chain.prefix;
+                if (k > 0) {
+                    below_or = chains[k - 1].prefix;
+                    const std::size_t empty = chains[k - 1].end;
+                    below_or[empty / 64] &= ~(std::uint64_t{1} << (empty % 64));
+                    sb = &below_or;
+                }
+                std::swap(chain.previous, chain.dots);
+                if (r == 0) {
+                    chain.dots = chain.stars;
+                } else {
+                    for (std::size_t w = w_; w-- > 0;) {
+                        const std::uint64_t diagonal = Shifted(chain.previous, w);
+                        chain.dots[w] = (((eq[w] | q_[w]) & diagonal & chain.below[w]) |
+                                         (s_[w] & (Shifted(*sb, w) | chain.last[w]))) &
+                                        chain.below[w];
+                    }
+                }
+                if (k > 0 && r == level) {
+                    level_dots[k] = chain.dots;
+                    level_or[k] = below_or;
+                }
+            }
+            // Prefixes take D(r) only now: the chain above read them below r.
+            for (std::size_t k = 0; k <= moving; ++k) {
+                Chain& chain = chains[k];
+                if (r > base + k) continue;
+                for (std::size_t w = 0; w < w_; ++w) chain.prefix[w] |= chain.dots[w];
+            }
+            detail::last_match_cost.word_steps += (moving + 1) * w_;
+        }
+
+        // The levels, as Run does, with each level's end.
+        detail::last_match_cost.kept_bytes = n * w_ * sizeof(std::uint64_t) + 5 * (moving + 1) * w_ * 8;
+        Row dots(w_, 0), dots_below(w_, 0), dots_or(w_, 0), row_a(w_, 0), row_b(w_, 0), sb(w_, 0);
+        rows_.assign(n * w_, 0);
+        hi_.assign(n + 1, kNone);
+        hi_below_.assign(n + 1, kNone);
+        const Row* next = &dots;
+        for (std::size_t c = 0; c <= top; ++c) {
+            SetEnd(end_of(c));
+            const Row* sb_base = &dots_or;
+            if (c <= base) {
+                if (c == 0) {
+                    dots = stars_suffix_;
+                } else {
+                    for (std::size_t w = w_; w-- > 0;) {
+                        dots_or[w] |= dots_below[w];
+                        const std::uint64_t diagonal = Shifted(dots_below, w);
+                        dots[w] = (((eq[w] | q_[w]) & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) &
+                                  below_e_[w];
+                    }
+                }
+            } else {
+                dots = level_dots[c - base];
+                sb_base = &level_or[c - base];
+            }
+            hi_[n] = Highest(dots);
+            detail::last_match_cost.word_steps += (n + 1) * w_;
+            next = &dots;
+            Row* current = &row_a;
+            for (std::size_t i = n; i-- > 0;) {
+                std::uint64_t* slot = &rows_[i * w_];
+                if (i + 1 == n) {
+                    if (c == 0)
+                        std::fill(sb.begin(), sb.end(), 0);
+                    else
+                        for (std::size_t w = 0; w < w_; ++w) sb[w] = (*sb_base)[w] | slot[w];
+                } else if (c > 0) {
+                    for (std::size_t w = 0; w < w_; ++w) sb[w] |= slot[w];
+                }
+                const std::size_t pop_hi = c == 0 ? hi_[i + 1] : hi_below_[i + 1];
+                hi_[i] = Step(i, c, *next, pop_hi, sb, *current, /*fill=*/c == 0);
+                // A try from the level above may reach this level's empty
+                // columns (its end is one further): the row's own bit there.
+                if (c < top && end_of(c + 1) > e_ && (((*current)[e_ / 64] >> (e_ % 64)) & 1)) hi_[i] = e_;
+                if (c == 0)
+                    for (std::size_t w = 0; w < w_; ++w) sb[w] |= (*current)[w];
+                std::copy(current->begin(), current->end(), slot);
+                next = current;
+                current = current == &row_a ? &row_b : &row_a;
+            }
+            std::swap(hi_, hi_below_);
+            if (c < top) std::swap(dots, dots_below);
+        }
+        return (*next)[0] & 1;
+    }
+
+    // L(i, 0) from the table over remainders; the highest bit below e.
+    std::size_t RowFromTails(std::size_t i, Row& out) {
+        std::fill(out.begin(), out.end(), 0);
+        std::size_t hi = kNone;
+        for (std::size_t j = 0; j <= e_; ++j) {
+            if (rows_are_name_ ? tails_->Loop(i, j) : tails_->Loop(j, i)) {
+                out[j / 64] |= std::uint64_t{1} << (j % 64);
+                if (j < e_) hi = j;
+            }
+        }
+        return hi;
+    }
+
+    // Returns the highest bit of the row below e, or kNone.
+    std::size_t Step(std::size_t i, std::size_t c, const Row& next, std::size_t pop_hi, const Row& sb, Row& out,
+                     bool fill) {
+        const char x = r_[i];
+        const bool alone = i + 1 == r_.size() && c == 0;  // X is its first character alone
+        const Row* eq = (x == '*' || x == '?') ? nullptr : &Equal(x);
+        // Bits from the right: a star of C that takes its value from its
+        // right neighbour needs that neighbour's word first.
+        std::uint64_t carry = 0;  // bit 0 of the word to the right, once done
+        std::size_t hi = kNone;
+        for (std::size_t w = w_; w-- > 0;) {
+            const std::uint64_t diagonal = Shifted(next, w);
+            const std::uint64_t below = below_e_[w];
+            std::uint64_t plain, star_mask;  // cells decided now; C's stars to fill
+            if (x == '?') {
+                plain = diagonal & below;
+                star_mask = 0;
+            } else if (x == '*') {
+                const std::uint64_t row_star = alone ? below : UpTo(pop_hi, w);
+                const std::uint64_t q = q_[w] & diagonal;
+                if (rows_are_name_) {
+                    plain = q | (row_star & ~q_[w]);
+                    star_mask = 0;
+                } else {  // the name's star (a column) comes first
+                    plain = q | (row_star & ~q_[w] & ~s_[w]);
+                    star_mask = s_[w];
+                }
+            } else {
+                plain = ((*eq)[w] | q_[w]) & diagonal & below;
+                star_mask = s_[w];
+            }
+            std::uint64_t value = plain;
+            if (star_mask) {
+                // Stars: true at e-1, or SB[j+1]; with fill, also their right
+                // neighbour's own bit.
+                std::uint64_t generate = (plain & ~star_mask) | (star_mask & (Shifted(sb, w) | last_[w]));
+                if (fill) {
+                    std::uint64_t propagate = star_mask;
+                    generate |= star_mask & (std::uint64_t{carry} << 63);
+                    for (unsigned k = 1; k < 64; k <<= 1) {
+                        generate |= propagate & (generate >> k);
+                        propagate &= propagate >> k;
+                    }
+                }
+                value = generate & below;
+            }
+            if (hi == kNone && (value & below)) hi = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(value & below));
+            // Bit e: X holds stars only.
+            if (e_ / 64 == w && AllStars(i, c)) value |= std::uint64_t{1} << (e_ % 64);
+            out[w] = value;
+            carry = value & 1;
+        }
+        return hi;
+    }
+
+    bool rows_are_name_ = true;
+    TailTable* tails_ = nullptr;  // level 0 when the columns hold ".*"
+    std::string_view r_, c_;
+    std::size_t e_ = 0, w_ = 0;
+    Row below_e_, q_, s_, last_, stars_suffix_;
+    std::array<Row, 256> equal_;
+    std::array<std::uint64_t, 256> equal_generation_{};
+    std::uint64_t generation_ = 0;
+    std::vector<std::size_t> row_stars_from_;
+    std::vector<std::uint64_t> rows_;
+    std::vector<std::size_t> hi_, hi_below_;
+};
+
+}  // namespace
+
+bool MatchFileSpec(std::string_view name, std::string_view pattern) {
+    detail::last_match_cost = {};
+    std::string a = ToBackslashes(name);
+    std::string b = ToBackslashes(pattern);
+    if (a.find(".*") == std::string::npos && b.find(".*") == std::string::npos) {
+        const std::size_t a_dots = TrailingDots(a), b_dots = TrailingDots(b);
+        bool result = false;
+        if (DecidedBeforeAStar(std::string_view(a).substr(0, a.size() - std::min<std::size_t>(a_dots, 1)),
+                               std::string_view(b).substr(0, b.size() - std::min<std::size_t>(b_dots, 1)), result))
+            return result;
+        // A pattern of one word: the plain table, or the table of levels
+        // while the levels are few (both cost a word a row, the levels table
+        // every level over the whole name).
+        if (b.size() < 64 && a_dots <= 1 && b_dots <= 1) {
+            if (!a.empty() && a.back() == '.') a.pop_back();
+            if (!b.empty() && b.back() == '.') b.pop_back();
+            thread_local SuffixTable table;
+            return table.Run(a, b);
+        }
+        if (b.size() < 64 && std::max(a_dots, b_dots) <= kFewLevels) {
+            thread_local LevelTable table;
+            return table.Run(a, b, a_dots, b_dots);
+        }
+        // The rows are the text with more final dots (the name on a tie).
+        thread_local RowTable rows;
+        if (b_dots <= a_dots && RowTable::Fits(a, b)) {
+            const bool result = rows.Run(a, b, /*rows_are_name=*/true);
+            rows.Trim();
+            return result;
+        }
+        if (a_dots < b_dots && RowTable::Fits(b, a)) {
+            const bool result = rows.Run(b, a, /*rows_are_name=*/false);
+            rows.Trim();
+            return result;
+        }
+        if (b.size() < 64) {
+            thread_local LevelTable table;
+            return table.Run(a, b, a_dots, b_dots);
+        }
+    }
+    {
+        // ".*" in one text, final dots in the other (none in the one with
+        // ".*" beyond one): the row table over the levels, the table over
+        // remainders for level 0 alone.
+        const std::size_t a_dots = TrailingDots(a), b_dots = TrailingDots(b);
+        thread_local RowTable rows;
+        if (b_dots <= 1 && a.find(".*") == std::string::npos && RowTable::FitsWithTails(a, b)) {
+            const bool result = rows.RunWithTails(a, b, /*rows_are_name=*/true);
+            rows.Trim();
+            return result;
+        }
+        if (a_dots <= 1 && b.find(".*") == std::string::npos && RowTable::FitsWithTails(b, a)) {
+            const bool result = rows.RunWithTails(b, a, /*rows_are_name=*/false);
+            rows.Trim();
+            return result;
+        }
+    }
+    if (TailTable::Fits(a.size(), b.size(), TailTable::Levels(a, b))) {
+        thread_local TailTable table;
+        const bool result = table.Run(a, b);
+        table.Trim();
+        return result;
+    }
+    return detail::MatchFileSpecBySearch(a, b);
+}
+
+namespace detail {
+
+bool MatchFileSpecBySearch(std::string_view name, std::string_view pattern) {
+    const BaseText base_a(ToBackslashes(name));
+    const BaseText base_b(ToBackslashes(pattern));
+    Matcher matcher;
+    return matcher.Run(Piece{&base_a, 0, static_cast<std::uint32_t>(base_a.text.size()), 0},
+                       Piece{&base_b, 0, static_cast<std::uint32_t>(base_b.text.size()), 0});
+}
+
+bool MatchFileSpecByRowTable(std::string_view name, std::string_view pattern) {
+    const std::string a = ToBackslashes(name), b = ToBackslashes(pattern);
+    RowTable rows;
+    return TrailingDots(b) <= TrailingDots(a) ? rows.Run(a, b, true) : rows.Run(b, a, false);
+}
+
+bool MatchFileSpecByTailTable(std::string_view name, std::string_view pattern) {
+    TailTable table;
+    return table.Run(ToBackslashes(name), ToBackslashes(pattern));
+}
+
+}  // namespace detail
+}  // namespace unzip

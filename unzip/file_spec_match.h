@@ -1,0 +1,61 @@
+// The wildcard test that selects entries by FileSpec: a stored name against
+// a file pattern, both of which may hold wildcards.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace unzip {
+
+// The longest name a ZIP header can store (its length field has 16 bits),
+// and the longest pattern a caller should ask for: no stored name could match
+// a longer one of plain characters, and the bounds on the comparison's work
+// below are stated for texts up to this length.
+inline constexpr std::size_t kMaxFileSpecLength = 65535;
+
+// Wildcard comparison of a stored name with a file pattern; "?" and "*"
+// work on either side, "a" to "z" are folded to upper case, every other byte
+// must be equal, and the whole name, directories included, is compared.
+//
+// Its work, for texts of up to kMaxFileSpecLength bytes. When neither text
+// holds ".*", rows of machine words decide it: at most (length of the text
+// with more final dots before them + 1 + the other's final dots when two or
+// more) x (its final dots, at least 1) rows of ceil((length + 2) / 64) words,
+// and at most 48 MB of rows kept (a few words when at most one text ends in
+// dots); a pattern of up to 63 characters takes a word a row. For texts of
+// 65535 bytes that is at most about 67M word steps and a few kilobytes when
+// the final dots are few, or the rows' text has few characters before them
+// (a name of "*" and 65,000 dots: 130,000 rows).
+// When one text holds ".*" (the dot rules may then extend remainders) and
+// the other ends in two or more dots without holding ".*", the same rows
+// decide every level but the last, and a table over the forms remainders
+// take the last: 16 (n'+1)(m+1) cells more, n' the length before the dots
+// (the name of "*" and 65,000 dots: 2M cells against 65,535 bytes).
+// Otherwise, with ".*" in either text (or beyond the budgets above), that
+// table decides pairs of up to 16M cells (levels x 4(n+1) x 4(m+1)), and
+// the memoised search larger ones, with no bound on its work.
+bool MatchFileSpec(std::string_view name, std::string_view pattern);
+
+namespace detail {
+// Two ways MatchFileSpec decides pairs, for the tests and the benchmark to
+// hold against each other: the memoised search over remainders (the way for
+// pairs too large for a table), and the table over the few forms remainders
+// take, which decides every pair (MatchFileSpec gives it those with ".*").
+bool MatchFileSpecBySearch(std::string_view name, std::string_view pattern);
+bool MatchFileSpecByTailTable(std::string_view name, std::string_view pattern);
+// The row table, for pairs without ".*" (the rows are the text with more
+// final dots, the name on a tie), whatever their size.
+bool MatchFileSpecByRowTable(std::string_view name, std::string_view pattern);
+
+// What the row table spent on the last pair it decided on this thread: rows
+// times words worked, and the bytes of the rows it kept. by_rows is false
+// when the last pair went another way.
+struct MatchCost {
+    bool by_rows = false;
+    std::size_t word_steps = 0;
+    std::size_t kept_bytes = 0;
+};
+MatchCost LastMatchCost();
+}  // namespace detail
+
+}  // namespace unzip
