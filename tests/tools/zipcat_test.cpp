@@ -148,8 +148,8 @@ TEST_F(Zipcat, DeflatedEntryPastItsBoundIsReportedOnceAsTheBound) {
     Shell("zip -q -9 zeros.zip zeros.txt", dir_.Path());
     const auto r = Zip({"--max-size", "100000", "zeros.zip"});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err, "zipcat: zeros.txt: Error writing to file (25136)\n"
-                     "zipcat: " + Path("zeros.zip") + ": the entry is larger than the bound of --max-size, 100000 "
+    EXPECT_EQ(r.err, "zipcat: zeros.zip: zeros.txt: Error writing to file (25136)\n"
+                     "zipcat: zeros.zip: zeros.txt: the entry is larger than the bound of --max-size, 100000 "
                      "bytes; the first 98304 bytes were written\n");
     EXPECT_EQ(r.out, std::string(98304, '\0'));
     const auto whole = Zip({"--max-size", "200000", "zeros.zip"});
