@@ -5,7 +5,7 @@
 // build runs them. Invariants: a bad morphology is refused with MkdataError
 // only; every term and spelling is upper-case 1251 Russian letters and
 // hyphens; rows are unique and within the bound asked for; an article is
-// 7-bit RTF with balanced groups.
+// RTF without control bytes, its groups balanced.
 //
 // mkdata is a program, not a library, so its pure source files are compiled
 // into this target directly.
@@ -17,6 +17,7 @@
 #include "tools/mkdata/source.cpp"
 #include "tools/mkdata/term_article.cpp"
 #include "tools/mkdata/term_index.cpp"
+#include "tools/mkdata/term_ranking.cpp"
 #include "tools/mkdata/text.cpp"
 
 #include <cstdlib>
@@ -49,7 +50,7 @@ void CheckRtf(const std::string& rtf) {
     int depth = 0;
     for (std::size_t i = 0; i < rtf.size(); ++i) {
         const auto c = static_cast<unsigned char>(rtf[i]);
-        if (c >= 0x80) std::abort();
+        if (c < 0x20 && c != '\n') std::abort();
         if (c == '\\') {
             ++i;
             continue;
