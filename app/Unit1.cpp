@@ -116,14 +116,14 @@ TForm1::TForm1(std::string data_root, TSplashForm* splash, QWidget* parent)
     background_ = QPixmap::fromImage(skin::Background());
 
     // dictionary.ini lies beside the same real executable as the data folder.
-    // One that is there but cannot be read is reported, and the pages are
-    // read with the default password: a damaged settings file never keeps
-    // the program from starting.
+    // One that is there but cannot be read, or holds what is not understood,
+    // is reported, and the pages are read with the password it sets or the
+    // default: a damaged settings file never keeps the program from starting.
     std::string settings_problem;
     extractor_ = std::make_unique<dictionary::UnZipPageExtractor>(
         dictionary::ArchivePasswordBeside(data_root_, &settings_problem));
     if (!settings_problem.empty())
-        app::ReportFailure(std::runtime_error("Cannot read the settings file " + settings_problem));
+        app::ReportFailure(std::runtime_error("Settings file " + settings_problem));
     BuildControls();
     Keys = new MainWindowKeys(*this);
     viewer_ = std::make_unique<dictionary::PageViewer>(*extractor_, *page_view_, data_root_ + "data/");

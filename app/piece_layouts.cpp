@@ -276,7 +276,14 @@ void PieceLayouts::Take(platform::RtfDocument& model, bool may_take, const QFont
         }
         pieces_.push_back({from, offset - from, last_paragraph_format, from == start, true});
     }
-    if (runs_.empty()) runs_.push_back({0, char_format(platform::RtfCharFormat{})});
+    // The runs cover the text from its first offset: a page that begins with
+    // empty paragraphs has its first run start at their marks, which no
+    // format's look-up may then miss (the search for a piece's run steps back
+    // from the first run that starts after it).
+    if (runs_.empty())
+        runs_.push_back({0, char_format(platform::RtfCharFormat{})});
+    else
+        runs_.front().start = 0;
     text_ = dictionary::PageText(std::move(text));
 
     // Each family is looked up once, each font measured once: a page of a

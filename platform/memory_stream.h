@@ -55,6 +55,11 @@ public:
     // yields nothing and a write fills the gap with zero bytes.
     void SetPosition(std::size_t position) { position_ = position; }
     void Clear();
+    // Drops every byte from size on (a larger size changes nothing); the
+    // position stays where it is.
+    void Truncate(std::size_t size) {
+        if (size < size_) size_ = size;
+    }
     // Size and position 0, the buffer kept for the writes to come.
     void Empty() { size_ = position_ = 0; }
 

@@ -2,7 +2,7 @@
 # Sourced, not run.
 
 # Debian packages, by purpose.
-DICT_BUILD_PACKAGES="g++ cmake ninja-build qt6-base-dev qt6-speech-dev qt6-declarative-dev libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libarchive-dev libdeflate-dev python3 fonts-dejavu-core fonts-liberation librsvg2-bin"
+DICT_BUILD_PACKAGES="g++ cmake ninja-build qt6-base-dev qt6-speech-dev qt6-declarative-dev libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libdeflate-dev python3 fonts-dejavu-core fonts-liberation librsvg2-bin"
 # qt6-speech-flite-plugin: an offline English voice for the pronunciation.
 DICT_RUN_PACKAGES="mueller7-dict hunspell-ru wordnet-base xvfb xauth imagemagick qt6-speech-flite-plugin"
 # scripts/build-package: the Debian tools, the Mueller source of the data and

@@ -16,6 +16,7 @@
 #include "unzip/file_helpers.h"
 #include "unzip/file_spec_match.h"
 #include "unzip/pipeline.h"
+#include "platform/memory_stream.h"
 
 namespace unzip {
 namespace {
@@ -99,7 +100,9 @@ private:
     void WalkEntries(std::vector<std::uint8_t>& name_buffer);
     void ReadNextCentral();
     void ExtractEntry(const std::string& name);
-    bool FindPassword(bool& try_again);
+    void Decode(bool encrypted);
+    bool TrialDecode(std::int64_t data, const CentralRecord& central);
+    bool FindPasswordAndDecode(bool& try_again, bool& decoded);
     void EndOfEntry(const std::string& name, bool password_ok, bool decoded);
 
     TUnZIP& c_;
@@ -240,18 +243,13 @@ void Walk::ExtractEntry(const std::string& name) {
         const std::int64_t data = c_.ArchiveHandle.Position() + c_.LocalRecord.NameLength + c_.LocalRecord.ExtraLength;
         c_.ArchiveHandle.Seek(data);
         const bool encrypted = (c_.LocalRecord.Flags & kFlagEncrypted) != 0;
-        if (encrypted) password_ok = FindPassword(extract);
-        if (password_ok) {
+        if (encrypted) {
+            password_ok = FindPasswordAndDecode(extract, decoded);
+        } else {
             decoded = true;
-            AwkGlobals.RunningCrc = 0xFFFFFFFF;  // the register covers this entry's bytes only
-            try {
-                DecodeEntry(c_, encrypted);
-            } catch (...) {
-                // absorbed: the CRC comparison below tells the outcome
-            }
-        } else if (c_.OnGetPassword()) {
-            ReportError(c_, c_.OutputName, kMsgPasswordFailed);
+            Decode(false);
         }
+        if (!password_ok && c_.OnGetPassword()) ReportError(c_, c_.OutputName, kMsgPasswordFailed);
     } catch (...) {
         EndOfEntry(name, password_ok, decoded);
         throw;
@@ -259,32 +257,159 @@ void Walk::ExtractEntry(const std::string& name) {
     EndOfEntry(name, password_ok, decoded);
 }
 
-bool Walk::FindPassword(bool& try_again) {
+void Walk::Decode(bool encrypted) {
+    AwkGlobals.RunningCrc = 0xFFFFFFFF;  // the register covers this entry's bytes only
+    try {
+        DecodeEntry(c_, encrypted);
+    } catch (...) {
+        // absorbed: the CRC comparison at the end of the entry tells the outcome
+    }
+}
+
+namespace {
+
+// What the caller's stream held before an attempt: an attempt writes at the
+// stream's position, so the bytes from there to the end are what it may
+// overwrite, and the size is what it may grow.
+struct StreamMark {
+    platform::MemoryStream* stream = nullptr;
+    std::size_t size = 0;
+    std::size_t position = 0;
+    std::string overwritten;
+
+    explicit StreamMark(platform::MemoryStream* s) : stream(s) {
+        if (stream == nullptr) return;
+        size = stream->Size();
+        position = stream->Position();
+        if (position < size)
+            overwritten.assign(reinterpret_cast<const char*>(stream->Data()) + position, size - position);
+    }
+    void Restore() const {
+        if (stream == nullptr) return;
+        stream->SetPosition(position);
+        if (!overwritten.empty()) stream->Write(overwritten.data(), overwritten.size());
+        stream->Truncate(size);
+        stream->SetPosition(position);
+    }
+};
+
+}  // namespace
+
+// An attempt that is not known to be the last: the decoder's reports and
+// progress events are held back, and fired in their order only when the entry
+// comes out sound (its CRC-32 matches), so a sound attempt tells exactly what
+// an ordinary one does. An unsound one fires nothing; the stream, the record
+// the pipeline adjusts, the archive position and Cancel are put back as they
+// were, ready for the next candidate. The waiting window messages still run
+// at every progress point.
+bool Walk::TrialDecode(std::int64_t data, const CentralRecord& central) {
+    struct Held {
+        bool progress;
+        std::string fn, msg_ex, volume_id;
+        std::int32_t code;
+        std::uint8_t percent;
+    };
+    std::vector<Held> held;
+    const StreamMark mark(AwkGlobals.OutputStream);
+    TOnError on_error = c_.OnError();
+    TOnProgress on_progress = c_.OnProgress();
+    if (on_error)
+        c_.SetOnError([&held](TZipCommon&, const std::string& fn, const std::string& msg_ex,
+                              const std::string& volume_id, std::int32_t code) {
+            held.push_back({false, fn, msg_ex, volume_id, code, 0});
+        });
+    if (on_progress)
+        c_.SetOnProgress([&held](TZipCommon&, const std::string& fn, std::uint8_t percent) {
+            held.push_back({true, fn, {}, {}, 0, percent});
+        });
+    const auto give_back = [&] {
+        c_.SetOnError(std::move(on_error));
+        c_.SetOnProgress(std::move(on_progress));
+    };
+    try {
+        c_.ArchiveHandle.Seek(data);
+        c_.CentralRecord = central;
+        Decode(true);
+    } catch (...) {
+        give_back();
+        throw;
+    }
+    give_back();
+    if (~AwkGlobals.RunningCrc == c_.CentralRecord.Crc32) {
+        for (const Held& event : held) {
+            if (event.progress) {
+                if (c_.OnProgress()) c_.OnProgress()(c_, event.fn, event.percent);
+            } else if (c_.OnError()) {
+                c_.OnError()(c_, event.fn, event.msg_ex, event.volume_id, event.code);
+            }
+        }
+        return true;
+    }
+    mark.Restore();
+    c_.CentralRecord = central;
+    c_.Cancel = false;
+    return false;
+}
+
+// Every candidate is tried: a wrong password passes the one-byte header check
+// about once in 256, and its entry then deciphers into noise that fails
+// decoding or the CRC. So each list password that passes is decoded in turn
+// until one gives a sound entry. The last list password that passes, when no
+// OnGetPassword handler follows, is decoded as an ordinary attempt (its
+// reports and partial bytes are the outcome); every other attempt is a trial.
+// A handler's password that passes the check but fails as a trial counts as
+// a failed round.
+bool Walk::FindPasswordAndDecode(bool& try_again, bool& decoded) {
     constexpr std::uint8_t n = kEncryptionHeaderSize;
     std::uint8_t work[2 * n] = {};
     const std::size_t got = std::min<std::size_t>(c_.ArchiveHandle.Read(work, n), n);
     std::memset(work + got, 0, n - got);
     std::memcpy(work + n, work, n);
+    const std::int64_t data = c_.ArchiveHandle.Position();
+    const CentralRecord central = c_.CentralRecord;
 
     const std::uint16_t flags = c_.LocalRecord.Flags;
     const std::uint32_t crc = c_.LocalRecord.Crc32;
     const std::uint16_t time = c_.LocalRecord.Time();
+    const auto check = [&](const std::string& password) {
+        return CheckEncryptionHeader(work, n, flags, crc, time, password);
+    };
 
     // Every entry of the list is tried, however long it is: the loop is
     // bounded by the list itself, never by a count of a narrower width (one
     // held in 8 bits would try nothing of a list of 256 and 44 of one of 300).
-    for (const std::string& candidate : c_.FPasswords) {
-        password_ = candidate;
-        if (CheckEncryptionHeader(work, n, flags, crc, time, password_)) return true;
+    std::vector<std::size_t> passing;
+    for (std::size_t i = 0; i < c_.FPasswords.size(); ++i)
+        if (check(c_.FPasswords[i])) passing.push_back(i);
+    const bool handler = static_cast<bool>(c_.OnGetPassword());
+    for (std::size_t k = 0; k < passing.size(); ++k) {
+        // A handler may change the list; the candidates are copies.
+        password_ = c_.FPasswords[passing[k]];
+        check(password_);  // the keys as this password leaves them
+        decoded = true;
+        if (k + 1 == passing.size() && !handler) {
+            c_.ArchiveHandle.Seek(data);
+            c_.CentralRecord = central;
+            Decode(true);
+            return true;
+        }
+        if (TrialDecode(data, central)) return true;
+        decoded = false;
     }
-    if (!c_.OnGetPassword()) return false;
+    // The handler's first round sees the last password of the list.
+    password_ = c_.FPasswords.empty() ? std::string() : c_.FPasswords.back();
+    if (!handler) return false;
     for (int round = 0; round < 3; ++round) {
         try_again = true;
         c_.OnGetPassword()(c_, c_.OutputName, password_, try_again);
         if (!try_again) return false;
-        if (CheckEncryptionHeader(work, n, flags, crc, time, password_)) {
-            c_.FPasswords.insert(c_.FPasswords.begin(), password_);
-            return true;
+        if (check(password_)) {
+            decoded = true;
+            if (TrialDecode(data, central)) {
+                c_.FPasswords.insert(c_.FPasswords.begin(), password_);
+                return true;
+            }
+            decoded = false;
         }
         password_.clear();
         ReportError(c_, c_.OutputName, kMsgInvalidPassword);

@@ -137,6 +137,30 @@ private slots:
         QVERIFY2(form.PageView().TextLength() > 100, "the first page shows its text");
     }
 
+    // A settings file written by an editor on Windows (a byte-order mark, CR
+    // LF) is read; one that holds a key not understood is reported once, by
+    // the file and the line, never with the password, and what it sets is
+    // still used.
+    void aSettingsFileWithAMarkIsReadAndOneNotUnderstoodIsReported() {
+        DataFolder data;
+        REQUIRE_DATA(data);
+        const std::filesystem::path ini = data.Path(dictionary::kSettingsFileName);
+        const std::string password = dictionary::kDefaultArchivePassword;
+        for (const bool understood : {true, false}) {
+            test_support::WriteFile(ini, "\xEF\xBB\xBF[archive]\r\npassword=" + password + "\r\n" +
+                                             (understood ? "" : "zoom=2\r\n"));
+            MessageCapture capture;
+            TForm1 form(data.Root(), nullptr);
+            QCOMPARE(capture.texts.size(), understood ? 0 : 1);
+            if (!understood) {
+                QVERIFY2(capture.texts[0].contains(QString::fromStdString(ini.string() + ":3:")), qPrintable(capture.texts[0]));
+                QVERIFY2(capture.texts[0].contains("zoom"), qPrintable(capture.texts[0]));
+                QVERIFY(!capture.texts[0].contains(QString::fromStdString(password)));
+            }
+            QVERIFY2(form.PageView().TextLength() > 100, "the first page shows its text");
+        }
+    }
+
     // Pages made to hurt, one paragraph of one letter: as the first page and
     // clicked, each is shown and scrolled to its end with only the screens
     // shown laid out.

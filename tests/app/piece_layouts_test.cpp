@@ -85,7 +85,21 @@ private slots:
     void manyParagraphFormatsAreLookedUpByHash();
     void manyColoursAreKeptEachWithoutFontWork();
     void aListedFamilyIsAlwaysShownInItsOwnName();
+    void aPageThatBeginsWithEmptyParagraphsIsLaidOut();
 };
+
+// Found by the page view's fuzz target: the first run then starts after the
+// first piece, whose look-up of its run stepped back before the first one.
+void PieceLayoutsTest::aPageThatBeginsWithEmptyParagraphsIsLaidOut() {
+    for (const char* page : {"\n\xE2\xE5\xF2\rx\ny", "{\\rtf1 \\par\\par {\\b word}\\par}", "\n\n\nword"}) {
+        platform::RtfDocument model = platform::ReadRtf(page);
+        PieceLayouts layouts;
+        layouts.Take(model, true, QFont(), kViewWidth);
+        layouts.MeasureAll();
+        QVERIFY(layouts.Count() >= 2);
+        for (std::size_t k = 0; k < layouts.Count(); ++k) QVERIFY(layouts.Height(k) > 0);
+    }
+}
 
 void PieceLayoutsTest::prefixSumsMatchTheReferenceInAnyOrderOfLayout() {
     const QFont font = QApplication::font();

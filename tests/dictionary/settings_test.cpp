@@ -25,19 +25,38 @@ TEST(Settings, PasswordFromIniText) {
         {"commas and quotes are part of it", "[archive]\npassword=a,b \"c\"\n", "a,b \"c\"", ""},
         {"the last value wins", "[archive]\npassword=1\npassword=2\n", "2", ""},
         {"bytes stay as they are", "[archive]\npassword=\xD0\x9A\xEA\n", "\xD0\x9A\xEA", ""},
-        {"another section", "[pages]\npassword=999\n", nullptr, ""},
-        {"a key before any section", "password=999\n[archive]\n", nullptr, ""},
+        {"another section", "[pages]\npassword=999\n", nullptr,
+         "line 1: unknown section 'pages' (the one section is [archive])"},
+        {"a key before any section", "password=999\n[archive]\n", nullptr,
+         "line 1: the key 'password' comes before any section"},
+        {"an unknown key beside the password", "[archive]\npasword=Secret-1\npassword=2\n", "2",
+         "line 2: unknown key 'pasword' in [archive] (the one key is password)"},
+        {"a line that is no key", "[archive]\nSecret-1\n", nullptr,
+         "line 2: neither a section, a key=value line nor a comment"},
+        {"a name that is not ASCII is not echoed", "[\xD0\xB0\xD1\x80]\n", nullptr,
+         "line 1: unknown section (a name that is not plain ASCII) (the one section is [archive])"},
+        {"the first problem is told", "[x]\n[archive]\nk=1\n", nullptr,
+         "line 1: unknown section 'x' (the one section is [archive])"},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF[archive]\npassword=77\n", "77", ""},
+        {"mark and CR LF", "\xEF\xBB\xBF; made on Windows\r\n[Archive]\r\npassword=78\r\n", "78", ""},
+        {"a mark only at the start", "[archive]\n\xEF\xBB\xBFpassword=79\n", nullptr,
+         "line 2: unknown key (a name that is not plain ASCII) in [archive] (the one key is password)"},
+        {"a UTF-16 mark is not understood", "\xFF\xFE[", nullptr,
+         "line 1: neither a section, a key=value line nor a comment"},
         {"comment lines", "[archive]\n#password=1\n;password=2\n", nullptr, ""},
         {"no newline at the end", "[archive]\npassword=7", "7", ""},
         {"empty value", "[archive]\npassword=\n", nullptr, "line 2: the archive password is empty"},
         {"empty value after a good one", "[archive]\npassword=5\npassword= \n", "5", "line 3: the archive password is empty"},
         {"broken section line", "[archive\npassword=5\n", nullptr, "line 1: a section name lacks its ']'"},
-        {"not a settings file", "\x01\x02garbage\n\xFF", nullptr, ""},
+        {"not a settings file", "\x01\x02garbage\n\xFF", nullptr,
+         "line 1: neither a section, a key=value line nor a comment"},
         {"empty text", "", nullptr, ""},
     };
     for (const auto& c : cases) {
         std::string problem;
         const auto password = ArchivePasswordFromIni(c.ini, &problem);
+        // No message holds a value of the file.
+        EXPECT_EQ(problem.find("Secret"), std::string::npos) << c.description;
         if (c.password) {
             EXPECT_EQ(password, std::optional<std::string>(c.password)) << c.description;
         } else {
@@ -53,6 +72,14 @@ TEST(Settings, PasswordBesideAFolderFallsBackOnTheDefault) {
     EXPECT_EQ(ArchivePasswordBeside(dir.Path()), kDefaultArchivePassword) << "no file";
     test_support::WriteFile(dir / "dictionary.ini", "[archive]\npassword=Secret-42\n");
     EXPECT_EQ(ArchivePasswordBeside(dir.Path()), "Secret-42");
+    {
+        // A mark, CR LF, and a key not understood: what the file sets holds,
+        // and the problem names the file and the line.
+        test_support::WriteFile(dir / "dictionary.ini", "\xEF\xBB\xBF[archive]\r\npassword=Secret-43\r\nzoom=2\r\n");
+        std::string problem;
+        EXPECT_EQ(ArchivePasswordBeside(dir.Path(), &problem), "Secret-43");
+        EXPECT_EQ(problem, (dir / "dictionary.ini").string() + ":3: unknown key 'zoom' in [archive] (the one key is password)");
+    }
     test_support::WriteFile(dir / "dictionary.ini", "[archive]\npassword=\n");
     EXPECT_EQ(ArchivePasswordBeside(dir.Path()), kDefaultArchivePassword) << "empty value";
     std::filesystem::remove(dir / "dictionary.ini");

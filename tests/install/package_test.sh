@@ -32,11 +32,26 @@ deb=$(ls "$artifacts"/dictionary_*.deb)
 lintian "$deb" >"$work/lintian.log" 2>&1 || true
 ! grep -q '^E:' "$work/lintian.log" || fail "lintian: $(grep '^E:' "$work/lintian.log")"
 
-# Depends found by dpkg-shlibdeps: the Qt libraries, libarchive, zlib, libc.
+# Depends found by dpkg-shlibdeps: the Qt libraries, zlib, libc. mkdata
+# writes the page archives itself, so libarchive is none of them.
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libarchive13 zlib1g libstdc++6; do
+for library in libc6 libqt6widgets6 libqt6gui6 libqt6core6 zlib1g libstdc++6; do
     printf '%s\n' "$depends" | grep -q "\b$library\b" || fail "Depends lacks $library: $depends"
 done
+printf '%s\n' "$depends" | grep -q 'libarchive' && fail "Depends names libarchive: $depends"
+# Reproducible, as Debian's reproducible-builds work checks it: a second
+# build of the same tree (in another temporary folder, at another time) gives
+# the same package, byte for byte.
+mkdir -p "$artifacts/second"
+"$source_dir/scripts/build-package" "$artifacts/second" >"$work/build-package-2.log" 2>&1 ||
+    fail "scripts/build-package (second build): $(tail -n 30 "$work/build-package-2.log")"
+second=$(ls "$artifacts"/second/dictionary_*.deb)
+if ! cmp -s "$deb" "$second"; then
+    mkdir -p "$work/first-tree" "$work/second-tree"
+    dpkg-deb -R "$deb" "$work/first-tree"
+    dpkg-deb -R "$second" "$work/second-tree"
+    fail "two builds of the same tree differ: $(diff -rq "$work/first-tree" "$work/second-tree" | head -n 10)"
+fi
 # A Wayland session (Debian's GNOME default) asks Qt for its wayland plugin,
 # which libqt6gui6 lacks (it carries xcb, not wayland).
 recommends=$(dpkg-deb -f "$deb" Recommends)

@@ -749,8 +749,9 @@ TEST(MkdataDictd, PasswordComesFromTheSettingsFile) {
     };
     const Case cases[] = {
         {"--ini with the archive section", false, "[archive]\npassword=Secret-42\n", "Secret-42"},
-        {"beside the folder, blanks and case", true, "; comment\n[Other]\npassword=no\n[ARCHIVE]\n  Password = 99887766 \n", "99887766"},
-        {"no archive section: the default", true, "[window]\nsize=1\n", kDefaultPassword},
+        {"beside the folder, blanks and case", true, "; comment\n[ARCHIVE]\n  Password = 99887766 \n", "99887766"},
+        {"a byte-order mark and CR LF", true, "\xEF\xBB\xBF[archive]\r\npassword=Secret-43\r\n", "Secret-43"},
+        {"no password: the default", true, "; nothing set\n[archive]\n", kDefaultPassword},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -812,6 +813,8 @@ TEST(MkdataErrors, TargetsThatCannotBeWritten) {
     WriteFile(temp / "plain-file", "x");
     WriteFile(temp / "notes" / "keep.txt", "my notes");
     WriteFile(temp / "empty.ini", "[archive]\npassword=\n");
+    WriteFile(temp / "section.ini", "[window]\nsize=1\n[archive]\npassword=Secret-44\n");
+    WriteFile(temp / "key.ini", "\xEF\xBB\xBF[archive]\r\npasword=Secret-45\r\n");
     struct Case {
         const char* description;
         std::vector<std::string> args;
@@ -824,17 +827,20 @@ TEST(MkdataErrors, TargetsThatCannotBeWritten) {
         {"target is someone's folder", {"--sample", "--out", (temp / "notes").string()}, "notes: exists and is not a data folder"},
         {"settings file missing", {"--sample", "--out", (temp / "data").string(), "--ini", (temp / "none.ini").string()}, "none.ini: cannot open"},
         {"empty password", {"--sample", "--out", (temp / "data").string(), "--ini", (temp / "empty.ini").string()}, "empty.ini:2: the archive password is empty"},
+        {"unknown section", {"--sample", "--out", (temp / "data").string(), "--ini", (temp / "section.ini").string()}, "section.ini:1: unknown section 'window'"},
+        {"unknown key", {"--sample", "--out", (temp / "data").string(), "--ini", (temp / "key.ini").string()}, "key.ini:2: unknown key 'pasword' in [archive]"},
     };
     for (const Case& c : cases) {
         const auto result = Mkdata(c.args);
         EXPECT_EQ(result.exit_code, 1) << c.description;
         EXPECT_THAT(result.err, HasSubstr(c.expected)) << c.description;
+        EXPECT_THAT(result.err, Not(HasSubstr("Secret"))) << c.description;
     }
     EXPECT_EQ(ReadFile(temp / "notes" / "keep.txt"), "my notes");
     std::vector<std::string> left;
     for (const auto& file : fs::directory_iterator(temp.Path())) left.push_back(file.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"empty.ini", "notes", "plain-file"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"empty.ini", "key.ini", "notes", "plain-file", "section.ini"}));
 }
 
 TEST(MkdataErrors, MoreHeadwordsThanTheTableHolds) {

@@ -118,13 +118,27 @@ TEST_F(PageCommands, ArticlesAsRtfAndAsPlainText) {
 TEST_F(PageCommands, ThePasswordSetting) {
     REQUIRE_COMMAND("zip");
     Zip("-9", "010.cd", "010.rtf");
-    test_support::WriteFile(dir_ / "dictionary.ini", "[view]\npassword=x\n[archive]\n password = wrong \n");
+    test_support::WriteFile(dir_ / "dictionary.ini", "[archive]\n password = wrong \n");
     const auto refused = Lookup(data_, {"page", "010"});
     EXPECT_EQ(refused.exit_code, 1);
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err.find("wrong"), std::string::npos) << "the password is never shown";
     test_support::WriteFile(dir_ / "dictionary.ini", "[archive]\npassword=" + kPassword + "\n");
     EXPECT_EQ(Lookup(data_, {"page", "010"}).out, kPageText);
+    // Written by an editor that marks UTF-8 and ends lines with CR LF.
+    test_support::WriteFile(dir_ / "dictionary.ini", "\xEF\xBB\xBF[archive]\r\npassword=" + kPassword + "\r\n");
+    EXPECT_EQ(Lookup(data_, {"page", "010"}).out, kPageText);
+    // What is not understood stops the tool with the file and the line, even
+    // when the password is right.
+    for (const std::string& ini : {"[view]\nzoom=2\n[archive]\npassword=" + kPassword + "\n",
+                                   "[archive]\npassword=" + kPassword + "\ncolour=red\n"}) {
+        test_support::WriteFile(dir_ / "dictionary.ini", ini);
+        const auto stopped = Lookup(data_, {"page", "010"});
+        EXPECT_EQ(stopped.exit_code, 1) << ini;
+        EXPECT_EQ(stopped.out, "");
+        EXPECT_NE(stopped.err.find("dictionary.ini:"), std::string::npos) << stopped.err;
+        EXPECT_EQ(stopped.err.find(kPassword), std::string::npos) << "the password is never shown";
+    }
 }
 
 TEST_F(PageCommands, Failures) {
@@ -135,7 +149,7 @@ TEST_F(PageCommands, Failures) {
         const char* message;
     };
     const Failure failures[] = {
-        {{"page", "040"}, "a missing page archive", 1, "page 040"},
+        {{"page", "040"}, "a missing page archive", 1, "/page/040.cd: Invalid or unsupported archive type"},
         {{"article", "9"}, "a missing article", 1, "article 9"},
         {{"page", "../010"}, "a page code that is a path", 2, "not a path"},
         {{"article", "../term/7"}, "an article number that is a path", 2, "not a path"},

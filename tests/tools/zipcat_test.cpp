@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -97,7 +98,7 @@ TEST_F(Zipcat, PasswordFilesOfAnyLengthAreTriedToTheirLastLine) {
             } else {
                 EXPECT_EQ(r.exit_code, 1) << length;
                 EXPECT_EQ(r.out, "") << length;
-                EXPECT_EQ(r.err, "zipcat: b.txt: Password failed (26522)\n") << length;
+                EXPECT_EQ(r.err, "zipcat: enc.zip: b.txt: Password failed (26522)\n") << length;
             }
         }
     }
@@ -114,19 +115,20 @@ TEST_F(Zipcat, FailuresExitOneWithTheReadersText) {
         bool output_is_the_entry;
     };
     const Row rows[] = {
-        {{"enc.zip"}, "zipcat: a.bin: Password failed (26522)\n", false},
-        {{"plain.zip", "c.txt"}, "zipcat: " + Path("plain.zip") + ": no entry matches c.txt\n", false},
+        // The archive as given, then the entry.
+        {{"enc.zip"}, "zipcat: enc.zip: a.bin: Password failed (26522)\n", false},
+        {{Path("enc.zip")}, "zipcat: " + Path("enc.zip") + ": a.bin: Password failed (26522)\n", false},
+        {{"plain.zip", "c.txt"}, "zipcat: plain.zip: no entry matches c.txt\n", false},
         // A bound cuts the entry: said once, with the bound, and the cut
         // entry is not reported as damaged (no CRC or code-set report).
         {{"--max-size", "1000", "plain.zip"},
-         "zipcat: " + Path("a.bin") + ": Error writing to file (25136)\n"
-         "zipcat: " + Path("plain.zip") + ": the entry is larger than the bound of --max-size, 1000 bytes; the first 0 "
+         "zipcat: plain.zip: a.bin: Error writing to file (25136)\n"
+         "zipcat: plain.zip: a.bin: the entry is larger than the bound of --max-size, 1000 bytes; the first 0 "
          "bytes were written\n", false},
-        {{"crc.zip"}, "zipcat: a.bin: File fails CRC check (25151)\n", true},
-        {{"text.zip"}, "zipcat: " + Path("text.zip") + ": Invalid or unsupported archive type for this operation (25242)\n",
+        {{"crc.zip"}, "zipcat: crc.zip: a.bin: File fails CRC check (25151)\n", true},
+        {{"text.zip"}, "zipcat: text.zip: Invalid or unsupported archive type for this operation (25242)\n", false},
+        {{"missing.zip"}, "zipcat: missing.zip: Invalid or unsupported archive type for this operation (25242)\n",
          false},
-        {{"missing.zip"},
-         "zipcat: " + Path("missing.zip") + ": Invalid or unsupported archive type for this operation (25242)\n", false},
     };
     for (const Row& row : rows) {
         const auto r = Zip(row.args);
@@ -146,8 +148,8 @@ TEST_F(Zipcat, DeflatedEntryPastItsBoundIsReportedOnceAsTheBound) {
     Shell("zip -q -9 zeros.zip zeros.txt", dir_.Path());
     const auto r = Zip({"--max-size", "100000", "zeros.zip"});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err, "zipcat: zeros.txt: Error writing to file (25136)\n"
-                     "zipcat: " + Path("zeros.zip") + ": the entry is larger than the bound of --max-size, 100000 "
+    EXPECT_EQ(r.err, "zipcat: zeros.zip: zeros.txt: Error writing to file (25136)\n"
+                     "zipcat: zeros.zip: zeros.txt: the entry is larger than the bound of --max-size, 100000 "
                      "bytes; the first 98304 bytes were written\n");
     EXPECT_EQ(r.out, std::string(98304, '\0'));
     const auto whole = Zip({"--max-size", "200000", "zeros.zip"});
@@ -237,6 +239,51 @@ TEST_F(Zipcat, DeflatedEntriesFailVisiblyOrComeOutExact) {
         EXPECT_TRUE(zip_test::SameBytes(r.out, text));
     else
         EXPECT_NE(r.err.find("zipcat: "), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ZipcatPasswords, AWrongPasswordThatPassesTheCheckDoesNotHideTheRightOne) {
+    // A real page archive as mkdata writes it, and wrong passwords that pass
+    // its one-byte header check (about one candidate in 256 does).
+    const fs::path page = test_support::SampleDataFolder() / "page" / "010.cd";
+    const std::string archive = test_support::ReadFile(page);
+    std::vector<std::string> passing;
+    for (int i = 0; passing.size() < 2; ++i) {
+        const std::string candidate = "w" + std::to_string(i);
+        if (zip_test::HeaderCheckPasses(archive, 0, candidate)) passing.push_back(candidate);
+    }
+    const std::string right = "73064918250462839157";
+    const auto zipcat = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), test_support::ToolPath("zipcat").string());
+        args.push_back(page.string());
+        args.push_back("010.rtf");
+        auto result = test_support::Run(args);
+        // The elapsed time is the one event that differs from run to run.
+        std::string kept, line;
+        std::istringstream lines(result.err);
+        while (std::getline(lines, line))
+            if (line.rfind("OnElapsedTime", 0) != 0) kept += line + "\n";
+        result.err = kept;
+        return result;
+    };
+    const auto alone = zipcat({"--events", "-P", right});
+    ASSERT_EQ(alone.exit_code, 0) << alone.err;
+    ASSERT_EQ(alone.out.rfind("{\\rtf", 0), 0u);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--events", "-P", passing[0], "-P", right},
+          std::vector<std::string>{"--events", "-P", passing[0], "-P", passing[1], "-P", right}}) {
+        const auto r = zipcat(args);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out, alone.out);
+        EXPECT_EQ(r.err, alone.err);  // the events of the right password alone
+    }
+    // The wrong one alone still fails as it always did.
+    const auto wrong = zipcat({"-P", passing[0]});
+    EXPECT_EQ(wrong.exit_code, 1);
+    EXPECT_NE(wrong.err.find("zipcat: "), std::string::npos);
 }
 
 }  // namespace

@@ -804,3 +804,129 @@ TEST(ZipWalkMethods, CompressedMethodsNeverPassSilently) {
 }
 
 }  // namespace
+
+// A wrong password passes the one-byte header check about once in 256; the
+// entry then deciphers into noise. Every listed password that passes is
+// decoded in turn until one gives a sound entry.
+class PasswordsThatPassTheCheck : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        if (!test_support::HaveCommand("zip")) GTEST_SKIP() << "the program zip is not installed";
+        std::string page = "{\\rtf1\\ansi ";
+        for (int i = 0; page.size() < 40000; ++i) page += "\\par word " + std::to_string(i * 7919 % 1000) + " ";
+        page += "}";
+        page_ = page;
+        WriteFile(dir_ / "010.rtf", page_);
+        Shell(std::string("zip -q ") + GetParam() + " -P right 010.cd 010.rtf", dir_.Path());
+        archive_ = test_support::ReadFile(dir_ / "010.cd");
+        // Candidates made until enough of each kind are found.
+        for (int i = 0; passing_.size() < 3 || failing_.size() < 2; ++i) {
+            const std::string candidate = "w" + std::to_string(i);
+            (zip_test::HeaderCheckPasses(archive_, 0, candidate) ? passing_ : failing_).push_back(candidate);
+        }
+    }
+    struct Outcome {
+        std::string out;
+        std::vector<std::string> events;
+        std::vector<std::string> list_after;
+    };
+    Outcome Run(const std::vector<std::string>& list, const std::vector<std::string>& answers = {},
+                bool handler = false, const std::string& prefill = "", std::size_t position = 0) {
+        unzip::TUnZIP c;
+        c.SetPasswords(list);
+        EventLog log;
+        log.Attach(c, /*with_on_end=*/true);
+        std::size_t round = 0;
+        if (handler)
+            c.SetOnGetPassword([&](unzip::TZipCommon&, const std::string&, std::string& password, bool& again) {
+                log.events.push_back("OnGetPassword " + password);
+                const std::string answer = round < answers.size() ? answers[round] : "";
+                ++round;
+                if (answer.empty())
+                    again = false;
+                else
+                    password = answer;
+            });
+        c.SetArchiveFile((dir_ / "010.cd").string());
+        platform::MemoryStream stream;
+        stream.Write(prefill.data(), prefill.size());
+        stream.SetPosition(position);
+        c.ExtractToStream("010.rtf", &stream);
+        return {std::string(stream.View()), log.events, c.Passwords()};
+    }
+    TempDir dir_;
+    std::string page_, archive_;
+    std::vector<std::string> passing_, failing_;  // wrong passwords that pass or fail the check
+};
+
+TEST_P(PasswordsThatPassTheCheck, TheRightOneAfterThemStillOpensTheEntry) {
+    const Outcome alone = Run({"right"});
+    ASSERT_EQ(alone.out, page_);
+    const std::vector<std::vector<std::string>> lists = {
+        {passing_[0], "right"},
+        {passing_[0], failing_[0], passing_[1], passing_[2], "right", passing_[1]},
+        {failing_[0], passing_[2], failing_[1], "right"},
+    };
+    for (const auto& list : lists) {
+        const Outcome o = Run(list);
+        EXPECT_TRUE(zip_test::SameBytes(o.out, page_)) << list.size();
+        // The failed attempts fire nothing: the events are those of the right
+        // password alone.
+        EXPECT_EQ(o.events, alone.events) << list.size();
+        EXPECT_EQ(o.list_after, list);
+    }
+}
+
+TEST_P(PasswordsThatPassTheCheck, TheStreamIsPutBackBeforeEachAttempt) {
+    // Appended after what the stream held, and written over it from an
+    // earlier position: the bytes the failed attempt wrote leave no trace.
+    const std::string prefill = "0123456789";
+    for (const std::size_t position : {std::size_t{10}, std::size_t{4}, std::size_t{0}}) {
+        const Outcome o = Run({passing_[0], passing_[1], "right"}, {}, false, prefill, position);
+        std::string expected = prefill.substr(0, position) + page_;
+        EXPECT_TRUE(zip_test::SameBytes(o.out, expected)) << position;
+    }
+}
+
+TEST_P(PasswordsThatPassTheCheck, WithoutTheRightOneTheLastThatPassesIsTheOutcome) {
+    // The list's last password that passes is decoded as an ordinary attempt:
+    // everything it reports and writes is what that password alone gives.
+    const Outcome alone = Run({passing_[1]});
+    EXPECT_NE(alone.out, page_);
+    EXPECT_NE(std::find(alone.events.begin(), alone.events.end(), "OnEnd 010.rtf fail"), alone.events.end());
+    const Outcome o = Run({passing_[0], failing_[0], passing_[2], passing_[1], failing_[1]});
+    EXPECT_EQ(o.out, alone.out);
+    EXPECT_EQ(o.events, alone.events);
+}
+
+TEST_P(PasswordsThatPassTheCheck, AHandlersPasswordThatFailsIsAFailedRound) {
+    {
+        // The list's passing password fails; the handler's first answer passes
+        // the check and fails too (a failed round), its second is right.
+        const Outcome o = Run({passing_[0]}, {passing_[1], "right"}, true);
+        EXPECT_TRUE(zip_test::SameBytes(o.out, page_));
+        const Outcome alone = Run({}, {"right"}, true);
+        std::vector<std::string> expected = {"OnActivate", "OnBegin 010.rtf 1", "OnGetPassword " + passing_[0],
+                                             "OnError 010.rtf 26517", "OnGetPassword "};
+        // From the right answer on: what a handler giving it at once fires.
+        expected.insert(expected.end(), alone.events.begin() + 3, alone.events.end());
+        EXPECT_EQ(o.events, expected);
+        EXPECT_EQ(o.list_after, (std::vector<std::string>{"right", passing_[0]}));
+    }
+    {
+        // Three answers that pass the check and fail: nothing is written.
+        const Outcome o = Run({}, {passing_[0], passing_[1], passing_[2]}, true);
+        EXPECT_EQ(o.out, "");
+        const std::vector<std::string> expected = {
+            "OnActivate",      "OnBegin 010.rtf 1",     "OnGetPassword ",        "OnError 010.rtf 26517",
+            "OnGetPassword ",  "OnError 010.rtf 26517", "OnGetPassword ",        "OnError 010.rtf 26517",
+            "OnError 010.rtf 26522", "OnEnd 010.rtf fail", "OnElapsedTime",      "OnDeactivate"};
+        EXPECT_EQ(o.events, expected);
+        EXPECT_TRUE(o.list_after.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, PasswordsThatPassTheCheck, ::testing::Values("-0", "-9"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[1] == '0' ? "Stored" : "Deflated");
+                         });

@@ -10,10 +10,12 @@
 #include <sstream>
 
 #include "platform/byte_file.h"
+#include "platform/codepage.h"
 #include "platform/memory_stream.h"
 #include "platform/shown_text.h"
 #include "unzip/UnZIP.h"
 #include "unzip/err_msgs.h"
+#include "unzip/file_helpers.h"
 
 namespace dictlookup {
 namespace {
@@ -69,7 +71,7 @@ std::string ArchivePassword(const std::string& data_folder) {
     std::string problem;
     std::string password = dictionary::ArchivePasswordBeside(fs::path(folder).parent_path().string(), &problem);
     // A tool does not go on with a password the user may not have meant.
-    if (!problem.empty()) throw platform::EInOutError(EIO, "cannot read the settings file " + problem);
+    if (!problem.empty()) throw platform::EInOutError(EIO, "settings file " + problem);
     return password;
 }
 
@@ -90,11 +92,16 @@ int RunPage(Context& context, const std::vector<std::string>& arguments) {
     component.SetFileSpec("*.*");
     component.SetPasswords({ArchivePassword(context.DataFolder())});
     bool reported = false;
-    component.SetOnError([&](unzip::TZipCommon&, const std::string&, const std::string&, const std::string&,
+    // Messages name the archive, then for a failure of the entry the entry:
+    // "dictlookup: ARCHIVE: ENTRY: TEXT (CODE)", the form of zipcat's.
+    const std::string shown_archive = platform::ShownText(archive);
+    const std::string shown_entry = platform::ShownText(platform::Cp1251ToUtf8(entry));
+    component.SetOnError([&](unzip::TZipCommon&, const std::string& name, const std::string&, const std::string&,
                              std::int32_t code_of_error) {
         reported = true;
-        context.Err() << "dictlookup: page " << code << ": " << unzip::MessageText(code_of_error) << " ("
-                      << code_of_error << ")\n";
+        context.Err() << "dictlookup: " << shown_archive << ": ";
+        if (!name.empty() && name != unzip::ToBackslashes(archive)) context.Err() << shown_entry << ": ";
+        context.Err() << unzip::MessageText(code_of_error) << " (" << code_of_error << ")\n";
     });
     // The page's bytes live only until the document is read from them: the
     // printing then holds the document and one block of its text.
@@ -107,12 +114,12 @@ int RunPage(Context& context, const std::vector<std::string>& arguments) {
         } catch (const unzip::E_RAISE&) {
             return kExitFailure;  // OnError has told
         } catch (const std::exception& error) {
-            context.Err() << "dictlookup: page " << code << ": " << platform::ShownText(error.what()) << "\n";
+            context.Err() << "dictlookup: " << shown_archive << ": " << platform::ShownText(error.what()) << "\n";
             return kExitFailure;
         }
         if (stream.Size() == 0 && !reported) {
-            context.Err() << "dictlookup: page " << code << ": nothing extracted (no entry " << code
-                          << ".rtf, or the archive password does not open it)\n";
+            context.Err() << "dictlookup: " << shown_archive << ": " << shown_entry
+                          << ": nothing extracted (no such entry, or the archive password does not open it)\n";
             return kExitFailure;
         }
         document = platform::ReadRtf(stream.View());

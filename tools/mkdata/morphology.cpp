@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
+#include <type_traits>
+#include <unordered_set>
 
 namespace mkdata {
 namespace {
@@ -97,22 +100,111 @@ std::string LowerCase1251(std::string_view bytes) {
 Morphology Morphology::Load(const std::filesystem::path& aff, const std::filesystem::path& dic) {
     const std::string aff_text = ReadWhole(aff);
     const std::string dic_text = ReadWhole(dic);
-    return Parse(aff_text, dic_text, aff.string());
+    return Parse(aff_text, dic_text, aff.string(), dic.string());
 }
 
-std::vector<std::uint16_t> Morphology::ParseFlags(std::string_view text) const {
-    std::vector<std::uint16_t> flags;
-    if (long_flags_) {
-        for (std::size_t i = 0; i + 1 < text.size(); i += 2)
-            flags.push_back(static_cast<std::uint16_t>(static_cast<unsigned char>(text[i]) << 8 |
-                                                       static_cast<unsigned char>(text[i + 1])));
-    } else {
-        for (const char c : text) flags.push_back(static_cast<unsigned char>(c));
+namespace {
+
+// FNV-1a: the stem table's hash.
+std::uint64_t HashBytes(std::string_view bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    return hash;
+}
+
+// The number of stem bytes a condition covers: a letter or "." one, a [..]
+// group one; nullopt for a "[" that is not closed.
+std::optional<std::size_t> ConditionPositions(std::string_view condition) {
+    std::size_t positions = 0;
+    for (std::size_t i = 0; i < condition.size(); ++positions) {
+        if (condition[i] == '[') {
+            const std::size_t close = condition.find(']', i);
+            if (close == std::string_view::npos) return std::nullopt;
+            i = close + 1;
+        } else {
+            ++i;
+        }
     }
-    return flags;
+    return positions;
 }
 
-Morphology Morphology::Parse(std::string_view aff, std::string_view dic, const std::string& aff_name) {
+}  // namespace
+
+Morphology::Span Morphology::Keep(std::string_view bytes) {
+    if (text_.size() + bytes.size() > std::numeric_limits<std::uint32_t>::max())
+        throw MkdataError("the morphology is too large");
+    const Span span{static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(bytes.size())};
+    text_.append(bytes);
+    return span;
+}
+
+std::uint16_t Morphology::FlagAt(std::string_view text, std::size_t i) const {
+    if (long_flags_)
+        return static_cast<std::uint16_t>(static_cast<unsigned char>(text[2 * i]) << 8 |
+                                          static_cast<unsigned char>(text[2 * i + 1]));
+    return static_cast<unsigned char>(text[i]);
+}
+
+const Morphology::Stem* Morphology::FindStem(std::string_view word) const {
+    if (stem_table_.empty()) return nullptr;
+    const std::size_t mask = stem_table_.size() - 1;
+    for (std::size_t slot = HashBytes(word) & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t entry = stem_table_[slot];
+        if (entry == 0) return nullptr;
+        const Stem& stem = stems_[entry - 1];
+        if (Text(stem.word) == word) return &stem;
+    }
+}
+
+std::uint32_t Morphology::InsertStem(std::string_view word) {
+    // At most half full, so that a probe ends soon.
+    if (2 * (stems_.size() + 1) > stem_table_.size()) {
+        std::vector<std::uint32_t> table(std::max<std::size_t>(64, 2 * stem_table_.size()), 0);
+        const std::size_t mask = table.size() - 1;
+        for (std::uint32_t i = 0; i < stems_.size(); ++i) {
+            std::size_t slot = HashBytes(Text(stems_[i].word)) & mask;
+            while (table[slot] != 0) slot = (slot + 1) & mask;
+            table[slot] = i + 1;
+        }
+        stem_table_.swap(table);
+    }
+    const std::size_t mask = stem_table_.size() - 1;
+    std::size_t slot = HashBytes(word) & mask;
+    for (; stem_table_[slot] != 0; slot = (slot + 1) & mask)
+        if (Text(stems_[stem_table_[slot] - 1].word) == word) return stem_table_[slot] - 1;
+    Stem stem;
+    stem.word = Keep(word);
+    stems_.push_back(stem);
+    stem_table_[slot] = static_cast<std::uint32_t>(stems_.size());
+    return static_cast<std::uint32_t>(stems_.size() - 1);
+}
+
+bool Morphology::HasFlag(const Stem& stem, std::uint16_t flag) const {
+    const auto first = flags_.begin() + stem.flags_offset;
+    return std::find(first, first + stem.flag_count, flag) != first + stem.flag_count;
+}
+
+std::pair<const std::uint32_t*, const std::uint32_t*> Morphology::RulesWithAdd(
+    const std::vector<std::uint32_t>& index, std::string_view add) const {
+    const auto range = std::equal_range(index.data(), index.data() + index.size(), add,
+                                        [this](const auto& a, const auto& b) {
+                                            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::uint32_t>)
+                                                return Text(rules_[a].add) < b;
+                                            else
+                                                return a < Text(rules_[b].add);
+                                        });
+    return {range.first, range.second};
+}
+
+std::size_t Morphology::HeldBytes() const {
+    return text_.capacity() + rules_.capacity() * sizeof(Rule) +
+           (rules_by_flag_.capacity() + suffix_rules_by_add_.capacity() + prefix_rules_by_add_.capacity() +
+            stem_table_.capacity()) * sizeof(std::uint32_t) +
+           stems_.capacity() * sizeof(Stem) + flags_.capacity() * sizeof(std::uint16_t);
+}
+
+Morphology Morphology::Parse(std::string_view aff, std::string_view dic, const std::string& aff_name,
+                             const std::string& dic_name) {
     Morphology morphology;
     Encoding encoding = Encoding::kUtf8;  // what Hunspell assumes without SET is ISO 8859-1; Russian files all say SET
     const auto lines = Lines(aff);
@@ -138,8 +230,8 @@ Morphology Morphology::Parse(std::string_view aff, std::string_view dic, const s
         // A class header: SFX flag Y|N count; its rules follow.
         if (fields.size() < 4) fail(n, "an affix class header needs a flag, Y or N and a count");
         const bool suffix = fields[0] == "SFX";
-        const auto flags = morphology.ParseFlags(fields[1]);
-        if (flags.size() != 1) fail(n, "an affix class needs one flag");
+        if (morphology.FlagCount(fields[1]) != 1) fail(n, "an affix class needs one flag");
+        const std::uint16_t flag = morphology.FlagAt(fields[1], 0);
         std::size_t count = 0;
         for (const char c : fields[3]) {
             if (c < '0' || c > '9' || count > 100000) fail(n, "the rule count is not a number");
@@ -149,51 +241,76 @@ Morphology Morphology::Parse(std::string_view aff, std::string_view dic, const s
             ++n;
             if (n >= lines.size()) fail(n - 1, "the affix class ends before its " + std::to_string(count) + " rules");
             const auto rule_fields = Fields(lines[n]);
+            ++morphology.steps_;
             if (rule_fields.size() < 4 || rule_fields[0] != fields[0] || rule_fields[1] != fields[1])
                 fail(n, "expected a rule of the class " + std::string(fields[1]));
-            Rule rule;
-            rule.flag = flags[0];
-            rule.suffix = suffix;
+            const std::string_view condition_field = rule_fields.size() > 4 ? rule_fields[4] : std::string_view(".");
+            if (condition_field.size() > kMaxConditionBytes)
+                fail(n, "a condition of " + std::to_string(condition_field.size()) + " bytes (at most " +
+                            std::to_string(kMaxConditionBytes) + ")");
             const auto strip = To1251(rule_fields[2] == "0" ? std::string_view() : rule_fields[2], encoding);
             std::string_view add_field = rule_fields[3];
             add_field = add_field.substr(0, add_field.find('/'));  // continuation classes are not followed
             const auto add = To1251(add_field == "0" ? std::string_view() : add_field, encoding);
-            const auto condition = To1251(rule_fields.size() > 4 ? rule_fields[4] : std::string_view("."), encoding);
+            const auto condition = To1251(condition_field, encoding);
             if (!strip || !add || !condition) continue;  // letters of other scripts: not Russian
-            rule.strip = LowerCase1251(*strip);
-            rule.add = LowerCase1251(*add);
-            const std::string cond = LowerCase1251(*condition);
-            for (std::size_t i = 0; i < cond.size();) {
-                std::array<std::uint64_t, 4> allowed{};
-                auto set = [&](unsigned char byte) { allowed[byte >> 6] |= std::uint64_t{1} << (byte & 63); };
-                if (cond[i] == '.') {
-                    allowed.fill(~std::uint64_t{0});
-                    ++i;
-                } else if (cond[i] == '[') {
-                    const std::size_t close = cond.find(']', i);
-                    if (close == std::string::npos) fail(n, "a condition's [ is not closed");
-                    std::size_t j = i + 1;
-                    const bool negated = j < close && cond[j] == '^';
-                    if (negated) ++j;
-                    for (; j < close; ++j) set(static_cast<unsigned char>(cond[j]));
-                    if (negated)
-                        for (auto& word : allowed) word = ~word;
-                    i = close + 1;
-                } else {
-                    set(static_cast<unsigned char>(cond[i]));
-                    ++i;
-                }
-                rule.condition.push_back(allowed);
-            }
-            morphology.longest_add_ = std::max(morphology.longest_add_, rule.add.size());
-            const std::size_t index = morphology.rules_.size();
-            morphology.rules_by_flag_[rule.flag].push_back(index);
-            (suffix ? morphology.suffix_rules_by_add_ : morphology.prefix_rules_by_add_)[rule.add].push_back(index);
-            morphology.rules_.push_back(std::move(rule));
+            // A form is made of Russian letters (and hyphens) only: a rule
+            // that would put other bytes into one makes no Russian form.
+            const auto russian = [](const std::string& text) {
+                return std::all_of(text.begin(), text.end(), [](char c) {
+                    const auto byte = static_cast<unsigned char>(c);
+                    return byte == '-' || byte == 0xA8 || byte == 0xB8 || byte >= 0xC0;
+                });
+            };
+            if (!russian(*strip) || !russian(*add)) continue;
+            const std::string lower_condition = LowerCase1251(*condition);
+            const auto positions = ConditionPositions(lower_condition);
+            if (!positions) fail(n, "a condition's [ is not closed");
+            Rule rule;
+            rule.flag = flag;
+            rule.suffix = suffix;
+            rule.strip = morphology.Keep(LowerCase1251(*strip));
+            rule.add = morphology.Keep(LowerCase1251(*add));
+            rule.condition = morphology.Keep(lower_condition);
+            rule.positions = static_cast<std::uint32_t>(*positions);
+            morphology.longest_add_ = std::max<std::size_t>(morphology.longest_add_, rule.add.size);
+            if (morphology.rules_.size() >= std::numeric_limits<std::uint32_t>::max()) fail(n, "too many rules");
+            const auto index = static_cast<std::uint32_t>(morphology.rules_.size());
+            morphology.rules_.push_back(rule);
+            (suffix ? morphology.suffix_rules_by_add_ : morphology.prefix_rules_by_add_).push_back(index);
+            morphology.rules_by_flag_.push_back(index);
         }
     }
+    // The indexes, sorted once: by flag (file order within a flag), and by
+    // (add, strip, flag) for the look-up from a form.
+    auto& m = morphology;
+    std::stable_sort(m.rules_by_flag_.begin(), m.rules_by_flag_.end(),
+                     [&m](std::uint32_t a, std::uint32_t b) { return m.rules_[a].flag < m.rules_[b].flag; });
+    const auto by_add = [&m](std::uint32_t a, std::uint32_t b) {
+        const Rule& x = m.rules_[a];
+        const Rule& y = m.rules_[b];
+        if (const int c = m.Text(x.add).compare(m.Text(y.add)); c != 0) return c < 0;
+        if (const int c = m.Text(x.strip).compare(m.Text(y.strip)); c != 0) return c < 0;
+        if (x.flag != y.flag) return x.flag < y.flag;
+        return a < b;
+    };
+    std::sort(m.suffix_rules_by_add_.begin(), m.suffix_rules_by_add_.end(), by_add);
+    std::sort(m.prefix_rules_by_add_.begin(), m.prefix_rules_by_add_.end(), by_add);
+
+    // The stems. A stem may stand on several lines; its flags are gathered
+    // first (the line's flag text, by reference into dic) and put together
+    // afterwards, each stem's once, so a long flag list costs its length.
+    struct Pending {
+        std::uint32_t stem;
+        std::uint32_t line;
+        std::string_view flags;
+    };
+    std::vector<Pending> pending;
+    std::vector<std::uint32_t> counts;
     bool first = true;
+    std::uint32_t number = 0;
     for (std::string_view line : Lines(dic)) {
+        ++number;
         line = line.substr(0, line.find('\t'));
         while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
         if (line.empty()) continue;
@@ -202,13 +319,53 @@ Morphology Morphology::Parse(std::string_view aff, std::string_view dic, const s
             if (std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
         }
         const std::size_t slash = line.find('/');
+        const std::string_view flags = slash == std::string_view::npos ? std::string_view() : line.substr(slash + 1);
+        if (m.FlagCount(flags) > kMaxFlagsPerStem)
+            throw MkdataError(dic_name + ":" + std::to_string(number) + ": a stem with " +
+                              std::to_string(m.FlagCount(flags)) + " flags (at most " +
+                              std::to_string(kMaxFlagsPerStem) + ")");
         const auto word = To1251(line.substr(0, slash), encoding);
         if (!word || word->empty()) continue;
-        auto& flags = morphology.stems_[LowerCase1251(*word)];
-        if (slash != std::string_view::npos)
-            for (const std::uint16_t flag : morphology.ParseFlags(line.substr(slash + 1)))
-                if (std::find(flags.begin(), flags.end(), flag) == flags.end()) flags.push_back(flag);
+        const std::uint32_t stem = m.InsertStem(LowerCase1251(*word));
+        if (counts.size() <= stem) counts.resize(stem + 1, 0);
+        if (flags.empty()) continue;
+        counts[stem] += static_cast<std::uint32_t>(m.FlagCount(flags));
+        pending.push_back({stem, number, flags});
     }
+    // Room for each stem's flags as read, then each stem's distinct flags in
+    // the order they first appear (a mark per flag value, by stem).
+    std::size_t total = 0;
+    for (std::uint32_t i = 0; i < m.stems_.size(); ++i) {
+        m.stems_[i].flags_offset = static_cast<std::uint32_t>(total);
+        total += i < counts.size() ? counts[i] : 0;
+        if (total > std::numeric_limits<std::uint32_t>::max()) throw MkdataError(dic_name + ": too many flags");
+    }
+    m.flags_.assign(total, 0);
+    std::vector<std::uint32_t> seen(std::size_t{1} << 16, 0);  // stem index + 1 that holds the flag
+    // The rules each flag names, and those a stem's flags name in all (its
+    // forms are at most that many).
+    std::vector<std::uint32_t> rules_of_flag(std::size_t{1} << 16, 0);
+    for (const Rule& rule : m.rules_) ++rules_of_flag[rule.flag];
+    std::vector<std::uint32_t> rules_of_stem(m.stems_.size(), 0);
+    for (const Pending& p : pending) {
+        Stem& stem = m.stems_[p.stem];
+        for (std::size_t i = 0; i < m.FlagCount(p.flags); ++i) {
+            ++m.steps_;
+            const std::uint16_t flag = m.FlagAt(p.flags, i);
+            if (seen[flag] == p.stem + 1) continue;
+            seen[flag] = p.stem + 1;
+            if (stem.flag_count >= kMaxFlagsPerStem)
+                throw MkdataError(dic_name + ":" + std::to_string(p.line) + ": a stem with more than " +
+                                  std::to_string(kMaxFlagsPerStem) + " flags");
+            m.flags_[stem.flags_offset + stem.flag_count++] = flag;
+            rules_of_stem[p.stem] += rules_of_flag[flag];
+            if (rules_of_stem[p.stem] > kMaxRulesPerStem)
+                throw MkdataError(dic_name + ":" + std::to_string(p.line) + ": a stem whose flags name more than " +
+                                  std::to_string(kMaxRulesPerStem) + " affix rules");
+        }
+    }
+    pending = {};
+
     for (const auto& [lemma_utf8, forms_utf8] : kIrregularParadigms) {
         const std::string lemma = platform::Utf8ToCp1251(lemma_utf8).value_or("");
         if (!morphology.IsLemma(lemma)) continue;
@@ -227,42 +384,60 @@ Morphology Morphology::Parse(std::string_view aff, std::string_view dic, const s
 }
 
 bool Morphology::Matches(const Rule& rule, std::string_view stem) const {
-    if (stem.size() < rule.condition.size() || stem.size() < rule.strip.size()) return false;
-    if (rule.suffix) {
-        if (!stem.ends_with(rule.strip)) return false;
-        const std::size_t base = stem.size() - rule.condition.size();
-        for (std::size_t i = 0; i < rule.condition.size(); ++i) {
-            const auto byte = static_cast<unsigned char>(stem[base + i]);
-            if (!(rule.condition[i][byte >> 6] >> (byte & 63) & 1)) return false;
+    const std::string_view strip = Text(rule.strip);
+    if (stem.size() < rule.positions || stem.size() < strip.size()) return false;
+    if (rule.suffix ? !stem.ends_with(strip) : !stem.starts_with(strip)) return false;
+    // A suffix's condition covers the stem's last bytes, a prefix's its first.
+    std::size_t at = rule.suffix ? stem.size() - rule.positions : 0;
+    const std::string_view condition = Text(rule.condition);
+    for (std::size_t i = 0; i < condition.size(); ++at) {
+        ++steps_;
+        const char byte = stem[at];
+        if (condition[i] == '[') {
+            const std::size_t close = condition.find(']', i);  // there is one: checked when read
+            std::size_t j = i + 1;
+            const bool negated = j < close && condition[j] == '^';
+            if (negated) ++j;
+            const bool listed = condition.substr(j, close - j).find(byte) != std::string_view::npos;
+            if (listed == negated) return false;
+            i = close + 1;
+        } else {
+            if (condition[i] != '.' && condition[i] != byte) return false;
+            ++i;
         }
-        return true;
-    }
-    if (!stem.starts_with(rule.strip)) return false;
-    for (std::size_t i = 0; i < rule.condition.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(stem[i]);
-        if (!(rule.condition[i][byte >> 6] >> (byte & 63) & 1)) return false;
     }
     return true;
 }
 
 std::vector<std::string> Morphology::Forms(std::string_view lemma) const {
     std::vector<std::string> forms;
-    const auto stem = stems_.find(std::string(lemma));
-    if (stem == stems_.end()) return forms;
-    if (const auto irregular = irregular_forms_.find(std::string(lemma)); irregular != irregular_forms_.end())
+    const Stem* stem = FindStem(lemma);
+    if (stem == nullptr) return forms;
+    std::unordered_set<std::string> seen;
+    if (const auto irregular = irregular_forms_.find(std::string(lemma)); irregular != irregular_forms_.end()) {
         forms = irregular->second;
-    for (const std::uint16_t flag : stem->second) {
-        const auto rules = rules_by_flag_.find(flag);
-        if (rules == rules_by_flag_.end()) continue;
-        for (const std::size_t index : rules->second) {
-            const Rule& rule = rules_[index];
+        seen.insert(forms.begin(), forms.end());
+    }
+    for (std::uint32_t f = 0; f < stem->flag_count; ++f) {
+        const std::uint16_t flag = flags_[stem->flags_offset + f];
+        const auto rules = std::equal_range(rules_by_flag_.begin(), rules_by_flag_.end(), flag,
+                                            [this](const auto& a, const auto& b) {
+                                                if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::uint16_t>)
+                                                    return a < rules_[b].flag;
+                                                else
+                                                    return rules_[a].flag < b;
+                                            });
+        for (auto it = rules.first; it != rules.second; ++it) {
+            ++steps_;
+            const Rule& rule = rules_[*it];
             if (!Matches(rule, lemma)) continue;
+            const std::string_view strip = Text(rule.strip), add = Text(rule.add);
             // A rule must leave something of the stem: "ь" -> "" is no form.
-            if (rule.strip.size() >= lemma.size() && rule.add.empty()) continue;
-            std::string form = rule.suffix ? std::string(lemma.substr(0, lemma.size() - rule.strip.size())) + rule.add
-                                           : rule.add + std::string(lemma.substr(rule.strip.size()));
+            if (strip.size() >= lemma.size() && add.empty()) continue;
+            std::string form = rule.suffix ? std::string(lemma.substr(0, lemma.size() - strip.size())) + std::string(add)
+                                           : std::string(add) + std::string(lemma.substr(strip.size()));
             if (form == lemma || form.empty()) continue;
-            if (std::find(forms.begin(), forms.end(), form) == forms.end()) forms.push_back(std::move(form));
+            if (seen.insert(form).second) forms.push_back(std::move(form));
         }
     }
     return forms;
@@ -270,35 +445,60 @@ std::vector<std::string> Morphology::Forms(std::string_view lemma) const {
 
 std::vector<std::string> Morphology::Lemmas(std::string_view form) const {
     std::vector<std::string> lemmas;
+    std::unordered_set<std::string> seen;
     auto add = [&](std::string lemma) {
-        if (std::find(lemmas.begin(), lemmas.end(), lemma) == lemmas.end()) lemmas.push_back(std::move(lemma));
+        if (seen.insert(lemma).second) lemmas.push_back(std::move(lemma));
     };
     if (const auto irregular = irregular_lemmas_.find(std::string(form)); irregular != irregular_lemmas_.end())
         for (const std::string& lemma : irregular->second) add(lemma);
     if (IsLemma(form)) add(std::string(form));
-    auto has_flag = [&](const std::string& stem, std::uint16_t flag) {
-        const auto it = stems_.find(stem);
-        return it != stems_.end() && std::find(it->second.begin(), it->second.end(), flag) != it->second.end();
+    // The rules whose add is one of the form's endings (beginnings), a group
+    // of one strip at a time: the group's stem is made and looked up once,
+    // and only then are its rules, ordered by flag, checked against the
+    // stem's flags. The stems found for one ending come in the file order of
+    // the first rule that gives each.
+    std::vector<std::pair<std::uint32_t, std::string>> found_stems;
+    const auto candidates = [&](const std::vector<std::uint32_t>& index, std::string_view added, bool suffix) {
+        found_stems.clear();
+        const auto [first, last] = RulesWithAdd(index, added);
+        for (const std::uint32_t* group = first; group != last;) {
+            ++steps_;
+            const std::string_view strip = Text(rules_[*group].strip);
+            // Sorted by strip within one add: the group is a prefix of the rest.
+            const std::uint32_t* end = std::partition_point(
+                group, last, [&](std::uint32_t index) { return Text(rules_[index].strip) == strip; });
+            const std::string_view rest =
+                suffix ? form.substr(0, form.size() - added.size()) : form.substr(added.size());
+            std::string stem = suffix ? std::string(rest) + std::string(strip) : std::string(strip) + std::string(rest);
+            const Stem* found = stem.empty() || stem == form ? nullptr : FindStem(stem);
+            if (found != nullptr) {
+                std::uint32_t earliest = std::numeric_limits<std::uint32_t>::max();
+                for (std::uint32_t f = 0; f < found->flag_count; ++f) {
+                    const std::uint16_t flag = flags_[found->flags_offset + f];
+                    const auto with_flag = std::equal_range(group, end, flag, [this](const auto& a, const auto& b) {
+                        if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::uint16_t>)
+                            return a < rules_[b].flag;
+                        else
+                            return rules_[a].flag < b;
+                    });
+                    // Within one flag the rules are in file order: the first
+                    // that matches is the earliest.
+                    for (const std::uint32_t* it = with_flag.first; it != with_flag.second; ++it)
+                        if (++steps_, *it < earliest && Matches(rules_[*it], stem)) {
+                            earliest = *it;
+                            break;
+                        }
+                }
+                if (earliest != std::numeric_limits<std::uint32_t>::max()) found_stems.emplace_back(earliest, std::move(stem));
+            }
+            group = end;
+        }
+        std::sort(found_stems.begin(), found_stems.end());
+        for (auto& [rule, stem] : found_stems) add(std::move(stem));
     };
     for (std::size_t k = 0; k <= std::min(longest_add_, form.size()); ++k) {
-        const auto suffix = suffix_rules_by_add_.find(std::string(form.substr(form.size() - k)));
-        if (suffix != suffix_rules_by_add_.end()) {
-            for (const std::size_t index : suffix->second) {
-                const Rule& rule = rules_[index];
-                std::string stem = std::string(form.substr(0, form.size() - k)) + rule.strip;
-                if (stem.empty() || stem == form || !Matches(rule, stem) || !has_flag(stem, rule.flag)) continue;
-                add(std::move(stem));
-            }
-        }
-        const auto prefix = prefix_rules_by_add_.find(std::string(form.substr(0, k)));
-        if (prefix != prefix_rules_by_add_.end()) {
-            for (const std::size_t index : prefix->second) {
-                const Rule& rule = rules_[index];
-                std::string stem = rule.strip + std::string(form.substr(k));
-                if (stem.empty() || stem == form || !Matches(rule, stem) || !has_flag(stem, rule.flag)) continue;
-                add(std::move(stem));
-            }
-        }
+        candidates(suffix_rules_by_add_, form.substr(form.size() - k), true);
+        candidates(prefix_rules_by_add_, form.substr(0, k), false);
     }
     return lemmas;
 }

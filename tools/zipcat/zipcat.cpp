@@ -63,7 +63,8 @@ void PrintHelp(std::ostream& out) {
            "                        self-extractor offset, separated by tabs\n"
            "  --help                this text\n"
            "\n"
-           "Errors go to standard error as \"zipcat: NAME: TEXT (CODE)\".\n"
+           "Errors go to standard error as \"zipcat: ARCHIVE: TEXT (CODE)\", or for a\n"
+           "failure of one entry \"zipcat: ARCHIVE: ENTRY: TEXT (CODE)\".\n"
            "exit status: 0 an entry was delivered and passed its CRC check, 1 nothing\n"
            "matched or a failure was reported, 2 a wrong call\n";
 }
@@ -89,6 +90,8 @@ std::string ShownEntryName(const std::string& reader_text) {
 // in front of an entry's OutputName, in its own form (ToBackslashes, which
 // keeps every length); the rest of an OutputName is the entry's stored path.
 std::string archive_system_path;
+// The archive's path as the command line gave it: what messages show.
+std::string archive_as_given;
 
 std::string Shown(const std::string& reader_name) {
     const std::string archive = unzip::ToBackslashes(archive_system_path);
@@ -102,8 +105,19 @@ std::string Shown(const std::string& reader_name) {
     return ShownEntryName(reader_name);
 }
 
+// The stored name of the entry under way (as OnBegin gives it), or empty
+// before the walk has reached one.
+std::string current_entry;
+
+// Every message names the archive as given on the command line, then, for a
+// failure of one entry, that entry's stored name: "zipcat: ARCHIVE: ENTRY:
+// TEXT (CODE)". The reader's own FN is the archive, the name part of the
+// entry's output path, or that whole path, which names no real file.
 void PrintError(const std::string& name, const std::string& text, std::int32_t code) {
-    std::cerr << "zipcat: " << Shown(name) << ": " << text << " (" << code << ")\n";
+    std::cerr << "zipcat: " << platform::ShownText(archive_as_given) << ": ";
+    if (!name.empty() && name != unzip::ToBackslashes(archive_system_path))
+        std::cerr << ShownEntryName(current_entry.empty() ? unzip::NamePart(name) : current_entry) << ": ";
+    std::cerr << text << " (" << code << ")\n";
 }
 
 // Says why the stream refused a write (25136): the entry does not fit in the
@@ -111,6 +125,7 @@ void PrintError(const std::string& name, const std::string& text, std::int32_t c
 // The largest write is one refill or one window of 32768 bytes.
 void PrintBound(const std::string& archive, std::size_t bound, bool given, std::size_t delivered) {
     std::cerr << "zipcat: " << platform::ShownText(archive) << ": ";
+    if (!current_entry.empty()) std::cerr << ShownEntryName(current_entry) << ": ";
     if (delivered + 32768 > bound) {
         std::cerr << "the entry is larger than " << (given ? "the bound of --max-size, " : "the default bound, ")
                   << bound << " bytes; the first " << delivered << " bytes were written"
@@ -199,6 +214,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     const std::filesystem::path full = std::filesystem::absolute(positional[0], error);
     options.archive = error ? positional[0] : full.string();
     archive_system_path = options.archive;
+    archive_as_given = positional[0];
     if (positional.size() == 2) {
         const auto entry = platform::Utf8ToCp1251(positional[1]);
         if (!entry) {
@@ -226,7 +242,8 @@ bool AssignArchive(unzip::TUnZIP& component, const std::string& archive) {
     } catch (const unzip::E_RAISE&) {
         return false;  // OnError has printed it
     } catch (const std::exception& error) {
-        std::cerr << "zipcat: " << platform::ShownText(archive) << ": " << platform::ShownText(error.what()) << "\n";
+        std::cerr << "zipcat: " << platform::ShownText(archive_as_given) << ": " << platform::ShownText(error.what())
+                  << "\n";
         return false;
     }
 }
@@ -270,11 +287,12 @@ int Extract(const Options& options) {
         PrintError(FN, unzip::MessageText(ECode), ECode);
         if (ECode == unzip::kMsgWriteError && delivered != nullptr && !bound_reached) {
             bound_reached = true;
-            PrintBound(options.archive, options.max_size, options.max_size_given, delivered->Size());
+            PrintBound(archive_as_given, options.max_size, options.max_size_given, delivered->Size());
         }
     });
     component.SetOnBegin([&](unzip::TZipCommon&, const std::string& FN, std::int32_t RecNum, bool&) {
         begun = true;
+        current_entry = FN;
         event("OnBegin\t" + Shown(FN) + '\t' + std::to_string(RecNum));
     });
     // A handler that declines: the reader then reports 26522 "Password failed"
@@ -314,7 +332,7 @@ int Extract(const Options& options) {
     try {
         component.ExtractToStream(options.have_entry ? options.entry : std::string(), &stream);
     } catch (const std::exception& error) {
-        std::cerr << "zipcat: " << platform::ShownText(options.archive) << ": " << platform::ShownText(error.what())
+        std::cerr << "zipcat: " << platform::ShownText(archive_as_given) << ": " << platform::ShownText(error.what())
                   << "\n";
         return kExitFailed;
     }
@@ -329,7 +347,7 @@ int Extract(const Options& options) {
     }
     if (!begun) {
         if (reported) return kExitFailed;
-        std::cerr << "zipcat: " << platform::ShownText(options.archive) << ": no entry matches "
+        std::cerr << "zipcat: " << platform::ShownText(archive_as_given) << ": no entry matches "
                   << ShownEntryName(options.have_entry ? options.entry : std::string("*.*")) << "\n";
         return kExitFailed;
     }
