@@ -26,6 +26,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,14 @@ std::pair<std::string, std::string> Pair(const std::string& kind, std::size_t le
         name = Repeat("ab", 65535);
         pattern.push_back('*');
         pattern.append(Repeat("ab", length - 1));
+    } else if (kind == "random/random") {  // letters and stars against letters, stars and ?
+        std::uint32_t state = 12345;
+        auto next = [&state](std::uint32_t range) {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 16) % range;
+        };
+        for (std::size_t i = 0; i < 65535; ++i) name.push_back("ab*"[next(3)]);
+        for (std::size_t i = 0; i < length; ++i) pattern.push_back("ab*?"[next(4)]);
     } else {
         std::fprintf(stderr, "unknown kind %s\n", kind.c_str());
         std::exit(2);
