@@ -1415,7 +1415,9 @@ private:
                 // Stars: true at e-1, or SB[j+1]; with fill, also their right
                 // neighbour's own bit.
                 std::uint64_t generate = (plain & ~star_mask) | (star_mask & (Shifted(sb, w) | last_[w]));
-                if (fill) {
+                // Only a star whose right neighbour is set and that is not
+                // set itself needs the fill; most words have none.
+                if (fill && (star_mask & ~generate & ((generate >> 1) | (carry << 63)))) {
                     std::uint64_t propagate = star_mask;
                     generate |= star_mask & (std::uint64_t{carry} << 63);
                     for (unsigned k = 1; k < 64; k <<= 1) {
