@@ -6,6 +6,7 @@
 
 #include "dictionary/index_tables.h"
 #include "platform/codepage.h"
+#include "bench/mueller_files.h"
 
 #include <cstdio>
 #include <fstream>
@@ -15,12 +16,10 @@
 
 namespace bench {
 
-inline const char* kMuellerIndex = "/usr/share/dictd/mueller7.index";
-
 // The headwords as the index stores them: code page 1251, upper case.
 inline std::vector<std::string> Headwords(bool* real = nullptr) {
     std::vector<std::string> words;
-    std::ifstream index(kMuellerIndex);
+    std::ifstream index(MuellerIndex());
     std::string line;
     while (std::getline(index, line)) {
         const std::string word = line.substr(0, line.find('\t'));

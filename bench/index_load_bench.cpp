@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
         }
     }
     benchmark::Initialize(&argc, argv);
-    std::printf("headwords: %s; five files, %zu bytes\n", Data().real ? bench::kMuellerIndex : "generated",
+    std::printf("headwords: %s; five files, %zu bytes\n", Data().real ? bench::MuellerIndex().c_str() : "generated",
                 Data().bytes);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

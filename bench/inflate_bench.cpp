@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/mueller_files.h"
 #include "platform/memory_stream.h"
 #include "tests/unzip/inflate_zip_builder.h"
 #include "unzip/UnZIP.h"
@@ -98,7 +99,7 @@ DataSet Make(const std::string& name, std::string plain, int level) {
 std::vector<DataSet>& DataSets() {
     static std::vector<DataSet> sets = [] {
         std::vector<DataSet> s;
-        std::string text = Gunzip("/usr/share/dictd/mueller7.dict.dz");
+        std::string text = Gunzip(bench::MuellerDict());
         if (text.empty()) {
             std::cerr << "mueller7.dict.dz not found (Debian mueller7-dict); text set skipped\n";
         } else {

@@ -17,12 +17,13 @@ set -euo pipefail
 build=${1:-build}
 other=${2:-}
 zipcat="$build/tools/zipcat"
-dict=/usr/share/dictd/mueller7.dict.dz
+. "$(dirname "$0")/../scripts/lib.sh"
+dict=$(dict_mueller_dict)
 for tool in hyperfine gzip python3 libdeflate-gunzip; do
     command -v "$tool" >/dev/null || { echo "inflate_libdeflate.sh: $tool is not installed (scripts/lib.sh DICT_BENCH_PACKAGES)" >&2; exit 2; }
 done
 [ -x "$zipcat" ] || { echo "inflate_libdeflate.sh: $zipcat is not built" >&2; exit 2; }
-[ -f "$dict" ] || { echo "inflate_libdeflate.sh: $dict is missing (Debian mueller7-dict)" >&2; exit 2; }
+[ -n "$dict" ] && [ -f "$dict" ] || { echo "inflate_libdeflate.sh: mueller7.dict.dz not found (install Debian mueller7-dict or set DICT_MUELLER7_DICT)" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -8,13 +8,14 @@
 set -euo pipefail
 build=${1:-build}
 zipcat="$build/tools/zipcat"
-dict=/usr/share/dictd/mueller7.dict.dz
+. "$(dirname "$0")/../scripts/lib.sh"
+dict=$(dict_mueller_dict)
 password=73064918250462839157
 for tool in hyperfine zip unzip gzip; do
     command -v "$tool" >/dev/null || { echo "inflate_zipcat.sh: $tool is not installed" >&2; exit 2; }
 done
 [ -x "$zipcat" ] || { echo "inflate_zipcat.sh: $zipcat is not built" >&2; exit 2; }
-[ -f "$dict" ] || { echo "inflate_zipcat.sh: $dict is missing (Debian mueller7-dict)" >&2; exit 2; }
+[ -n "$dict" ] && [ -f "$dict" ] || { echo "inflate_zipcat.sh: mueller7.dict.dz not found (install Debian mueller7-dict or set DICT_MUELLER7_DICT)" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 gzip -dc "$dict" >"$work/mueller7.dict"

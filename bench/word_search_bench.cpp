@@ -193,7 +193,7 @@ void Register() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     Register();
-    std::printf("headwords: %s\n", TheTables().real ? bench::kMuellerIndex : "generated");
+    std::printf("headwords: %s\n", TheTables().real ? bench::MuellerIndex().c_str() : "generated");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -12,13 +12,14 @@ set -euo pipefail
 build=${1:-build}
 other=${2:-}
 zipcat="$build/tools/zipcat"
-dict=/usr/share/dictd/mueller7.dict.dz
+. "$(dirname "$0")/../scripts/lib.sh"
+dict=$(dict_mueller_dict)
 password=73064918250462839157
 for tool in hyperfine zip unzip 7z bsdtar gzip; do
     command -v "$tool" >/dev/null || { echo "zipcat_peers.sh: $tool is not installed (scripts/lib.sh DICT_BENCH_PACKAGES)" >&2; exit 2; }
 done
 [ -x "$zipcat" ] || { echo "zipcat_peers.sh: $zipcat is not built" >&2; exit 2; }
-[ -f "$dict" ] || { echo "zipcat_peers.sh: $dict is missing (Debian mueller7-dict)" >&2; exit 2; }
+[ -n "$dict" ] && [ -f "$dict" ] || { echo "zipcat_peers.sh: mueller7.dict.dz not found (install Debian mueller7-dict or set DICT_MUELLER7_DICT)" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 gzip -dc "$dict" >"$work/mueller7.dict"

@@ -43,3 +43,14 @@ dict_build() {
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" -j "$(dict_jobs)"
 }
+
+# dict_mueller_dict: prints the path of mueller7.dict.dz, named by
+# DICT_MUELLER7_DICT or found among the files of the installed mueller7-dict;
+# prints nothing when neither has it.
+dict_mueller_dict() {
+    if [ -n "${DICT_MUELLER7_DICT:-}" ]; then
+        printf '%s\n' "$DICT_MUELLER7_DICT"
+        return
+    fi
+    dpkg -L mueller7-dict 2>/dev/null | grep '/mueller7\.dict\.dz$' | head -n 1 || true
+}

@@ -426,15 +426,19 @@ enum class Stop {
                 } while (out < end);
             }
         } else {
-            // 2 to 7 back: each word stored is right in its first distance
-            // bytes (the rest is not yet written where it was loaded), and the
-            // next word starts there.
+            // 2 to 7 back: the distance bytes before out repeat. They are
+            // widened once, in a register, to a word of the pattern, which is
+            // stored at steps of the largest multiple of the distance that
+            // fits in a word (so every store starts at the pattern's first
+            // byte). No load waits on the stores before it.
+            static constexpr std::uint8_t kPatternStep[8] = {0, 0, 8, 6, 8, 5, 6, 7};
+            std::uint64_t word = LowBits(Load64(from), 8 * distance);
+            word |= word << (8 * distance);
+            if (distance < 4) word |= word << (16 * distance);
+            const unsigned step = kPatternStep[distance];
             do {
-                std::uint64_t word;
-                std::memcpy(&word, from, 8);
                 std::memcpy(out, &word, 8);
-                out += distance;
-                from += distance;
+                out += step;
             } while (out < end);
         }
         out = end;

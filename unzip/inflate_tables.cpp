@@ -303,19 +303,26 @@ void BuildFastTable(const std::uint16_t* lengths, std::uint32_t n, std::uint32_t
     // A sub-table for each first-level slot that starts longer codes, as wide
     // as the longest of them needs.
     if (!long_codes) return;
+    // The prefixes are gathered as they are met (at most one per long code),
+    // so that only they are visited; the order sub-tables take their room in
+    // does not matter.
     std::uint8_t longest[1u << kMaxBits];
     std::uint32_t sub_start[1u << kMaxBits];
+    std::uint16_t prefixes[kMaxSymbols];
+    std::uint32_t prefix_count = 0;
     std::fill(longest, longest + first, std::uint8_t{0});
     for (std::uint32_t v = 0; v < n; ++v) {
         const unsigned len = lengths[v];
         if (len > bits && len <= kMaxDeflateLength) {
-            std::uint8_t& l = longest[reversed[v] & (first - 1)];
+            const std::uint32_t prefix = reversed[v] & (first - 1);
+            std::uint8_t& l = longest[prefix];
+            if (l == 0) prefixes[prefix_count++] = static_cast<std::uint16_t>(prefix);
             if (len > l) l = static_cast<std::uint8_t>(len);
         }
     }
     std::size_t free_slot = first;
-    for (std::size_t prefix = 0; prefix < first; ++prefix) {
-        if (longest[prefix] == 0) continue;
+    for (std::uint32_t p = 0; p < prefix_count; ++p) {
+        const std::size_t prefix = prefixes[p];
         const unsigned sub_bits = longest[prefix] - bits;
         const std::size_t size = std::size_t{1} << sub_bits;
         if (free_slot + size > slots) {

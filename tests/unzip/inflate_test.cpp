@@ -692,8 +692,9 @@ TEST(InflateRealStreams, Zopfli) {
 
 // The whole Mueller dictionary text (Debian mueller7-dict), where installed.
 TEST(InflateRealStreams, MuellerDictionaryText) {
-    const fs::path dict = "/usr/share/dictd/mueller7.dict.dz";
-    if (!fs::exists(dict)) GTEST_SKIP() << dict << " is not installed";
+    const std::optional<test_support::MuellerSource> mueller = test_support::FindMueller();
+    if (!mueller) GTEST_SKIP() << "mueller7-dict is not installed";
+    const fs::path dict = mueller->dict;
     REQUIRE_COMMAND("zip");
     test_support::TempDir dir;
     test_support::Shell("gzip -dc " + dict.string() + " > mueller7.dict", dir.Path());
