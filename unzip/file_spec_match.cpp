@@ -925,6 +925,15 @@ std::size_t TrailingDots(std::string_view text) {
 // 3 x levels) rows (a few rows in all when R has at most one final dot),
 // checked against a budget before the table is taken.
 //
+// Repeated rows. On one level (nothing kept, no tails) the row (i, 0) is
+// one function of its character, of L(i+1, 0) with its highest bit, of
+// SB(i+1, 0) = the OR of the rows below, and of whether R'[i..] holds stars
+// only, for every i but |R'| - 1 (a star alone). So when L(i+1) = L(i+2),
+// both of that general form, and R'[i] = R'[i+1] with the same stars-only
+// answer, then SB(i+1) = SB(i+2) | L(i+1) = SB(i+2) and L(i) = L(i+1):
+// such a row costs nothing, and the next row may repeat in turn (a name of
+// 65,534 stars is a few rows).
+//
 // Settled levels. For c >= 1 a level is one function of the level below
 // alone: dots(c) of dots(c-1) and O(c) = the OR of dots(< c); the row
 // (i, c) of (i+1, c), of the rows (i, c-1) and (i+1, c-1) and of O(c), all
@@ -1047,7 +1056,15 @@ public:
             hi_[n] = hi;
             next = &dots;
             Row* current = &row_a;
+            // One level: whether L(i+1) equals L(i+2), both rows of the
+            // general form (see Repeated rows).
+            bool repeating = false;
+            const bool plain_level = !keep && tails_ == nullptr;
             for (std::size_t i = n; i-- > 0;) {
+                if (plain_level && repeating && r_[i] == r_[i + 1] && AllStars(i, 0) == AllStars(i + 1, 0)) {
+                    hi_[i] = hi_[i + 1];  // L(i) = L(i+1): next stays, sb gains nothing
+                    continue;
+                }
                 std::uint64_t* slot = keep ? &rows_[i * w_] : nullptr;
                 if (i + 1 == n) {  // SB(dots c), and L(i, c-1) with it
                     if (c == 0)
@@ -1068,6 +1085,7 @@ public:
                     if (c > 0 && same) same = std::equal(current->begin(), current->end(), slot);
                     std::copy(current->begin(), current->end(), slot);
                 }
+                repeating = plain_level && i + 2 <= n - 1 && r_[i] == r_[i + 1] && *current == *next;
                 next = current;
                 current = current == &row_a ? &row_b : &row_a;
             }
