@@ -13,19 +13,18 @@
 //
 // One run of bench/file_spec_match_peaks.sh on the shared build machine
 // (loaded; times drift), answer, time and peak memory of the process:
-//   star-dots/star-a 300          no match    1.6 ms   3 MB   search: 16.5 s, 1082 MB
-//   star-dots/star-a 6000         no match   20.0 ms   3 MB   (the search: over 60 s, 3.9 GB by the issue)
-//   star-dots/star-a 65534        no match    209 ms   3 MB
-//   star-dots/star-a-dots 300     no match    3.0 ms   3 MB   search: 16.6 s, 1082 MB
-//   star-dots/star-a-dots 65534   no match    411 ms   3 MB
-//   star-dots/dot-star 300           match    1.9 ms   3 MB   search: 17.4 s, 1076 MB
-//   star-dots/dot-star 65534         match    240 ms   6 MB
-//   stars-x/letters 65534         no match    105 ms   5 MB   search, 300: over 30 s
-//   letters/star-letters 65534       match     95 ms   5 MB
+//   star-dots/star-a 65534        no match    0.4 ms   3 MB   (levels that repeat end the walk)
+//   star-dots/star-a-dots 65534   no match    0.5 ms   3 MB
+//   star-dots/dot-star 65534         match    2.6 ms   6 MB
+//   stars-x/letters 65534         no match    0.8 ms   5 MB   (rows that repeat cost nothing)
+//   letters/star-letters 65534       match   94.3 ms   5 MB
+//   random/random 65534              match    145 ms   5 MB   (every row differs: 67M word steps)
+//   search, 300 bytes of pattern: star-dots 16.5 s and 1 GB; stars-x over 30 s
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +66,14 @@ std::pair<std::string, std::string> Pair(const std::string& kind, std::size_t le
         name = Repeat("ab", 65535);
         pattern.push_back('*');
         pattern.append(Repeat("ab", length - 1));
+    } else if (kind == "random/random") {  // letters and stars against letters, stars and ?
+        std::uint32_t state = 12345;
+        auto next = [&state](std::uint32_t range) {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 16) % range;
+        };
+        for (std::size_t i = 0; i < 65535; ++i) name.push_back("ab*"[next(3)]);
+        for (std::size_t i = 0; i < length; ++i) pattern.push_back("ab*?"[next(4)]);
     } else {
         std::fprintf(stderr, "unknown kind %s\n", kind.c_str());
         std::exit(2);

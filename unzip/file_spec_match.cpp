@@ -924,6 +924,29 @@ std::size_t TrailingDots(std::string_view text) {
 // (|R'| + 1) x (final dots of R, at least 1) rows, the space min(|R'|,
 // 3 x levels) rows (a few rows in all when R has at most one final dot),
 // checked against a budget before the table is taken.
+//
+// Repeated rows. On one level (nothing kept, no tails) the row (i, 0) is
+// one function of its character, of L(i+1, 0) with its highest bit, of
+// SB(i+1, 0) = the OR of the rows below, and of whether R'[i..] holds stars
+// only, for every i but |R'| - 1 (a star alone). So when L(i+1) = L(i+2),
+// both of that general form, and R'[i] = R'[i+1] with the same stars-only
+// answer, then SB(i+1) = SB(i+2) | L(i+1) = SB(i+2) and L(i) = L(i+1):
+// such a row costs nothing, and the next row may repeat in turn (a name of
+// 65,534 stars is a few rows).
+//
+// Settled levels. For c >= 1 a level is one function of the level below
+// alone: dots(c) of dots(c-1) and O(c) = the OR of dots(< c); the row
+// (i, c) of (i+1, c), of the rows (i, c-1) and (i+1, c-1) and of O(c), all
+// at one column end. So when every row of level c, dots(c) included, equals
+// its row of level c-1, O(c+1) = O(c) | dots(c) = O(c) (dots(c-1) is in
+// O(c)), level c+1 is that function of the same arguments, and so is every
+// level up to the top: the walk stops there. A hostile text of a star and
+// 65,000 dots settles in a few levels instead of walking 65,000. With
+// moving ends the same holds for the levels that share the deepest end
+// (up to base - 1; level base is the first whose tries reach a new end),
+// and for the dots chains while all of them are walked: a chain's row r is
+// a function of its row r-1 and of prefix ORs that a repeated row leaves as
+// they were.
 class RowTable {
 public:
     // Words of the rows kept, beyond which the pair goes another way.
@@ -1012,6 +1035,7 @@ public:
         const Row& eq = Equal('.');
         const Row* next = &dots;  // L(i+1, c)
         for (std::size_t c = 0; c <= top; ++c) {
+            bool same = true;  // every row of level c so far equals its row of level c-1
             // L(dots c); dots_or: the OR of the dots rows below c. Words from
             // the left end of the row: a word reads the next one's lowest bit.
             std::size_t hi = kNone;
@@ -1032,7 +1056,15 @@ public:
             hi_[n] = hi;
             next = &dots;
             Row* current = &row_a;
+            // One level: whether L(i+1) equals L(i+2), both rows of the
+            // general form (see Repeated rows).
+            bool repeating = false;
+            const bool plain_level = !keep && tails_ == nullptr;
             for (std::size_t i = n; i-- > 0;) {
+                if (plain_level && repeating && r_[i] == r_[i + 1] && AllStars(i, 0) == AllStars(i + 1, 0)) {
+                    hi_[i] = hi_[i + 1];  // L(i) = L(i+1): next stays, sb gains nothing
+                    continue;
+                }
                 std::uint64_t* slot = keep ? &rows_[i * w_] : nullptr;
                 if (i + 1 == n) {  // SB(dots c), and L(i, c-1) with it
                     if (c == 0)
@@ -1049,10 +1081,16 @@ public:
                     hi_[i] = Step(i, c, *next, pop_hi, sb, *current, /*fill=*/c == 0);
                 if (c == 0)
                     for (std::size_t w = 0; w < w_; ++w) sb[w] |= (*current)[w];
-                if (keep) std::copy(current->begin(), current->end(), slot);
+                if (keep) {
+                    if (c > 0 && same) same = std::equal(current->begin(), current->end(), slot);
+                    std::copy(current->begin(), current->end(), slot);
+                }
+                repeating = plain_level && i + 2 <= n - 1 && r_[i] == r_[i + 1] && *current == *next;
                 next = current;
                 current = current == &row_a ? &row_b : &row_a;
             }
+            // A level equal to the one below repeats to the top (see Settled).
+            if (c > 0 && c < top && same && dots == dots_below) break;
             std::swap(hi_, hi_below_);
             if (c < top) std::swap(dots, dots_below);
         }
@@ -1271,12 +1309,17 @@ private:
                 }
             }
             // Prefixes take D(r) only now: the chain above read them below r.
+            bool settled = r > 0 && r < base;
             for (std::size_t k = 0; k <= moving; ++k) {
                 Chain& chain = chains[k];
                 if (r > base + k) continue;
+                settled = settled && chain.dots == chain.previous;
                 for (std::size_t w = 0; w < w_; ++w) chain.prefix[w] |= chain.dots[w];
             }
             detail::last_match_cost.word_steps += (moving + 1) * w_;
+            // Every chain repeats its last row while all of them are walked
+            // (r <= base): the same as steps in a level (see Settled).
+            if (settled) r = base;
         }
 
         // The levels, as Run does, with each level's end.
@@ -1287,6 +1330,7 @@ private:
         hi_below_.assign(n + 1, kNone);
         const Row* next = &dots;
         for (std::size_t c = 0; c <= top; ++c) {
+            bool same = true;
             SetEnd(end_of(c));
             const Row* sb_base = &dots_or;
             if (c <= base) {
@@ -1325,12 +1369,17 @@ private:
                 if (c < top && end_of(c + 1) > e_ && (((*current)[e_ / 64] >> (e_ % 64)) & 1)) hi_[i] = e_;
                 if (c == 0)
                     for (std::size_t w = 0; w < w_; ++w) sb[w] |= (*current)[w];
+                if (c > 0 && same) same = std::equal(current->begin(), current->end(), slot);
                 std::copy(current->begin(), current->end(), slot);
                 next = current;
                 current = current == &row_a ? &row_b : &row_a;
             }
+            const bool settled = c > 0 && c + 1 < base && same && dots == dots_below;
             std::swap(hi_, hi_below_);
             if (c < top) std::swap(dots, dots_below);
+            // Levels c .. base-1 share one end and equal each other (see
+            // Settled); level base is the first whose try reaches a new end.
+            if (settled) c = base - 1;
         }
         return (*next)[0] & 1;
     }
@@ -1384,7 +1433,9 @@ private:
                 // Stars: true at e-1, or SB[j+1]; with fill, also their right
                 // neighbour's own bit.
                 std::uint64_t generate = (plain & ~star_mask) | (star_mask & (Shifted(sb, w) | last_[w]));
-                if (fill) {
+                // Only a star whose right neighbour is set and that is not
+                // set itself needs the fill; most words have none.
+                if (fill && (star_mask & ~generate & ((generate >> 1) | (carry << 63)))) {
                     std::uint64_t propagate = star_mask;
                     generate |= star_mask & (std::uint64_t{carry} << 63);
                     for (unsigned k = 1; k < 64; k <<= 1) {

@@ -505,6 +505,57 @@ TEST(MatchFileSpec, HostilePairsAreDecidedWithinTheirBound) {
     }
 }
 
+// Texts ending in many dots, on one side or both: the row table stops at a
+// level that repeats the one below, and must still give the search's answer
+// (the levels it leaves out are those it proves equal). Many pairs settle
+// before their top level: their work is below the full walk's.
+TEST(MatchFileSpec, LevelsThatRepeatGiveTheSearchesAnswer) {
+    std::mt19937 random(4242);
+    std::uniform_int_distribution<int> percent(0, 99);
+    const std::string alphabet = "ab*?.";
+    auto text = [&](std::size_t length) {
+        std::string s;
+        while (s.size() < length) {
+            s += alphabet[static_cast<std::size_t>(percent(random)) % alphabet.size()];
+            if (s.size() >= 2 && s[s.size() - 2] == '.' && s.back() == '*') s.pop_back();  // no ".*"
+        }
+        return s;
+    };
+    auto dots = [](const std::string& s) {
+        const std::size_t last = s.find_last_not_of('.');
+        return last == std::string::npos ? s.size() : s.size() - 1 - last;
+    };
+    int disagreements = 0, matches = 0, settled = 0, pairs = 0;
+    for (int n = 0; n < 4000 && disagreements < 10; ++n) {
+        const std::size_t length = n % 4 == 0 ? 64 + static_cast<std::size_t>(percent(random)) : 2 + percent(random) % 30;
+        std::string name = text(length), pattern = text(length + static_cast<std::size_t>(percent(random) % 5));
+        const int roll = percent(random);
+        const std::size_t many = 3 + static_cast<std::size_t>(percent(random) % 40);
+        if (roll < 40) name += std::string(many, '.');
+        else if (roll < 80) pattern += std::string(many, '.');
+        else name += std::string(many, '.'), pattern += std::string(2 + percent(random) % many, '.');
+        if (name.find(".*") != std::string::npos || pattern.find(".*") != std::string::npos) continue;
+        ++pairs;
+        const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
+        matches += expected;
+        const bool got = unzip::detail::MatchFileSpecByRowTable(name, pattern);
+        const auto cost = unzip::detail::LastMatchCost();
+        const bool rows_are_name = dots(pattern) <= dots(name);
+        const std::string& rows = rows_are_name ? name : pattern;
+        const std::string& columns = rows_are_name ? pattern : name;
+        const std::size_t words = (columns.size() + 2 + 63) / 64;
+        const std::size_t full = (rows.size() - dots(rows) + 1) * dots(rows) * words;
+        settled += cost.word_steps < full;
+        if (got != expected || MatchFileSpec(name, pattern) != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
+        }
+    }
+    EXPECT_GT(matches, pairs / 20);
+    EXPECT_LT(matches, pairs * 19 / 20);
+    EXPECT_GT(settled, pairs / 4);
+}
+
 // ".*" in one text and two or more final dots in the other, which holds no
 // ".*": levels 1 and up in rows, level 0 from the table over remainders.
 // Against the plain rule on short texts, and the memoised search on long ones.
