@@ -286,6 +286,10 @@ std::u32string ContextOf(const std::vector<const Item*>& items) {
                 text += token.text + U' ';
             else text += U' ';
         }
+        // The article shows a character code page 1251 lacks as its ASCII
+        // stand-in (a secondary stress mark as a comma); tidied as shown.
+        for (char32_t& c : text)
+            if (!platform::UnicodeToCp1251(c)) c = static_cast<unsigned char>(AsciiFallback(c));
         const std::u32string tidy = Tidy(text);
         if (tidy.empty()) continue;
         if (!context.empty()) context += U"; ";
