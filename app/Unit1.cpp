@@ -1,3 +1,4 @@
+// The main window TForm1: its controls, skin and handlers, which hand the work to dictionary/.
 #include "app/Unit1.h"
 
 #include <QApplication>

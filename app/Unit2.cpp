@@ -1,3 +1,4 @@
+// The splash window TSplashForm: its picture and the progress bar the index load advances.
 #include "app/Unit2.h"
 
 #include <QCoreApplication>

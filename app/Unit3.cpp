@@ -1,3 +1,4 @@
+// The about window TForm3: its picture, shown modally and hidden again by a click.
 #include "app/Unit3.h"
 
 #include <QMouseEvent>

@@ -1,3 +1,4 @@
+// The reader-wide state AwkGlobals, one instance for the process.
 #include "unzip/AwkGbls.h"
 
 namespace unzip {

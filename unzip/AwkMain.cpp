@@ -1,3 +1,4 @@
+// TAwkMain and TZipCommon: the component's settings, events, timer, archive handle and setters.
 #include "unzip/AwkMain.h"
 
 #include <algorithm>

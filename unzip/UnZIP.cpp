@@ -1,3 +1,4 @@
+// The extraction component: ExtractToStream of TUnBase and the ZIP walk of TUnZIP.
 #include "unzip/UnZIP.h"
 
 #include "unzip/AwkGbls.h"

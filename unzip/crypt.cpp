@@ -1,3 +1,4 @@
+// Traditional PKWARE encryption: the key schedule, decryption and the header check.
 #include "unzip/crypt.h"
 
 #include "unzip/AwkGbls.h"

@@ -1,3 +1,4 @@
+// The reader's message table and RaiseError / ReportError.
 #include "unzip/err_msgs.h"
 
 #include <algorithm>
