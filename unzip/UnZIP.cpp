@@ -1,4 +1,4 @@
-// The extraction component: ExtractToStream of TUnBase and the ZIP walk of TUnZIP.
+// The extraction component TUnBase: its password list, ExtractToStream and the output routine (the ZIP walk is zip_walk.cpp).
 #include "unzip/UnZIP.h"
 
 #include "unzip/AwkGbls.h"
