@@ -118,14 +118,18 @@ program_pid=
 # start keeps its own window, neither handing over nor leaving a socket.
 offscreen_runtime=$work/offscreen-runtime
 mkdir -m 700 "$offscreen_runtime"
-offscreen() { env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$offscreen_runtime" QT_QPA_PLATFORM=offscreen "$@"; }
-offscreen "$dictionary" cat >"$work/offscreen-first.log" 2>&1 &
+offscreen=(env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$offscreen_runtime" QT_QPA_PLATFORM=offscreen)
+# env execs the program, so program_pid is the program's own (the clean-up stops it).
+"${offscreen[@]}" "$dictionary" cat >"$work/offscreen-first.log" 2>&1 &
 program_pid=$!
 sleep 2
 kill -0 "$program_pid" 2>/dev/null || fail "an offscreen start ended at once: $(cat "$work/offscreen-first.log")"
 status=0
-offscreen timeout 3 "$dictionary" dog >"$work/offscreen-second.log" 2>&1 || status=$?
+"${offscreen[@]}" timeout 3 "$dictionary" dog >"$work/offscreen-second.log" 2>&1 || status=$?
 [ "$status" = 124 ] || fail "a second offscreen start ended with status $status instead of keeping its own window"
 [ -z "$(ls -A "$offscreen_runtime")" ] || fail "offscreen starts left $(ls -A "$offscreen_runtime") in the runtime folder"
+kill "$program_pid" 2>/dev/null || true
+wait "$program_pid" 2>/dev/null || true
+program_pid=
 echo "ok: offscreen starts keep a window each"
 echo "PASS: screenshots in $artifacts"
