@@ -21,12 +21,15 @@
 #include "tools/mkdata/text.cpp"
 
 #include <cstdlib>
-#include <set>
+
+#include "tests/fuzz/term_build_checks.h"
 
 namespace mkdata {
 extern const unsigned char kSampleText[] = {0};
 extern const std::size_t kSampleTextSize = 0;
 }  // namespace mkdata
+
+using namespace term_build_checks;
 
 namespace {
 
@@ -37,29 +40,6 @@ constexpr char kSource[] =
     "run\n  _v. бежать, бежал; пробежать\n"
     "yellow\n  _a. жёлтый, желтый цвет\n"
     "people\n  _n. люди; старые люди, дети\n";
-
-void CheckWord(const std::string& word) {
-    if (word.empty()) std::abort();
-    for (const char c : word) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (!(byte == '-' || byte == 0xA8 || (byte >= 0xC0 && byte <= 0xDF))) std::abort();
-    }
-}
-
-void CheckRtf(const std::string& rtf) {
-    int depth = 0;
-    for (std::size_t i = 0; i < rtf.size(); ++i) {
-        const auto c = static_cast<unsigned char>(rtf[i]);
-        if (c < 0x20 && c != '\n') std::abort();
-        if (c == '\\') {
-            ++i;
-            continue;
-        }
-        if (c == '{') ++depth;
-        if (c == '}' && --depth < 0) std::abort();
-    }
-    if (depth != 0) std::abort();
-}
 
 }  // namespace
 
@@ -80,24 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto paragraphs = mkdata::SplitParagraphs(source.Body(entry));
         for (const mkdata::SenseTerm& term : mkdata::SenseTerms(paragraphs, &*morphology)) {
             CheckWord(term.term);
+            CheckContext(term.context);
             index.Add(term.term, mkdata::ToCp1251Lossy(entry.headword), term.rank, term.context);
         }
     }
     const std::size_t max_rows = 1 + size % 256;
     mkdata::TermIndex::Built built = index.Build(max_rows, &*morphology);
-    if (built.rows.size() > max_rows) std::abort();
-    std::set<std::string> rows;
-    for (const auto& row : built.rows) {
-        CheckWord(row.text);
-        if (!rows.insert(row.text).second || row.term >= built.terms.size()) std::abort();
-    }
-    for (std::size_t first = 0; first < built.terms.size();) {
-        std::size_t last = first;
-        while (last < built.terms.size() && built.terms[last].article == built.terms[first].article) ++last;
-        std::vector<std::size_t> members;
-        for (std::size_t k = first; k < last; ++k) members.push_back(k);
-        CheckRtf(mkdata::WriteTermArticle(built, members).rtf);
-        first = last;
-    }
+    CheckBuilt(built, max_rows);
     return 0;
 }

@@ -20,12 +20,15 @@
 #include "tools/mkdata/text.cpp"
 
 #include <cstdlib>
-#include <set>
+
+#include "tests/fuzz/term_build_checks.h"
 
 namespace mkdata {
 extern const unsigned char kSampleText[] = {0};
 extern const std::size_t kSampleTextSize = 0;
 }  // namespace mkdata
+
+using namespace term_build_checks;
 
 namespace {
 
@@ -35,31 +38,6 @@ constexpr char kAff[] =
     "SFX B Y 3\nSFX B 0 а [^ь]\nSFX B 0 у .\nSFX B 0 ом .\n"
     "SFX V Y 2\nSFX V ать ал ать\nSFX V ать авший ать\n";
 constexpr char kDic[] = "5\nкнига/A\nгород/B\nчеловек/B\nбежать/V\nжёлтый\n";
-
-void CheckWord(const std::string& word) {
-    if (word.empty()) std::abort();
-    for (const char c : word) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (!(byte == '-' || byte == 0xA8 || (byte >= 0xC0 && byte <= 0xDF))) std::abort();
-    }
-}
-
-// A term article: groups balanced; its text is 1251 bytes as they are, with
-// no control byte but the line ends between its paragraphs.
-void CheckRtf(const std::string& rtf) {
-    int depth = 0;
-    for (std::size_t i = 0; i < rtf.size(); ++i) {
-        const auto c = static_cast<unsigned char>(rtf[i]);
-        if (c < 0x20 && c != '\n') std::abort();
-        if (c == '\\') {
-            ++i;
-            continue;
-        }
-        if (c == '{') ++depth;
-        if (c == '}' && --depth < 0) std::abort();
-    }
-    if (depth != 0) std::abort();
-}
 
 }  // namespace
 
@@ -78,40 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto paragraphs = mkdata::SplitParagraphs(source.Body(entry));
             for (const mkdata::SenseTerm& term : mkdata::SenseTerms(paragraphs, forms)) {
                 CheckWord(term.term);
-                if (term.context.size() > mkdata::kMaxContextBytes + 1) std::abort();
-                // No hole where a label was taken out, no bracket without its partner.
-                for (const char* hole : {"( ", " )", "()", "{ ", " }", "{}", "  ", " ,", " ;"})
-                    if (term.context.find(hole) != std::string::npos) std::abort();
-                int depth = 0;
-                for (const char c : term.context) {
-                    if (c == '(' || c == '{') ++depth;
-                    if ((c == ')' || c == '}') && --depth < 0) std::abort();
-                }
-                if (depth != 0) std::abort();
+                CheckContext(term.context);
                 index.Add(term.term, mkdata::ToCp1251Lossy(entry.headword), term.rank, term.context);
             }
         }
         // Few rows: the limits of the table are met as often as not.
         mkdata::TermIndex::Built built = index.Build(1 + size % 64, forms);
-        if (built.rows.size() > 1 + size % 64) std::abort();
-        std::set<std::string> rows;
-        for (const auto& row : built.rows) {
-            CheckWord(row.text);
-            if (!rows.insert(row.text).second || row.term >= built.terms.size()) std::abort();
-        }
-        for (std::size_t first = 0; first < built.terms.size();) {
-            std::size_t last = first;
-            while (last < built.terms.size() && built.terms[last].article == built.terms[first].article) ++last;
-            std::vector<std::size_t> members;
-            for (std::size_t k = first; k < last; ++k) members.push_back(k);
-            const mkdata::TermArticle article = mkdata::WriteTermArticle(built, members);
-            CheckRtf(article.rtf);
-            for (const auto& [term, spelling] : article.dropped) {
-                const auto& spellings = built.terms.at(term).spellings;
-                if (std::find(spellings.begin(), spellings.end(), spelling) == spellings.end()) std::abort();
-            }
-            first = last;
-        }
+        CheckBuilt(built, 1 + size % 64);
     }
     return 0;
 }
