@@ -46,6 +46,9 @@ bool MatchFileSpecByTailTable(std::string_view name, std::string_view pattern);
 // The row table, for pairs without ".*" (the rows are the text with more
 // final dots, the name on a tie), whatever their size.
 bool MatchFileSpecByRowTable(std::string_view name, std::string_view pattern);
+// The rows over both sides' states, tails included, for any pair (and what
+// MatchFileSpec gives every pair too large for the tables above).
+bool MatchFileSpecByTailRows(std::string_view name, std::string_view pattern);
 
 // What the row table spent on the last pair it decided on this thread: rows
 // times words worked, and the bytes of the rows it kept. by_rows is false

@@ -598,3 +598,41 @@ TEST(MatchFileSpec, DotStarAgainstFinalDotsAgreesWithThePlainRule) {
 }
 
 }  // namespace
+
+// The rows over both sides' states against the memoised search: small texts
+// over few characters, ".*" in one text or both, up to six final dots on
+// either side, empty texts among them.
+TEST(MatchFileSpec, TheTailRowsAgreeWithTheSearch) {
+    const std::string alphabets[] = {"ab*?.", "a*.", "a*.?", "*."};
+    std::mt19937 random(3012027);
+    std::uniform_int_distribution<int> percent(0, 99);
+    int disagreements = 0, matches = 0, pairs = 0;
+    for (int n = 0; n < 120000 && disagreements < 10; ++n) {
+        const std::string& alphabet = alphabets[static_cast<std::size_t>(n) % 4];
+        auto text = [&] {
+            std::string s;
+            const std::size_t length = static_cast<std::size_t>(percent(random) % 8);
+            while (s.size() < length) {
+                if (percent(random) < 18) s += ".*";
+                else s += alphabet[static_cast<std::size_t>(percent(random)) % alphabet.size()];
+            }
+            if (percent(random) < 40) s += std::string(static_cast<std::size_t>(percent(random) % 7), '.');
+            return s;
+        };
+        std::string name = text(), pattern = text();
+        const int roll = percent(random);
+        if (roll < 25 && name.find(".*") == std::string::npos) name.insert(name.size() / 2, ".*");
+        else if (roll < 50 && pattern.find(".*") == std::string::npos) pattern.insert(pattern.size() / 2, ".*");
+        const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
+        matches += expected;
+        ++pairs;
+        const bool rows = unzip::detail::MatchFileSpecByTailRows(name, pattern);
+        const bool got = MatchFileSpec(name, pattern);
+        if (rows != expected || got != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected
+                          << ", the tail rows " << rows << ", MatchFileSpec " << got;
+        }
+    }
+    EXPECT_GT(matches, pairs / 10);
+}
