@@ -66,6 +66,25 @@ std::pair<std::string, std::string> Pair(const std::string& kind, std::size_t le
         name = Repeat("ab", 65535);
         pattern.push_back('*');
         pattern.append(Repeat("ab", length - 1));
+    } else if (kind == "star-dots/star-a-dot-star-dots") {  // ".*" and two final dots in the pattern
+        name = star_and_dots;
+        pattern = Repeat("*a", length - 4);
+        pattern.append(".*..");
+    } else if (kind == "dot-star-dots/star-a") {  // ".*" and final dots in the name
+        name = star_and_dots;
+        name.replace(0, 3, "*.*");
+        pattern = Repeat("*a", length);
+    } else if (kind == "both-dots/star-a-dot-star-dots") {  // a quarter of the length in final dots on each side
+        const std::size_t dots = length / 4;
+        name = "*" + std::string(dots, '.');
+        pattern = Repeat("*a", length - dots - 2);
+        pattern.append(".*");
+        pattern.append(dots, '.');
+    } else if (kind == "both-dots/star-a-dots") {  // the same without ".*"
+        const std::size_t dots = length / 4;
+        name = "*" + std::string(dots, '.');
+        pattern = Repeat("*a", length - dots);
+        pattern.append(dots, '.');
     } else if (kind == "random/random") {  // letters and stars against letters, stars and ?
         std::uint32_t state = 12345;
         auto next = [&state](std::uint32_t range) {

@@ -1604,9 +1604,9 @@ private:
         w_ = (bits_ + 1 + 63) / 64;
     }
     std::size_t KeptRows() const {
-        // Rows of one level, the chains, and some forty rows of masks and
-        // rows under way.
-        return (top_ > 0 ? rp_ : 0) + 3 * (top_ - base_ + 1) + 48;
+        // Rows of one level, some fifty rows of masks and rows under way,
+        // and five numbers a column for the levels whose end moves.
+        return (top_ > 0 ? rp_ : 0) + 48 + (5 * nc_ / 2) / w_ + 1;
     }
     // The columns' end at level c.
     std::size_t End(std::size_t c) const { return nc_ - std::min(top_ - c + 1, dc_); }
@@ -1937,59 +1937,89 @@ private:
         return same;
     }
 
-    // Levels base+1 .. top, whose columns' end moves: the dots chains of
-    // levels base .. top walked side by side (D_c(r) for r = 0 .. c, from
-    // D_c(r-1) and D_{c-1}(r-1)), each level's rows once its chain is done.
+    // Levels base+1 .. top, whose columns' end moves. Their dots rows
+    // D_c(r) = L(dots(r)) against level c's columns need no walk: a row of
+    // dots alone meets a column's run of "." and "?" (t characters, up to
+    // s) one for one, and at a star of C tries every rest of itself one
+    // level deeper. So bit j of D_c(r) is
+    //   r = t                  when C[s, e) holds stars only (s = e included)
+    //   r >= t + 1 + first'    when C[s] is a star, first' the least r' with
+    //                          D_{c-1}(r')[s+1] (none when the try empties
+    //                          the columns: both texts empty)
+    // and false otherwise: one number or two per column and level, from the
+    // level below. Only the columns from the last character of C' that is
+    // none of ".", "?", "*" on can be true (a dot meets no other character),
+    // and on the final dots it is plain: k dots against k' dots for k = k'.
+    // Bits past S0 are never read on these levels (no tail arises where the
+    // columns still lose dots), so they stay clear.
     void MovingLevels() {
-        struct Chain {
-            Row cur, prev, sb;  // D(r), D(r-1), SB of dots(r)
+        constexpr std::uint32_t kNever = std::uint32_t{1} << 30;
+        std::size_t h = etc_;
+        while (h > 0 && (c_[h - 1] == '.' || c_[h - 1] == '?' || c_[h - 1] == '*')) --h;
+        const std::size_t span = etc_ - h;
+        // run_end[j - h]: the first p >= j whose character is neither "."
+        // nor "?" (nc_: the run goes on into the final dots).
+        std::vector<std::uint32_t> run_end(span), iso(span), from(span), iso_below(span), from_below(span);
+        for (std::size_t j = etc_; j-- > h;) {
+            const char x = c_[j];
+            run_end[j - h] = static_cast<std::uint32_t>(
+                (x == '.' || x == '?') ? (j + 1 < etc_ ? run_end[j + 1 - h] : nc_) : j);
+        }
+        auto capped = [&](std::size_t v) { return static_cast<std::uint32_t>(std::min<std::size_t>(v, kNever)); };
+        // The least r with D(r)[x] on a level of end e whose columns the
+        // level above empties at e (primed: the end counts as never).
+        auto first_below = [&](std::size_t x, std::size_t e) -> std::size_t {
+            if (x >= etc_) return x == e ? kNever : e - x;
+            return std::min(iso_below[x - h], from_below[x - h]);
         };
-        const std::size_t chains_count = top_ - base_ + 1;
-        std::vector<Chain> chains(chains_count);
-        for (Chain& chain : chains) {
-            chain.cur.assign(w_, 0);
-            chain.prev.assign(w_, 0);
-            chain.sb.assign(w_, 0);
-        }
-        Row fo(w_), level_fo(w_), sa(w_);
-        for (std::size_t r = 0; r <= top_; ++r) {
-            bool settled = r > 0 && r < base_;
-            for (std::size_t k = chains_count; k-- > 0;) {
-                const std::size_t c = base_ + k;
-                if (r > c) continue;
-                Chain& chain = chains[k];
-                SetEnd(End(c), c <= base_);
-                std::swap(chain.prev, chain.cur);
-                if (r == 0) {
-                    chain.cur = stars_;
-                    continue;
-                }
-                // F of dots(r): D(r-1) of the level below (the chain's own at
-                // base), read where this level's try pops; a try from dots(1)
-                // meets an empty row, against the emptied columns: false.
-                Masked(k == 0 ? chain.prev : chains[k - 1].cur, fo);
-                if (k > 0 && r == 1) Clear(fo, End(c - 1));
-                Step('.', chain.prev, r == 1, nullptr, r > 1 ? &chain.sb : nullptr, &fo, nullptr, nullptr, false,
-                     chain.cur);
-                bool sb_same = true;
-                for (std::size_t w = 0; w < w_; ++w) {
-                    const std::uint64_t v = (r > 1 ? chain.sb[w] : 0) | fo[w];
-                    sb_same = sb_same && v == chain.sb[w];
-                    chain.sb[w] = v;
-                }
-                settled = settled && sb_same && chain.cur == chain.prev;
-                if (k > 0 && r == c) level_fo = fo;
+        // The level base, whose tries stay at its own end (etc_).
+        for (std::size_t j = etc_; j-- > h;) {
+            const std::size_t s = std::min<std::size_t>(run_end[j - h], etc_), t = s - j;
+            if (s == etc_) {
+                iso[j - h] = capped(t);
+                from[j - h] = kNever;
+            } else if (c_[s] == '*') {
+                iso[j - h] = s >= c_stars_from_ ? capped(t) : kNever;
+                const std::size_t deeper = s + 1 == etc_ ? 0 : std::min(iso[s + 1 - h], from[s + 1 - h]);
+                from[j - h] = capped(t + 1 + deeper);
+            } else {
+                iso[j - h] = from[j - h] = kNever;
             }
-            if (r > base_) {  // chain r is done: level r
-                SetEnd(End(r), false);
-                SegmentSuffix(level_fo, sa);
-                LevelPass(chains[r - base_].cur, sa, chains[r - base_].sb);
-                if (r == top_) dots_top_ = chains[r - base_].cur;
-            }
-            // Every chain repeats its row while all are walked (see RowTable).
-            if (settled) r = base_;
         }
-        SetEnd(End(top_), top_ <= base_);
+        Row dots_below = dots_top_, dots(w_), sb(w_), fo(w_), sa(w_);
+        for (std::size_t c = base_ + 1; c <= top_; ++c) {
+            std::swap(iso, iso_below);
+            std::swap(from, from_below);
+            const std::size_t e = End(c), e_below = End(c - 1);
+            SetEnd(e, false);
+            std::fill(dots.begin(), dots.end(), 0);
+            std::fill(sb.begin(), sb.end(), 0);
+            for (std::size_t j = etc_; j-- > h;) {
+                const std::size_t s = std::min<std::size_t>(run_end[j - h], e), t = s - j;
+                if (s == e) {
+                    iso[j - h] = capped(t);
+                    from[j - h] = kNever;
+                } else if (c_[s] == '*') {  // final dots follow: never stars only
+                    iso[j - h] = kNever;
+                    from[j - h] = capped(t + 1 + first_below(s + 1, e_below));
+                } else {
+                    iso[j - h] = from[j - h] = kNever;
+                }
+                if (iso[j - h] == c || from[j - h] <= c) Set(dots, j);
+                if (first_below(j, e_below) <= c - 1) Set(sb, j);
+            }
+            if (e >= etc_ + c) Set(dots, e - c);  // c dots against c dots
+            // SB of dots(c): the OR of D_{c-1}(r), r < c, less the emptied end.
+            if (e_below >= etc_ + 1) SetRange(sb, std::max(etc_, e_below + 1 - std::min(e_below + 1, c)), e_below);
+            Masked(dots_below, fo);  // F of dots(c): D_{c-1}(c-1)
+            if (c == 1) Clear(fo, e_below);
+            SegmentSuffix(fo, sa);
+            for (std::size_t w = 0; w < w_; ++w) sb[w] &= below_[w];
+            LevelPass(dots, sa, sb);
+            detail::last_match_cost.word_steps += 4 * w_ + span / 64;
+            std::swap(dots_below, dots);
+        }
+        dots_top_ = dots_below;
     }
 
     // The whole texts after their dot rules, at level top.
