@@ -1542,8 +1542,9 @@ public:
         SetEnd(End(0), true);
         const bool tails = r_.find(".*") != std::string_view::npos || c_.find(".*") != std::string_view::npos;
         if (tails) Tails();
-        TopLevel(tails);
+        if (!by_characters_) TopLevel(tails);
         if (top_ == 0) return Answer();
+        if (by_characters_) levels_.assign(top_ + 1, LevelRows{});
         Row dots = stars_, dots_next(w_), sb_dots(w_, 0), sb_next(w_), fo(w_), sa(w_);
         // Levels with the columns' end of the top: dots(c) from dots(c-1)
         // and the OR of the dots rows below (SB of dots(c) before its own F).
@@ -1552,7 +1553,7 @@ public:
             Step('.', dots, c == 1, nullptr, c > 1 ? &sb_dots : nullptr, &fo, nullptr, nullptr, false, dots_next);
             for (std::size_t w = 0; w < w_; ++w) sb_next[w] = sb_dots[w] | fo[w];
             SegmentSuffix(fo, sa);
-            const bool same = LevelPass(dots_next, sa, sb_next);
+            const bool same = Level(c, dots_next, sa, sb_next);
             const bool settled = same && dots_next == dots && sb_next == sb_dots;
             std::swap(dots, dots_next);
             std::swap(sb_dots, sb_next);
@@ -1560,6 +1561,10 @@ public:
         }
         dots_top_ = dots;
         if (base_ < top_) MovingLevels();
+        if (by_characters_) {
+            TopLevel(tails);
+            if (rp_ > 0) row0_ = levels_[top_].l;
+        }
         return Answer();
     }
 
@@ -1602,11 +1607,12 @@ private:
         base3_ = sb2_ + 2;
         bits_ = base3_ + 4;
         w_ = (bits_ + 1 + 63) / 64;
+        by_characters_ = top_ > 0 && 6 * (top_ + 1) < rp_;
     }
     std::size_t KeptRows() const {
         // Rows of one level, some fifty rows of masks and rows under way,
         // and five numbers a column for the levels whose end moves.
-        return (top_ > 0 ? rp_ : 0) + 48 + (5 * nc_ / 2) / w_ + 1;
+        return KeptLevelRows() + 48 + (5 * nc_ / 2) / w_ + 1;
     }
     // The columns' end at level c.
     std::size_t End(std::size_t c) const { return nc_ - std::min(top_ - c + 1, dc_); }
@@ -1863,7 +1869,8 @@ private:
 
     // Level c = 0: the rows R'[i..] and, alongside, R'[i..] + ".*".
     void TopLevel(bool tails) {
-        rows_.assign(top_ > 0 ? rp_ : 0, Row());
+        SetEnd(End(0), true);
+        rows_.assign(top_ > 0 && !by_characters_ ? rp_ : 0, Row());
         Row l_next(w_), l_cur(w_), sa_next(w_), sa_cur(w_), sb_next(w_), sb_cur(w_), f(w_), fo(w_);
         Row t_next(w_), t_cur(w_), tsa_next(w_), tsa_cur(w_), tsb_next(w_), tsb_cur(w_);
         Row keep_dotless(w_), id_dot_star(w_), id_all(w_);
@@ -1900,7 +1907,12 @@ private:
                 sb_cur[w] = f[w] | (last ? 0 : sb_next[w]);
             }
             SegmentSuffix(f, sa_cur);
-            if (top_ > 0) rows_[i] = l_cur;
+            if (top_ > 0) {
+                if (by_characters_)
+                    Upper(i, l_cur);
+                else
+                    rows_[i] = l_cur;
+            }
             std::swap(l_next, l_cur);
             std::swap(sa_next, sa_cur);
             std::swap(sb_next, sb_cur);
@@ -1908,8 +1920,51 @@ private:
             std::swap(tsa_next, tsa_cur);
             std::swap(tsb_next, tsb_cur);
         }
+        if (by_characters_) SetEnd(End(0), true);
         row0_ = l_next;      // R'[0..] at c = 0 (when R' is not empty)
         tailed0_ = t_next;   // R'[0..] + ".*"
+    }
+
+    // Rows kept for the levels: one level of R' rows (level by level), or,
+    // character by character, six rows a level (the dots row with its SA
+    // and SB, and row i+1 with its SA and SB), whichever is fewer.
+    std::size_t KeptLevelRows() const {
+        if (top_ == 0) return 0;
+        return std::min(rp_, 6 * (top_ + 1));
+    }
+    struct LevelRows {
+        Row dots, sa_dots, sb_dots;  // dots(c) and its SA and SB
+        Row l, sa, sb;               // row i+1 of the level, character by character
+    };
+    // Level c's dots row is known: its rows now (level by level), or kept
+    // for the walk character by character.
+    bool Level(std::size_t c, const Row& dots, const Row& sa, const Row& sb) {
+        if (!by_characters_) return LevelPass(dots, sa, sb);
+        levels_[c].dots = dots;
+        levels_[c].sa_dots = sa;
+        levels_[c].sb_dots = sb;
+        return false;  // nothing settles: every level is walked
+    }
+    // Rows (i, c), c = 1 .. top, from (i, 0) and each level's row i+1.
+    void Upper(std::size_t i, const Row& row0) {
+        const bool last = i + 1 == rp_;
+        const bool dot_star = rds_ != std::string_view::npos && i <= rds_;
+        const Row* below_row = &row0;
+        for (std::size_t c = 1; c <= top_; ++c) {
+            SetEnd(End(c), c <= base_);
+            LevelRows& level = levels_[c];
+            if (level.l.empty()) level.l.assign(w_, 0), level.sa.assign(w_, 0), level.sb.assign(w_, 0);
+            upper_fo_.resize(w_);
+            upper_l_.resize(w_);
+            Remap(*below_row, dot_star, upper_fo_);
+            Step(r_[i], last ? level.dots : level.l, false, last ? &level.sa_dots : &level.sa,
+                 last ? &level.sb_dots : &level.sb, &upper_fo_, nullptr, nullptr, false, upper_l_);
+            for (std::size_t w = 0; w < w_; ++w) level.sb[w] = upper_fo_[w] | (last ? level.sb_dots : level.sb)[w];
+            SegmentSuffix(upper_fo_, level.sa);
+            std::swap(level.l, upper_l_);
+            below_row = &level.l;
+        }
+        SetEnd(End(0), true);
     }
 
     // The rows R'[i..] + c dots of a level c >= 1 from those of c-1, kept
@@ -2015,7 +2070,7 @@ private:
             if (c == 1) Clear(fo, e_below);
             SegmentSuffix(fo, sa);
             for (std::size_t w = 0; w < w_; ++w) sb[w] &= below_[w];
-            LevelPass(dots, sa, sb);
+            Level(c, dots, sa, sb);
             detail::last_match_cost.word_steps += 4 * w_ + span / 64;
             std::swap(dots_below, dots);
         }
@@ -2066,6 +2121,9 @@ private:
     Row tail_l_[3], tail_sa_[3], tail_sb_[3];
     std::vector<Row> rows_;
     Row row0_, tailed0_, dots_top_;
+    bool by_characters_ = false;
+    std::vector<LevelRows> levels_;
+    Row upper_fo_, upper_l_;
 };
 
 }  // namespace
