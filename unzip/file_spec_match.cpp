@@ -27,8 +27,11 @@ MatchCost LastMatchCost() { return last_match_cost; }
 // are few; LevelTable too for one-word patterns beyond RowTable's budgets). Pairs with ".*" go to a table over the few
 // forms their remainders take (TailTable): for the last level alone when the
 // other text ends in dots (the rows do the levels above it), else whole.
-// The memoised search over remainders (Matcher) is left for pairs too large
-// for that table's cells.
+// Pairs too large for that table's cells go to the same functions computed
+// a row at a time in machine words (TailRowTable). The memoised search over
+// remainders (Matcher) is left for the pairs whose rows would not fit in
+// memory there (both texts long, and many rows kept: see the header), and
+// as the tests' reference.
 //
 // Every text the recursion meets is a piece of one of the two original texts
 // (after ToBackslashes), possibly with final dots removed, possibly followed

@@ -33,7 +33,14 @@ inline constexpr std::size_t kMaxFileSpecLength = 65535;
 // (the name of "*" and 65,000 dots: 2M cells against 65,535 bytes).
 // Otherwise, with ".*" in either text (or beyond the budgets above), that
 // table decides pairs of up to 16M cells (levels x 4(n+1) x 4(m+1)), and
-// the memoised search larger ones, with no bound on its work.
+// larger ones rows over both sides' states, tails included: at most
+// (levels + 2) x (R' + 6) rows of about (2 |columns| + 136) / 64 words (R'
+// the rows' text before its final dots; levels that repeat the one below
+// end early), keeping min(R', 6 x levels) rows and a few dozen more, at
+// most 48 MB. The hostile pairs of 65535 bytes take a few milliseconds to
+// 150 ms (see the benchmark). Pairs whose kept rows would pass that, both
+// texts long and the rows' ending in two or more dots with min(R', 6 x
+// levels) x words over 6M, still go to the memoised search.
 bool MatchFileSpec(std::string_view name, std::string_view pattern);
 
 namespace detail {

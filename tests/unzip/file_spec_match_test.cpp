@@ -683,7 +683,18 @@ TEST(MatchFileSpec, TheTailRowsAgreeWithTheSearchOnManyFinalDots) {
     int long_matches = 0;
     for (int n = 0; n < 3000 && disagreements < 10; ++n) {
         std::string name = long_text(), pattern = long_text();
-        if (percent(random) < 30) pattern = name.substr(0, name.size() / 2) + "*" + std::string(percent(random) % 4, '.');
+        const int roll = percent(random);
+        if (roll < 30) {
+            pattern = name.substr(0, name.size() / 2) + "*" + std::string(percent(random) % 4, '.');
+        } else if (roll < 65) {  // a pattern with no "." before its final dots, to be extended
+            pattern.clear();
+            while (pattern.size() < body(random) / 2) pattern += "ab*?"[percent(random) % 4];
+            name += std::string(2 + percent(random) % 3, '.');
+            pattern += std::string(percent(random) % 4 == 0 ? 1 : 0, '.');
+        } else if (roll < 80) {  // the name's last characters against the pattern's stars and dots
+            name += "?" + std::string(2 + percent(random) % 4, '.');
+            pattern += "*" + std::string(percent(random) % 3, '?') + std::string(percent(random) % 3, '.');
+        }
         const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
         long_matches += expected;
         if (unzip::detail::MatchFileSpecByTailRows(name, pattern) != expected) {
