@@ -76,13 +76,15 @@ std::pair<std::string, std::string> Pair(const std::string& kind, std::size_t le
         pattern = Repeat("*a", length);
     } else if (kind == "both-dots/star-a-dot-star-dots") {  // a quarter of the length in final dots on each side
         const std::size_t dots = length / 4;
-        name = "*" + std::string(dots, '.');
+        name.assign(dots + 1, '.');
+        name[0] = '*';
         pattern = Repeat("*a", length - dots - 2);
         pattern.append(".*");
         pattern.append(dots, '.');
     } else if (kind == "both-dots/star-a-dots") {  // the same without ".*"
         const std::size_t dots = length / 4;
-        name = "*" + std::string(dots, '.');
+        name.assign(dots + 1, '.');
+        name[0] = '*';
         pattern = Repeat("*a", length - dots);
         pattern.append(dots, '.');
     } else if (kind == "random/random") {  // letters and stars against letters, stars and ?

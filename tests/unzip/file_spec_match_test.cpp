@@ -692,8 +692,11 @@ TEST(MatchFileSpec, TheTailRowsAgreeWithTheSearchOnManyFinalDots) {
             name += std::string(2 + percent(random) % 3, '.');
             pattern += std::string(percent(random) % 4 == 0 ? 1 : 0, '.');
         } else if (roll < 80) {  // the name's last characters against the pattern's stars and dots
-            name += "?" + std::string(2 + percent(random) % 4, '.');
-            pattern += "*" + std::string(percent(random) % 3, '?') + std::string(percent(random) % 3, '.');
+            name += '?';
+            name.append(2 + static_cast<std::size_t>(percent(random) % 4), '.');
+            pattern += '*';
+            pattern.append(static_cast<std::size_t>(percent(random) % 3), '?');
+            pattern.append(static_cast<std::size_t>(percent(random) % 3), '.');
         }
         const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
         long_matches += expected;
