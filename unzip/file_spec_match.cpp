@@ -1602,6 +1602,9 @@ private:
         base_ = std::min(top_, top_ + 1 - dc_);
         const std::size_t last_dot = c_.substr(0, etc_).rfind('.');
         g_ = last_dot == std::string_view::npos ? 0 : last_dot + 1;
+        // Without ".*" in either text nothing is ever extended: S2 may stay
+        // short (its bits are then never read).
+        if (r_.find(".*") == std::string_view::npos && c_.find(".*") == std::string_view::npos) g_ = etc_;
         const std::size_t g0 = g_ / 64 * 64;
         base2_ = (nc_ + 1 + 63) / 64 * 64;
         off_ = (base2_ - g0) / 64;
@@ -1675,6 +1678,20 @@ private:
     // a dotless S0 text may be extended).
     void SetEnd(std::size_t e, bool fixed) {
         if (e == e_ && fixed == fixed_ && have_end_) return;
+        if (have_end_ && !fixed && !fixed_ && e == e_ + 1 && e_ > etc_) {
+            // One more final dot on a level whose end moves: only the bits at
+            // the old and the new end change (S0 ends in "." there, so only
+            // the empty text holds stars only, and nothing is extended).
+            Set(below_, e_);
+            Clear(empty_, e_);
+            Set(empty_, e);
+            Clear(last_, e_ - 1);
+            Set(last_, e_);
+            Clear(stars_, e_);
+            Set(stars_, e);
+            e_ = e;
+            return;
+        }
         have_end_ = true;
         e_ = e;
         fixed_ = fixed;
@@ -1975,7 +1992,10 @@ private:
     // every row equals the one it replaces.
     bool LevelPass(const Row& dots, const Row& sa_dots, const Row& sb_dots) {
         bool same = true;
-        Row l(w_), sa_next(w_), sa_cur(w_), sb_next(w_), sb_cur(w_), fo(w_);
+        for (Row* row : {&pass_l_, &pass_sa_next_, &pass_sa_cur_, &pass_sb_next_, &pass_sb_cur_, &pass_fo_})
+            row->resize(w_);
+        Row &l = pass_l_, &sa_next = pass_sa_next_, &sa_cur = pass_sa_cur_, &sb_next = pass_sb_next_,
+            &sb_cur = pass_sb_cur_, &fo = pass_fo_;
         const Row* next = &dots;
         for (std::size_t i = rp_; i-- > 0;) {
             const bool last = i + 1 == rp_;
@@ -2127,6 +2147,7 @@ private:
     bool by_characters_ = false;
     std::vector<LevelRows> levels_;
     Row upper_fo_, upper_l_;
+    Row pass_l_, pass_sa_next_, pass_sa_cur_, pass_sb_next_, pass_sb_cur_, pass_fo_;  // LevelPass's rows
 };
 
 }  // namespace
