@@ -26,12 +26,12 @@ MatchCost LastMatchCost() { return last_match_cost; }
 // for one-word patterns (SuffixTable, and LevelTable while the final dots
 // are few; LevelTable too for one-word patterns beyond RowTable's budgets). Pairs with ".*" go to a table over the few
 // forms their remainders take (TailTable): for the last level alone when the
-// other text ends in dots (the rows do the levels above it), else whole.
-// Pairs too large for that table's cells go to the same functions computed
-// a row at a time in machine words (TailRowTable). The memoised search over
-// remainders (Matcher) is left for the pairs whose rows would not fit in
-// memory there (both texts long, and many rows kept: see the header), and
-// as the tests' reference.
+// other text ends in dots (the rows do the levels above it).
+// The other pairs go to the same functions computed a row at a time in
+// machine words (TailRowTable), and to that table only where those rows
+// would not fit in memory. The memoised search over remainders (Matcher) is
+// left for the pairs beyond both (both texts long, and many rows kept: see
+// the header), and as the tests' reference.
 //
 // Every text the recursion meets is a piece of one of the two original texts
 // (after ToBackslashes), possibly with final dots removed, possibly followed
@@ -2209,15 +2209,18 @@ bool MatchFileSpec(std::string_view name, std::string_view pattern) {
             return result;
         }
     }
+    // The rest: the tail rows (faster than the table over remainders from a
+    // few dozen characters on: 0.2 ms against 16 ms for 1000 bytes a side),
+    // that table where the rows would not fit, the search beyond both.
+    if (TailRowTable::Fits(a, b)) {
+        TailRowTable table;
+        return table.Run(a, b);
+    }
     if (TailTable::Fits(a.size(), b.size(), TailTable::Levels(a, b))) {
         thread_local TailTable table;
         const bool result = table.Run(a, b);
         table.Trim();
         return result;
-    }
-    if (TailRowTable::Fits(a, b)) {
-        TailRowTable table;
-        return table.Run(a, b);
     }
     return detail::MatchFileSpecBySearch(a, b);
 }

@@ -31,16 +31,16 @@ inline constexpr std::size_t kMaxFileSpecLength = 65535;
 // decide every level but the last, and a table over the forms remainders
 // take the last: 16 (n'+1)(m+1) cells more, n' the length before the dots
 // (the name of "*" and 65,000 dots: 2M cells against 65,535 bytes).
-// Otherwise, with ".*" in either text (or beyond the budgets above), that
-// table decides pairs of up to 16M cells (levels x 4(n+1) x 4(m+1)), and
-// larger ones rows over both sides' states, tails included: at most
+// Otherwise, with ".*" in either text (or beyond the budgets above), rows
+// over both sides' states, tails included, decide the pair: at most
 // (levels + 2) x (R' + 6) rows of about (2 |columns| + 136) / 64 words (R'
 // the rows' text before its final dots; levels that repeat the one below
 // end early), keeping min(R', 6 x levels) rows and a few dozen more, at
 // most 48 MB. The hostile pairs of 65535 bytes take a few milliseconds to
-// 150 ms (see the benchmark). Pairs whose kept rows would pass that, both
-// texts long and the rows' ending in two or more dots with min(R', 6 x
-// levels) x words over 6M, still go to the memoised search.
+// 60 ms (see the benchmark). Pairs whose kept rows would pass that (both
+// texts long and the rows' ending in two or more dots, min(R', 6 x levels)
+// x words over 6M) go to that table when it has at most 16M cells
+// (levels x 4(n+1) x 4(m+1)), and beyond it still to the memoised search.
 bool MatchFileSpec(std::string_view name, std::string_view pattern);
 
 namespace detail {
