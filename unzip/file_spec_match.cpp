@@ -1535,6 +1535,17 @@ public:
         table.Shape(name, pattern);
         return table.KeptRows() <= kMaxKeptWords / table.w_;
     }
+    // Run for pairs beyond Fits: one level's rows are kept from their first
+    // to their last word that is not zero (hostile rows are mostly zero),
+    // and the walk gives up (false) as soon as what it keeps passes the
+    // budget; result is then not set.
+    bool TryRun(std::string_view name, std::string_view pattern, bool& result) {
+        budget_ = kMaxKeptWords;
+        const bool answer = Run(name, pattern);
+        if (over_budget_) return false;
+        result = answer;
+        return true;
+    }
 
     bool Run(std::string_view name, std::string_view pattern) {
         detail::last_match_cost = {};
@@ -1546,6 +1557,7 @@ public:
         const bool tails = r_.find(".*") != std::string_view::npos || c_.find(".*") != std::string_view::npos;
         if (tails) Tails();
         if (!by_characters_) TopLevel(tails);
+        if (over_budget_) return false;
         if (top_ == 0) return Answer();
         if (by_characters_) levels_.assign(top_ + 1, LevelRows{});
         Row dots = stars_, dots_next(w_), sb_dots(w_, 0), sb_next(w_), fo(w_), sa(w_);
@@ -1557,6 +1569,7 @@ public:
             for (std::size_t w = 0; w < w_; ++w) sb_next[w] = sb_dots[w] | fo[w];
             SegmentSuffix(fo, sa);
             const bool same = Level(c, dots_next, sa, sb_next);
+            if (over_budget_) return false;
             const bool settled = same && dots_next == dots && sb_next == sb_dots;
             std::swap(dots, dots_next);
             std::swap(sb_dots, sb_next);
@@ -1564,6 +1577,7 @@ public:
         }
         dots_top_ = dots;
         if (base_ < top_) MovingLevels();
+        if (over_budget_) return false;
         if (by_characters_) {
             TopLevel(tails);
             if (rp_ > 0) row0_ = levels_[top_].l;
@@ -1613,7 +1627,7 @@ private:
         base3_ = sb2_ + 2;
         bits_ = base3_ + 4;
         w_ = (bits_ + 1 + 63) / 64;
-        by_characters_ = top_ > 0 && 6 * (top_ + 1) < rp_;
+        by_characters_ = top_ > 0 && 6 * (top_ + 1) < rp_ && 6 * (top_ + 1) <= kMaxKeptWords / w_;
     }
     std::size_t KeptRows() const {
         // Rows of one level, some fifty rows of masks and rows under way,
@@ -1890,7 +1904,7 @@ private:
     // Level c = 0: the rows R'[i..] and, alongside, R'[i..] + ".*".
     void TopLevel(bool tails) {
         SetEnd(End(0), true);
-        rows_.assign(top_ > 0 && !by_characters_ ? rp_ : 0, Row());
+        rows_.assign(top_ > 0 && !by_characters_ ? rp_ : 0, Packed());
         Row l_next(w_), l_cur(w_), sa_next(w_), sa_cur(w_), sb_next(w_), sb_cur(w_), f(w_), fo(w_);
         Row t_next(w_), t_cur(w_), tsa_next(w_), tsa_cur(w_), tsb_next(w_), tsb_cur(w_);
         Row keep_dotless(w_), id_dot_star(w_), id_all(w_);
@@ -1930,8 +1944,8 @@ private:
             if (top_ > 0) {
                 if (by_characters_)
                     Upper(i, l_cur);
-                else
-                    rows_[i] = l_cur;
+                else if (!Pack(l_cur, rows_[i]))
+                    return;
             }
             std::swap(l_next, l_cur);
             std::swap(sa_next, sa_cur);
@@ -1943,6 +1957,32 @@ private:
         if (by_characters_) SetEnd(End(0), true);
         row0_ = l_next;      // R'[0..] at c = 0 (when R' is not empty)
         tailed0_ = t_next;   // R'[0..] + ".*"
+    }
+
+    // A row kept between levels: its words that are not zero, with their
+    // places (hostile rows are mostly zero).
+    struct Packed {
+        std::vector<std::uint32_t> at;
+        std::vector<std::uint64_t> words;
+    };
+    // False (and over_budget_) when what is kept passes the budget.
+    bool Pack(const Row& row, Packed& out) {
+        kept_words_ -= out.words.capacity() + (out.at.capacity() + 1) / 2;
+        out.at.clear();
+        out.words.clear();
+        for (std::size_t w = 0; w < w_; ++w) {
+            if (row[w] == 0) continue;
+            out.at.push_back(static_cast<std::uint32_t>(w));
+            out.words.push_back(row[w]);
+        }
+        kept_words_ += out.words.capacity() + (out.at.capacity() + 1) / 2;
+        peak_words_ = std::max(peak_words_, kept_words_);
+        if (kept_words_ > budget_) over_budget_ = true;
+        return !over_budget_;
+    }
+    void Unpack(const Packed& packed, Row& out) const {
+        std::fill(out.begin(), out.end(), 0);
+        for (std::size_t k = 0; k < packed.at.size(); ++k) out[packed.at[k]] = packed.words[k];
     }
 
     // Rows kept for the levels: one level of R' rows (level by level), or,
@@ -1996,22 +2036,26 @@ private:
             row->resize(w_);
         Row &l = pass_l_, &sa_next = pass_sa_next_, &sa_cur = pass_sa_cur_, &sb_next = pass_sb_next_,
             &sb_cur = pass_sb_cur_, &fo = pass_fo_;
+        pass_below_.resize(w_);
+        pass_next_.resize(w_);
         const Row* next = &dots;
         for (std::size_t i = rp_; i-- > 0;) {
             const bool last = i + 1 == rp_;
             const bool dot_star = rds_ != std::string_view::npos && i <= rds_;
-            Remap(rows_[i], dot_star, fo);
+            Unpack(rows_[i], pass_below_);
+            Remap(pass_below_, dot_star, fo);
             Step(r_[i], *next, false, last ? &sa_dots : &sa_next, last ? &sb_dots : &sb_next, &fo, nullptr, nullptr,
                  false, l);
             for (std::size_t w = 0; w < w_; ++w) sb_cur[w] = fo[w] | (last ? sb_dots : sb_next)[w];
             SegmentSuffix(fo, sa_cur);
-            if (same) same = l == rows_[i];
-            std::swap(rows_[i], l);
-            next = &rows_[i];
+            if (same) same = l == pass_below_;
+            if (!Pack(l, rows_[i])) return false;
+            std::swap(pass_next_, l);
+            next = &pass_next_;
             std::swap(sa_next, sa_cur);
             std::swap(sb_next, sb_cur);
         }
-        if (rp_ > 0) row0_ = rows_[0];
+        if (rp_ > 0) row0_ = *next;
         return same;
     }
 
@@ -2094,6 +2138,7 @@ private:
             SegmentSuffix(fo, sa);
             for (std::size_t w = 0; w < w_; ++w) sb[w] &= below_[w];
             Level(c, dots, sa, sb);
+            if (over_budget_) return;
             detail::last_match_cost.word_steps += 4 * w_ + span / 64;
             std::swap(dots_below, dots);
         }
@@ -2102,6 +2147,9 @@ private:
 
     // The whole texts after their dot rules, at level top.
     bool Answer() {
+        if (top_ > 0 && !by_characters_)  // the rows kept packed: what they took
+            detail::last_match_cost.kept_bytes =
+                std::min(KeptRows() * w_, peak_words_ + (KeptRows() - KeptLevelRows()) * w_) * sizeof(std::uint64_t);
         SetEnd(End(top_), top_ <= base_);
         const Row* row = nullptr;  // null: the rows' text is empty
         bool row_dot_star = rds_ != std::string_view::npos;
@@ -2142,11 +2190,14 @@ private:
     std::array<std::uint64_t, 256> equal_generation_{};
     std::uint64_t generation_ = 0;
     Row tail_l_[3], tail_sa_[3], tail_sb_[3];
-    std::vector<Row> rows_;
+    std::vector<Packed> rows_;
+    std::size_t kept_words_ = 0, peak_words_ = 0, budget_ = std::size_t(-1);
+    bool over_budget_ = false;
     Row row0_, tailed0_, dots_top_;
     bool by_characters_ = false;
     std::vector<LevelRows> levels_;
     Row upper_fo_, upper_l_;
+    Row pass_below_, pass_next_;
     Row pass_l_, pass_sa_next_, pass_sa_cur_, pass_sb_next_, pass_sb_cur_, pass_fo_;  // LevelPass's rows
 };
 
@@ -2215,6 +2266,13 @@ bool MatchFileSpec(std::string_view name, std::string_view pattern) {
     if (TailRowTable::Fits(a, b)) {
         TailRowTable table;
         return table.Run(a, b);
+    }
+    {
+        // Beyond the rows' budget as written: the same with the rows kept
+        // packed, given up once they pass it.
+        TailRowTable table;
+        bool result = false;
+        if (table.TryRun(a, b, result)) return result;
     }
     if (TailTable::Fits(a.size(), b.size(), TailTable::Levels(a, b))) {
         thread_local TailTable table;

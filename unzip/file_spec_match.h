@@ -37,10 +37,12 @@ inline constexpr std::size_t kMaxFileSpecLength = 65535;
 // the rows' text before its final dots; levels that repeat the one below
 // end early), keeping min(R', 6 x levels) rows and a few dozen more, at
 // most 48 MB. The hostile pairs of 65535 bytes take a few milliseconds to
-// 60 ms (see the benchmark). Pairs whose kept rows would pass that (both
-// texts long and the rows' ending in two or more dots, min(R', 6 x levels)
-// x words over 6M) go to that table when it has at most 16M cells
-// (levels x 4(n+1) x 4(m+1)), and beyond it still to the memoised search.
+// 60 ms (see the benchmark). Where those rows could pass that (both texts
+// long and the rows' ending in two or more dots, min(R', 6 x levels) x
+// words over 6M), one level's rows are kept as their words that are not
+// zero, and the walk gives up once they pass 48 MB; only then does the
+// pair go to that table if it has at most 16M cells (levels x 4(n+1) x
+// 4(m+1)), and beyond it to the memoised search, with no bound on its work.
 bool MatchFileSpec(std::string_view name, std::string_view pattern);
 
 namespace detail {

@@ -762,3 +762,24 @@ TEST(MatchFileSpec, HostilePairsWithDotStarAreDecidedWithinTheirBound) {
         EXPECT_LE(cost.kept_bytes, std::size_t{64} << 20);
     }
 }
+
+// A pair whose rows, kept whole, would pass the budget (49,150 rows of 258
+// words a level): kept as their words that are not zero they take a few
+// megabytes, and the pair is decided by the rows, not the search.
+TEST(MatchFileSpec, RowsBeyondTheBudgetAreKeptPacked) {
+    std::string pattern;
+    for (int i = 0; i < 24574; ++i) pattern += "*a";
+    pattern += ".*";
+    pattern.append(16384, '.');
+    std::string name(16385, '.');
+    name[0] = '*';
+    name.back() = 'b';
+    EXPECT_FALSE(MatchFileSpec(name, pattern)) << "the b meets no character of the pattern";
+    const auto cost = unzip::detail::LastMatchCost();
+    EXPECT_TRUE(cost.by_rows);
+    EXPECT_LE(cost.kept_bytes, std::size_t{48} << 20);
+    EXPECT_LE(cost.word_steps, std::size_t{1} << 28);
+    name.back() = '.';  // now the name's star reaches the pattern's ".*"
+    EXPECT_TRUE(MatchFileSpec(name, pattern));
+    EXPECT_TRUE(unzip::detail::LastMatchCost().by_rows);
+}
