@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -1075,17 +1076,17 @@ public:
                     for (std::size_t w = 0; w < w_; ++w) sb[w] |= slot[w];  // L(i, c-1): SB(i, c)
                 }
                 const std::size_t pop_hi = c == 0 ? hi_[i + 1] : hi_below_[i + 1];
-                if (c == 0 && tails_ != nullptr)
+                if (c == 0 && tails_ != nullptr) {
                     hi_[i] = RowFromTails(i, *current);
-                else
-                    hi_[i] = Step(i, c, *next, pop_hi, sb, *current, /*fill=*/c == 0);
-                if (c == 0)
                     for (std::size_t w = 0; w < w_; ++w) sb[w] |= (*current)[w];
+                } else {
+                    hi_[i] = Step(i, c, *next, pop_hi, sb, *current, /*fill=*/c == 0);
+                }
                 if (keep) {
                     if (c > 0 && same) same = std::equal(current->begin(), current->end(), slot);
                     std::copy(current->begin(), current->end(), slot);
                 }
-                repeating = plain_level && i + 2 <= n - 1 && r_[i] == r_[i + 1] && *current == *next;
+                repeating = plain_level && i + 2 <= n - 1 && r_[i] == r_[i + 1] && equals_next_;
                 next = current;
                 current = current == &row_a ? &row_b : &row_a;
             }
@@ -1134,8 +1135,6 @@ private:
                     for (std::size_t w = 0; w < w_; ++w) sb[c][w] |= current[c - 1][w];  // L(i, c-1)
                 const std::size_t pop_hi = c == 0 ? hi_next[0] : hi_next[c - 1];
                 hi_current[c] = Step(i, c, next[c], pop_hi, sb[c], current[c], /*fill=*/c == 0);
-                if (c == 0)
-                    for (std::size_t w = 0; w < w_; ++w) sb[0][w] |= current[0][w];
             }
             detail::last_match_cost.word_steps += levels * w_;
             std::swap(next, current);
@@ -1212,6 +1211,11 @@ private:
             if (c_[j] == '?') q_[j / 64] |= std::uint64_t{1} << (j % 64);
             if (c_[j] == '*') s_[j / 64] |= std::uint64_t{1} << (j % 64);
         }
+        top_stars_.assign(w_, 0);
+        for (std::size_t w = 0; w < w_; ++w) {
+            const int run = std::countl_one(s_[w]);
+            top_stars_[w] = run == 0 ? 0 : ~std::uint64_t{0} << (64 - run);
+        }
         if (e_ > 0) last_[(e_ - 1) / 64] = std::uint64_t{1} << ((e_ - 1) % 64);
         for (std::size_t j = e_ + 1; j-- > 0;) {
             if (j < e_ && c_[j] != '*') break;
@@ -1238,7 +1242,9 @@ private:
 
     // L(i, c) into out. next = L(i+1, c) (the dots row c when i+1 = |R'|);
     // pop_hi: SA's number of pop(i+1, c); sb = SB(i+1, c) | L(i, c-1) when
-    // c > 0, else SB(i+1, 0) (the row's own bits join it through the fill).
+    // c > 0, else SB(i+1, 0), and then the row's own bits join it (the fill;
+    // a word of sb is read for the word to its left before it is changed).
+    // equals_next_ says afterwards whether out came out equal to next.
     // Both texts end in two or more dots (the rows in at least as many as the
     // columns, qd): a try then removes a final dot of the columns too while
     // they have one, so level c's columns end at e(c) = m - min(p - c, qd)
@@ -1367,8 +1373,6 @@ private:
                 // A try from the level above may reach this level's empty
                 // columns (its end is one further): the row's own bit there.
                 if (c < top && end_of(c + 1) > e_ && (((*current)[e_ / 64] >> (e_ % 64)) & 1)) hi_[i] = e_;
-                if (c == 0)
-                    for (std::size_t w = 0; w < w_; ++w) sb[w] |= (*current)[w];
                 if (c > 0 && same) same = std::equal(current->begin(), current->end(), slot);
                 std::copy(current->begin(), current->end(), slot);
                 next = current;
@@ -1398,67 +1402,121 @@ private:
     }
 
     // Returns the highest bit of the row below e, or kNone.
-    std::size_t Step(std::size_t i, std::size_t c, const Row& next, std::size_t pop_hi, const Row& sb, Row& out,
+    std::size_t Step(std::size_t i, std::size_t c, const Row& next, std::size_t pop_hi, Row& sb, Row& out,
                      bool fill) {
         const char x = r_[i];
+        if (x == '?') return fill ? StepOf<kRowAny, true>(i, c, next, pop_hi, sb, out)
+                                  : StepOf<kRowAny, false>(i, c, next, pop_hi, sb, out);
+        if (x == '*' && rows_are_name_)  // the name's star first: C's stars are left alone
+            return fill ? StepOf<kRowStarFirst, true>(i, c, next, pop_hi, sb, out)
+                        : StepOf<kRowStarFirst, false>(i, c, next, pop_hi, sb, out);
+        if (x == '*')
+            return fill ? StepOf<kRowStarSecond, true>(i, c, next, pop_hi, sb, out)
+                        : StepOf<kRowStarSecond, false>(i, c, next, pop_hi, sb, out);
+        return fill ? StepOf<kRowLetter, true>(i, c, next, pop_hi, sb, out)
+                    : StepOf<kRowLetter, false>(i, c, next, pop_hi, sb, out);
+    }
+
+    // What the row's first character is: "?", a star tried before the
+    // columns' stars, a star tried after them, or any other character.
+    enum RowKind { kRowAny, kRowStarFirst, kRowStarSecond, kRowLetter };
+
+    template <RowKind kind, bool fill>
+    std::size_t StepOf(std::size_t i, std::size_t c, const Row& next, std::size_t pop_hi, Row& sb, Row& out) {
         const bool alone = i + 1 == r_.size() && c == 0;  // X is its first character alone
-        const Row* eq = (x == '*' || x == '?') ? nullptr : &Equal(x);
-        // Bits from the right: a star of C that takes its value from its
-        // right neighbour needs that neighbour's word first.
+        const std::uint64_t* eq = kind == kRowLetter ? Equal(r_[i]).data() : nullptr;
+        const std::uint64_t* next_words = next.data();
+        std::uint64_t* sb_words = sb.data();
+        std::uint64_t differs = 0;  // bits in which out and next differ
+        const std::size_t end_word = e_ / 64;
+        const bool stars_only = AllStars(i, c);
+        // Words from the right: bit j reads bit j+1, the lowest bit of the
+        // word to the right, kept from the step before.
+        std::uint64_t next_right = 0, sb_right = 0;
         std::uint64_t carry = 0;  // bit 0 of the word to the right, once done
         std::size_t hi = kNone;
-        for (std::size_t w = w_; w-- > 0;) {
-            const std::uint64_t diagonal = Shifted(next, w);
-            const std::uint64_t below = below_e_[w];
-            std::uint64_t plain, star_mask;  // cells decided now; C's stars to fill
-            if (x == '?') {
-                plain = diagonal & below;
-                star_mask = 0;
-            } else if (x == '*') {
+        // One word; at the row's end (edge) with its masks, else every bit
+        // is below e - 1: the mask of e is all ones, e - 1 and e are not met.
+        auto word = [&](std::size_t w, auto edge) {
+            constexpr bool kEdge = decltype(edge)::value;
+            const std::uint64_t next_word = next_words[w], sb_word = sb_words[w];
+            const std::uint64_t diagonal = (next_word >> 1) | (next_right << 63);
+            next_right = next_word;
+            const std::uint64_t below = kEdge ? below_e_[w] : ~std::uint64_t{0};
+            std::uint64_t value;
+            if constexpr (kind == kRowAny) {
+                value = diagonal & below;
+            } else if constexpr (kind == kRowStarFirst) {
                 const std::uint64_t row_star = alone ? below : UpTo(pop_hi, w);
                 const std::uint64_t q = q_[w] & diagonal;
-                if (rows_are_name_) {
-                    plain = q | (row_star & ~q_[w]);
-                    star_mask = 0;
-                } else {  // the name's star (a column) comes first
-                    plain = q | (row_star & ~q_[w] & ~s_[w]);
-                    star_mask = s_[w];
-                }
+                value = q | (row_star & ~q_[w]);
             } else {
-                plain = ((*eq)[w] | q_[w]) & diagonal & below;
-                star_mask = s_[w];
-            }
-            std::uint64_t value = plain;
-            if (star_mask) {
+                const std::uint64_t star_mask = s_[w];
+                std::uint64_t plain;
+                if constexpr (kind == kRowStarSecond) {
+                    const std::uint64_t row_star = alone ? below : UpTo(pop_hi, w);
+                    const std::uint64_t q = q_[w] & diagonal;
+                    plain = q | (row_star & ~q_[w] & ~star_mask);
+                } else {
+                    plain = (eq[w] | q_[w]) & diagonal & below;
+                }
                 // Stars: true at e-1, or SB[j+1]; with fill, also their right
                 // neighbour's own bit.
-                std::uint64_t generate = (plain & ~star_mask) | (star_mask & (Shifted(sb, w) | last_[w]));
-                // Only a star whose right neighbour is set and that is not
-                // set itself needs the fill; most words have none.
-                if (fill && (star_mask & ~generate & ((generate >> 1) | (carry << 63)))) {
-                    std::uint64_t propagate = star_mask;
-                    generate |= star_mask & (std::uint64_t{carry} << 63);
-                    for (unsigned k = 1; k < 64; k <<= 1) {
-                        generate |= propagate & (generate >> k);
-                        propagate &= propagate >> k;
+                const std::uint64_t sb_shifted = (sb_word >> 1) | (sb_right << 63);
+                std::uint64_t generate =
+                    (plain & ~star_mask) | (star_mask & (kEdge ? sb_shifted | last_[w] : sb_shifted));
+                if constexpr (fill) {
+                    // Runs of stars filled from their right end inside the
+                    // word first: only a star whose right neighbour is set
+                    // and that is not set itself needs it; runs of up to 8
+                    // in three steps, longer ones in three more. The word to
+                    // the right then reaches just the run of stars at the
+                    // word's top, whole: so the words do not wait on each
+                    // other for more than an OR.
+                    if (star_mask & ~generate & (generate >> 1)) {
+                        std::uint64_t propagate = star_mask;
+                        for (unsigned k = 1; k < 8; k <<= 1) {
+                            generate |= propagate & (generate >> k);
+                            propagate &= propagate >> k;
+                        }
+                        if (star_mask & ~generate & (generate >> 1)) {
+                            for (unsigned k = 8; k < 64; k <<= 1) {
+                                generate |= propagate & (generate >> k);
+                                propagate &= propagate >> k;
+                            }
+                        }
                     }
+                    generate |= top_stars_[w] & (std::uint64_t{0} - carry);
                 }
                 value = generate & below;
             }
-            if (hi == kNone && (value & below)) hi = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(value & below));
+            sb_right = sb_word;
+            // (A star of the name tried first may leave bits at e and
+            // beyond from "?" columns, when the end has moved below them.)
+            const std::uint64_t in_row = kind == kRowStarFirst ? value & below : value;
+            if (hi == kNone && in_row) hi = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(in_row));
             // Bit e: X holds stars only.
-            if (e_ / 64 == w && AllStars(i, c)) value |= std::uint64_t{1} << (e_ % 64);
+            if (kEdge && w == end_word && stars_only) value |= std::uint64_t{1} << (e_ % 64);
             out[w] = value;
+            if constexpr (fill) sb_words[w] = sb_word | value;
+            differs |= value ^ next_word;
             carry = value & 1;
-        }
+        };
+        const std::size_t inner = e_ > 0 ? (e_ - 1) / 64 : 0;  // words below this one hold no e - 1 nor e
+        std::size_t w = w_;
+        for (; w > inner; --w) word(w - 1, std::true_type{});
+        for (; w > 0; --w) word(w - 1, std::false_type{});
+        equals_next_ = differs == 0;
         return hi;
     }
 
+    bool equals_next_ = false;
     bool rows_are_name_ = true;
     TailTable* tails_ = nullptr;  // level 0 when the columns hold ".*"
     std::string_view r_, c_;
     std::size_t e_ = 0, w_ = 0;
     Row below_e_, q_, s_, last_, stars_suffix_;
+    Row top_stars_;  // per word, the run of C's stars that ends at its highest bit
     std::array<Row, 256> equal_;
     std::array<std::uint64_t, 256> equal_generation_{};
     std::uint64_t generation_ = 0;
