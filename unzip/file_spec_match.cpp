@@ -1048,7 +1048,7 @@ public:
                     dots_or[w] |= dots_below[w];
                     const std::uint64_t diagonal = Shifted(dots_below, w);
                     const std::uint64_t value =
-                        (((eq[w] | q_[w]) & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) & below_e_[w];
+                        ((eq[w] & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) & below_e_[w];
                     dots[w] = value;
                     if (hi == kNone && value) hi = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(value));
                 }
@@ -1121,7 +1121,7 @@ private:
                 for (std::size_t w = 0; w < w_; ++w) dots_or[w] |= next[c - 1][w];
                 for (std::size_t w = 0; w < w_; ++w) {
                     const std::uint64_t diagonal = Shifted(next[c - 1], w);
-                    next[c][w] = (((eq[w] | q_[w]) & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) &
+                    next[c][w] = ((eq[w] & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) &
                                  below_e_[w];
                 }
                 sb[c] = dots_or;
@@ -1226,7 +1226,8 @@ private:
         for (std::size_t i = r_.size(); i-- > 0;)
             row_stars_from_[i] = r_[i] == '*' ? row_stars_from_[i + 1] : i;
     }
-    // Bit j: C[j] is neither wildcard and equals ch by the case rule.
+    // Bit j: C[j] is "?", or no wildcard and equal to ch by the case rule:
+    // the columns where the character ch steps to the diagonal.
     const Row& Equal(char ch) {
         const unsigned char folded = FoldCase(static_cast<unsigned char>(ch));
         Row& row = equal_[folded];
@@ -1234,7 +1235,7 @@ private:
             equal_generation_[folded] = generation_;
             row.assign(w_, 0);
             for (std::size_t j = 0; j < c_.size(); ++j)
-                if (c_[j] != '*' && c_[j] != '?' && FoldCase(static_cast<unsigned char>(c_[j])) == folded)
+                if (c_[j] == '?' || (c_[j] != '*' && FoldCase(static_cast<unsigned char>(c_[j])) == folded))
                     row[j / 64] |= std::uint64_t{1} << (j % 64);
         }
         return row;
@@ -1304,7 +1305,7 @@ private:
                 } else {
                     for (std::size_t w = w_; w-- > 0;) {
                         const std::uint64_t diagonal = Shifted(chain.previous, w);
-                        chain.dots[w] = (((eq[w] | q_[w]) & diagonal & chain.below[w]) |
+                        chain.dots[w] = ((eq[w] & diagonal & chain.below[w]) |
                                          (s_[w] & (Shifted(*sb, w) | chain.last[w]))) &
                                         chain.below[w];
                     }
@@ -1346,7 +1347,7 @@ private:
                     for (std::size_t w = w_; w-- > 0;) {
                         dots_or[w] |= dots_below[w];
                         const std::uint64_t diagonal = Shifted(dots_below, w);
-                        dots[w] = (((eq[w] | q_[w]) & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) &
+                        dots[w] = ((eq[w] & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) &
                                   below_e_[w];
                     }
                 }
@@ -1437,8 +1438,9 @@ private:
         std::size_t hi = kNone;
         // One word; at the row's end (edge) with its masks, else every bit
         // is below e - 1: the mask of e is all ones, e - 1 and e are not met.
-        auto word = [&](std::size_t w, auto edge) {
+        auto word = [&](std::size_t w, auto edge, auto seek_hi) {
             constexpr bool kEdge = decltype(edge)::value;
+            constexpr bool kSeekHi = decltype(seek_hi)::value;  // no bit below e met yet
             const std::uint64_t next_word = next_words[w], sb_word = sb_words[w];
             const std::uint64_t diagonal = (next_word >> 1) | (next_right << 63);
             next_right = next_word;
@@ -1458,7 +1460,7 @@ private:
                     const std::uint64_t q = q_[w] & diagonal;
                     plain = q | (row_star & ~q_[w] & ~star_mask);
                 } else {
-                    plain = (eq[w] | q_[w]) & diagonal & below;
+                    plain = eq[w] & diagonal & below;
                 }
                 // Stars: true at e-1, or SB[j+1]; with fill, also their right
                 // neighbour's own bit.
@@ -1494,7 +1496,7 @@ private:
             // (A star of the name tried first may leave bits at e and
             // beyond from "?" columns, when the end has moved below them.)
             const std::uint64_t in_row = kind == kRowStarFirst ? value & below : value;
-            if (hi == kNone && in_row) hi = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(in_row));
+            if (kSeekHi && in_row && hi == kNone) hi = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(in_row));
             // Bit e: X holds stars only.
             if (kEdge && w == end_word && stars_only) value |= std::uint64_t{1} << (e_ % 64);
             out[w] = value;
@@ -1504,8 +1506,9 @@ private:
         };
         const std::size_t inner = e_ > 0 ? (e_ - 1) / 64 : 0;  // words below this one hold no e - 1 nor e
         std::size_t w = w_;
-        for (; w > inner; --w) word(w - 1, std::true_type{});
-        for (; w > 0; --w) word(w - 1, std::false_type{});
+        for (; w > inner; --w) word(w - 1, std::true_type{}, std::true_type{});
+        for (; w > 0 && hi == kNone; --w) word(w - 1, std::false_type{}, std::true_type{});
+        for (; w > 0; --w) word(w - 1, std::false_type{}, std::false_type{});
         equals_next_ = differs == 0;
         return hi;
     }
