@@ -877,6 +877,95 @@ std::size_t TrailingDots(std::string_view text) {
     return last == std::string_view::npos ? text.size() : text.size() - 1 - last;
 }
 
+// The inner words of a row of RowTable whose first character is a letter
+// or a star tried after the columns' stars: words 0 .. count-1, every bit of
+// them below e - 1, so no end mask applies. Each word from the row below
+// (next, bit j reading bit j+1) and from SB, its runs of stars filled from
+// their right end inside the word when fill is set; the carry from the word
+// to the right is left to the caller. No word depends on another, so the
+// loops run in vector registers where the processor has them.
+#if defined(__x86_64__) && defined(__GLIBC__) && defined(__GNUC__)
+#define DICT_ROW_WORDS_TARGETS __attribute__((target_clones("avx2", "default")))
+#else
+#define DICT_ROW_WORDS_TARGETS
+#endif
+
+// Steps of 1, 2, 4, .. 32 bits, written out so that the loops over words
+// take them in vector registers.
+inline std::uint64_t FillStarsInWord(std::uint64_t g, std::uint64_t p) {
+    g |= p & (g >> 1);
+    p &= p >> 1;
+    g |= p & (g >> 2);
+    p &= p >> 2;
+    g |= p & (g >> 4);
+    p &= p >> 4;
+    g |= p & (g >> 8);
+    p &= p >> 8;
+    g |= p & (g >> 16);
+    p &= p >> 16;
+    return g | (p & (g >> 32));
+}
+
+// plain: the row's own cells (the letter's equal columns, or the star's).
+template <bool fill, typename Plain>
+inline void StarredWords(const std::uint64_t* next, const std::uint64_t* sb, const std::uint64_t* stars,
+                         std::uint64_t* out, std::size_t from, std::size_t to, Plain plain) {
+    for (std::size_t w = from; w < to; ++w) {
+        const std::uint64_t diagonal = (next[w] >> 1) | (next[w + 1] << 63);
+        const std::uint64_t sb_shifted = (sb[w] >> 1) | (sb[w + 1] << 63);
+        const std::uint64_t s = stars[w];
+        const std::uint64_t generate = (plain(w, diagonal) & ~s) | (s & sb_shifted);
+        out[w] = fill ? FillStarsInWord(generate, s) : generate;
+    }
+}
+
+// A row's words joined into SB (when join is set); returns the bits in which
+// it differs from next.
+template <bool join>
+std::uint64_t JoinRow(std::uint64_t* sb, const std::uint64_t* row, const std::uint64_t* next, std::size_t count) {
+    std::uint64_t differs = 0;
+    for (std::size_t w = 0; w < count; ++w) {
+        if constexpr (join) sb[w] |= row[w];
+        differs |= row[w] ^ next[w];
+    }
+    return differs;
+}
+
+DICT_ROW_WORDS_TARGETS
+void LetterRowWords(const std::uint64_t* next, const std::uint64_t* sb, const std::uint64_t* stars,
+                    const std::uint64_t* equal, std::uint64_t* out, std::size_t count, bool fill) {
+    auto plain = [equal](std::size_t w, std::uint64_t diagonal) { return equal[w] & diagonal; };
+    if (fill)
+        StarredWords<true>(next, sb, stars, out, 0, count, plain);
+    else
+        StarredWords<false>(next, sb, stars, out, 0, count, plain);
+}
+
+// A star of the columns' text: its own cells are the "?" columns on the
+// diagonal and, off the stars and "?", the columns its tries reach: words
+// below full all of them, word full those in part, none above.
+DICT_ROW_WORDS_TARGETS
+void StarRowWords(const std::uint64_t* next, const std::uint64_t* sb, const std::uint64_t* stars,
+                  const std::uint64_t* q, std::uint64_t* out, std::size_t count, bool fill, std::size_t full,
+                  std::uint64_t part) {
+    const std::size_t whole = std::min(full, count);
+    auto plain_with = [q, stars](std::uint64_t reach) {
+        return [q, stars, reach](std::size_t w, std::uint64_t diagonal) {
+            return (q[w] & diagonal) | (reach & ~q[w] & ~stars[w]);
+        };
+    };
+    const auto all = plain_with(~std::uint64_t{0}), none = plain_with(0), some = plain_with(part);
+    if (fill) {
+        StarredWords<true>(next, sb, stars, out, 0, whole, all);
+        if (full < count) StarredWords<true>(next, sb, stars, out, full, full + 1, some);
+        StarredWords<true>(next, sb, stars, out, std::min(full + 1, count), count, none);
+    } else {
+        StarredWords<false>(next, sb, stars, out, 0, whole, all);
+        if (full < count) StarredWords<false>(next, sb, stars, out, full, full + 1, some);
+        StarredWords<false>(next, sb, stars, out, std::min(full + 1, count), count, none);
+    }
+}
+
 // Pairs without ".*", decided row by row in machine words: the rows are the
 // remainders of the text with more final dots, the bits of a row the
 // remainders of the other (the columns), so that a row costs
@@ -1212,9 +1301,15 @@ private:
             if (c_[j] == '*') s_[j / 64] |= std::uint64_t{1} << (j % 64);
         }
         top_stars_.assign(w_, 0);
+        top_star_words_.clear();
+        star_words_.clear();
         for (std::size_t w = 0; w < w_; ++w) {
             const int run = std::countl_one(s_[w]);
             top_stars_[w] = run == 0 ? 0 : ~std::uint64_t{0} << (64 - run);
+            if (run == 64)
+                star_words_.push_back(w);
+            else if (run > 0)
+                top_star_words_.push_back(w);
         }
         if (e_ > 0) last_[(e_ - 1) / 64] = std::uint64_t{1} << ((e_ - 1) % 64);
         for (std::size_t j = e_ + 1; j-- > 0;) {
@@ -1438,6 +1533,9 @@ private:
         std::size_t hi = kNone;
         // One word; at the row's end (edge) with its masks, else every bit
         // is below e - 1: the mask of e is all ones, e - 1 and e are not met.
+        // Rows with stars of C to fill join SB, and are compared with next,
+        // once every word is done (their inner words take another way).
+        constexpr bool kStarred = kind == kRowLetter || kind == kRowStarSecond;
         auto word = [&](std::size_t w, auto edge, auto seek_hi) {
             constexpr bool kEdge = decltype(edge)::value;
             constexpr bool kSeekHi = decltype(seek_hi)::value;  // no bit below e met yet
@@ -1500,15 +1598,66 @@ private:
             // Bit e: X holds stars only.
             if (kEdge && w == end_word && stars_only) value |= std::uint64_t{1} << (e_ % 64);
             out[w] = value;
-            if constexpr (fill) sb_words[w] = sb_word | value;
-            differs |= value ^ next_word;
+            if constexpr (fill && !kStarred) sb_words[w] = sb_word | value;
+            if constexpr (!kStarred) differs |= value ^ next_word;
             carry = value & 1;
         };
         const std::size_t inner = e_ > 0 ? (e_ - 1) / 64 : 0;  // words below this one hold no e - 1 nor e
         std::size_t w = w_;
         for (; w > inner; --w) word(w - 1, std::true_type{}, std::true_type{});
-        for (; w > 0 && hi == kNone; --w) word(w - 1, std::false_type{}, std::true_type{});
-        for (; w > 0; --w) word(w - 1, std::false_type{}, std::false_type{});
+        if constexpr (kStarred) {
+            std::uint64_t* out_words = out.data();
+            if (inner > 0) {
+                if constexpr (kind == kRowLetter) {
+                    LetterRowWords(next_words, sb_words, s_.data(), eq, out_words, inner, fill);
+                } else {
+                    // The columns the row's star reaches: all when it is
+                    // alone, else those up to pop_hi.
+                    std::size_t full = 0;
+                    std::uint64_t part = 0;
+                    if (alone) {
+                        full = inner;
+                    } else if (pop_hi != kNone) {
+                        full = pop_hi / 64;
+                        part = pop_hi % 64 == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << (pop_hi % 64)) - 1;
+                    }
+                    StarRowWords(next_words, sb_words, s_.data(), q_.data(), out_words, inner, fill, full, part);
+                }
+                if constexpr (fill) {
+                    // The carry: a word's top run of stars takes the lowest
+                    // bit of the word to its right. That bit is final once
+                    // the words of stars alone are (a fill changes no other
+                    // word's lowest bit): those first, from the right, each
+                    // waiting on the one before; then every other word, in
+                    // any order and waiting on none.
+                    for (auto it = std::lower_bound(star_words_.begin(), star_words_.end(), inner);
+                         it != star_words_.begin();) {
+                        const std::size_t v = *--it;
+                        out_words[v] |= std::uint64_t{0} - (out_words[v + 1] & 1);
+                    }
+                    const std::uint64_t* top = top_stars_.data();
+                    const std::size_t* listed = top_star_words_.data();
+                    const std::size_t listed_below =
+                        static_cast<std::size_t>(std::lower_bound(top_star_words_.begin(), top_star_words_.end(), inner) -
+                                                 top_star_words_.begin());
+                    for (std::size_t k = 0; k < listed_below; ++k) {
+                        const std::size_t v = listed[k];
+                        out_words[v] |= top[v] & (std::uint64_t{0} - (out_words[v + 1] & 1));
+                    }
+                }
+                if (hi == kNone)
+                    for (std::size_t v = inner; v-- > 0;)
+                        if (out_words[v]) {
+                            hi = v * 64 + 63 - static_cast<std::size_t>(std::countl_zero(out_words[v]));
+                            break;
+                        }
+            }
+            differs = fill ? JoinRow<true>(sb_words, out_words, next_words, w_)
+                           : JoinRow<false>(sb_words, out_words, next_words, w_);
+        } else {
+            for (; w > 0 && hi == kNone; --w) word(w - 1, std::false_type{}, std::true_type{});
+            for (; w > 0; --w) word(w - 1, std::false_type{}, std::false_type{});
+        }
         equals_next_ = differs == 0;
         return hi;
     }
@@ -1520,6 +1669,8 @@ private:
     std::size_t e_ = 0, w_ = 0;
     Row below_e_, q_, s_, last_, stars_suffix_;
     Row top_stars_;  // per word, the run of C's stars that ends at its highest bit
+    std::vector<std::size_t> top_star_words_;  // the words whose highest bit is a star, but not all, in order
+    std::vector<std::size_t> star_words_;  // the words that are stars alone, in order
     std::array<Row, 256> equal_;
     std::array<std::uint64_t, 256> equal_generation_{};
     std::uint64_t generation_ = 0;

@@ -439,7 +439,8 @@ TEST(MatchFileSpec, LongTextsWithoutDotStarAgreeWithTheSearch) {
 
 // Runs of stars of every length up to a word and more, across the words' own
 // borders, in the columns: a row's stars are filled from their right end, in
-// a word and from the word to its right. Against the memoised search.
+// a word, from the word to its right, and through words of stars alone.
+// Against the memoised search.
 TEST(MatchFileSpec, RunsOfStarsAcrossWordsAgreeWithTheSearch) {
     std::mt19937 random(4242);
     std::uniform_int_distribution<int> percent(0, 99);
@@ -456,7 +457,9 @@ TEST(MatchFileSpec, RunsOfStarsAcrossWordsAgreeWithTheSearch) {
         while (i < name.size()) {
             const int roll = percent(random);
             if (roll < 4 || (roll < 8 && (pattern.size() + 1) % 64 < 3)) {
-                const std::size_t run = 1 + static_cast<std::size_t>(percent(random)) * 80 / 100;
+                // Now and then a run that covers a word or more whole.
+                const std::size_t run = percent(random) < 15 ? 64 + static_cast<std::size_t>(percent(random)) * 2
+                                                             : 1 + static_cast<std::size_t>(percent(random)) * 80 / 100;
                 pattern += std::string(run, '*');
                 i += static_cast<std::size_t>(percent(random) % 12);
             } else {
