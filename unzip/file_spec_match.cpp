@@ -919,14 +919,31 @@ inline void StarredWords(const std::uint64_t* next, const std::uint64_t* sb, con
     }
 }
 
-// A row's words joined into SB (when join is set); returns the bits in which
-// it differs from next.
+// A row's words from..to-1 joined into SB (when join is set); returns the
+// bits in which they differ from next's.
 template <bool join>
-std::uint64_t JoinRow(std::uint64_t* sb, const std::uint64_t* row, const std::uint64_t* next, std::size_t count) {
+std::uint64_t JoinRow(std::uint64_t* sb, const std::uint64_t* row, const std::uint64_t* next, std::size_t from,
+                      std::size_t to) {
     std::uint64_t differs = 0;
-    for (std::size_t w = 0; w < count; ++w) {
+    for (std::size_t w = from; w < to; ++w) {
         if constexpr (join) sb[w] |= row[w];
         differs |= row[w] ^ next[w];
+    }
+    return differs;
+}
+
+// The same for inner words 0..count-1 of a filled row, each first given the
+// carry into its top run of stars (top): the lowest bit of the word to its
+// right, final already (see the caller).
+DICT_ROW_WORDS_TARGETS
+std::uint64_t CarryAndJoinRow(std::uint64_t* sb, std::uint64_t* row, const std::uint64_t* next,
+                              const std::uint64_t* top, std::size_t count) {
+    std::uint64_t differs = 0;
+    for (std::size_t w = 0; w < count; ++w) {
+        const std::uint64_t value = row[w] | (top[w] & (std::uint64_t{0} - (row[w + 1] & 1)));
+        row[w] = value;
+        sb[w] |= value;
+        differs |= value ^ next[w];
     }
     return differs;
 }
@@ -1301,15 +1318,11 @@ private:
             if (c_[j] == '*') s_[j / 64] |= std::uint64_t{1} << (j % 64);
         }
         top_stars_.assign(w_, 0);
-        top_star_words_.clear();
         star_words_.clear();
         for (std::size_t w = 0; w < w_; ++w) {
             const int run = std::countl_one(s_[w]);
             top_stars_[w] = run == 0 ? 0 : ~std::uint64_t{0} << (64 - run);
-            if (run == 64)
-                star_words_.push_back(w);
-            else if (run > 0)
-                top_star_words_.push_back(w);
+            if (run == 64) star_words_.push_back(w);
         }
         if (e_ > 0) last_[(e_ - 1) / 64] = std::uint64_t{1} << ((e_ - 1) % 64);
         for (std::size_t j = e_ + 1; j-- > 0;) {
@@ -1628,23 +1641,16 @@ private:
                     // bit of the word to its right. That bit is final once
                     // the words of stars alone are (a fill changes no other
                     // word's lowest bit): those first, from the right, each
-                    // waiting on the one before; then every other word, in
-                    // any order and waiting on none.
+                    // waiting on the one before; every other word then with
+                    // the join below, waiting on none.
                     for (auto it = std::lower_bound(star_words_.begin(), star_words_.end(), inner);
                          it != star_words_.begin();) {
                         const std::size_t v = *--it;
                         out_words[v] |= std::uint64_t{0} - (out_words[v + 1] & 1);
                     }
-                    const std::uint64_t* top = top_stars_.data();
-                    const std::size_t* listed = top_star_words_.data();
-                    const std::size_t listed_below =
-                        static_cast<std::size_t>(std::lower_bound(top_star_words_.begin(), top_star_words_.end(), inner) -
-                                                 top_star_words_.begin());
-                    for (std::size_t k = 0; k < listed_below; ++k) {
-                        const std::size_t v = listed[k];
-                        out_words[v] |= top[v] & (std::uint64_t{0} - (out_words[v + 1] & 1));
-                    }
                 }
+                if constexpr (fill) differs = CarryAndJoinRow(sb_words, out_words, next_words, top_stars_.data(), inner);
+                else differs = JoinRow<false>(sb_words, out_words, next_words, 0, inner);
                 if (hi == kNone)
                     for (std::size_t v = inner; v-- > 0;)
                         if (out_words[v]) {
@@ -1652,8 +1658,8 @@ private:
                             break;
                         }
             }
-            differs = fill ? JoinRow<true>(sb_words, out_words, next_words, w_)
-                           : JoinRow<false>(sb_words, out_words, next_words, w_);
+            differs |= fill ? JoinRow<true>(sb_words, out_words, next_words, inner, w_)
+                            : JoinRow<false>(sb_words, out_words, next_words, inner, w_);
         } else {
             for (; w > 0 && hi == kNone; --w) word(w - 1, std::false_type{}, std::true_type{});
             for (; w > 0; --w) word(w - 1, std::false_type{}, std::false_type{});
@@ -1669,7 +1675,6 @@ private:
     std::size_t e_ = 0, w_ = 0;
     Row below_e_, q_, s_, last_, stars_suffix_;
     Row top_stars_;  // per word, the run of C's stars that ends at its highest bit
-    std::vector<std::size_t> top_star_words_;  // the words whose highest bit is a star, but not all, in order
     std::vector<std::size_t> star_words_;  // the words that are stars alone, in order
     std::array<Row, 256> equal_;
     std::array<std::uint64_t, 256> equal_generation_{};
