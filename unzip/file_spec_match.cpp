@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -879,6 +880,112 @@ std::size_t TrailingDots(std::string_view text) {
     return last == std::string_view::npos ? text.size() : text.size() - 1 - last;
 }
 
+// The inner words of a row of RowTable whose first character is a letter
+// or a star tried after the columns' stars: words 0 .. count-1, every bit of
+// them below e - 1, so no end mask applies. Each word from the row below
+// (next, bit j reading bit j+1) and from SB, its runs of stars filled from
+// their right end inside the word when fill is set; the carry from the word
+// to the right is left to the caller. No word depends on another, so the
+// loops run in vector registers where the processor has them.
+#if defined(__x86_64__) && defined(__GLIBC__) && defined(__GNUC__)
+#define DICT_ROW_WORDS_TARGETS __attribute__((target_clones("avx2", "default")))
+#else
+#define DICT_ROW_WORDS_TARGETS
+#endif
+
+// Steps of 1, 2, 4, .. 32 bits, written out so that the loops over words
+// take them in vector registers.
+inline std::uint64_t FillStarsInWord(std::uint64_t g, std::uint64_t p) {
+    g |= p & (g >> 1);
+    p &= p >> 1;
+    g |= p & (g >> 2);
+    p &= p >> 2;
+    g |= p & (g >> 4);
+    p &= p >> 4;
+    g |= p & (g >> 8);
+    p &= p >> 8;
+    g |= p & (g >> 16);
+    p &= p >> 16;
+    return g | (p & (g >> 32));
+}
+
+// plain: the row's own cells (the letter's equal columns, or the star's).
+template <bool fill, typename Plain>
+inline void StarredWords(const std::uint64_t* next, const std::uint64_t* sb, const std::uint64_t* stars,
+                         std::uint64_t* out, std::size_t from, std::size_t to, Plain plain) {
+    for (std::size_t w = from; w < to; ++w) {
+        const std::uint64_t diagonal = (next[w] >> 1) | (next[w + 1] << 63);
+        const std::uint64_t sb_shifted = (sb[w] >> 1) | (sb[w + 1] << 63);
+        const std::uint64_t s = stars[w];
+        const std::uint64_t generate = (plain(w, diagonal) & ~s) | (s & sb_shifted);
+        out[w] = fill ? FillStarsInWord(generate, s) : generate;
+    }
+}
+
+// A row's words from..to-1 joined into SB (when join is set); returns the
+// bits in which they differ from next's.
+template <bool join>
+std::uint64_t JoinRow(std::uint64_t* sb, const std::uint64_t* row, const std::uint64_t* next, std::size_t from,
+                      std::size_t to) {
+    std::uint64_t differs = 0;
+    for (std::size_t w = from; w < to; ++w) {
+        if constexpr (join) sb[w] |= row[w];
+        differs |= row[w] ^ next[w];
+    }
+    return differs;
+}
+
+// The same for inner words 0..count-1 of a filled row, each first given the
+// carry into its top run of stars (top): the lowest bit of the word to its
+// right, final already (see the caller).
+DICT_ROW_WORDS_TARGETS
+std::uint64_t CarryAndJoinRow(std::uint64_t* sb, std::uint64_t* row, const std::uint64_t* next,
+                              const std::uint64_t* top, std::size_t count) {
+    std::uint64_t differs = 0;
+    for (std::size_t w = 0; w < count; ++w) {
+        const std::uint64_t value = row[w] | (top[w] & (std::uint64_t{0} - (row[w + 1] & 1)));
+        row[w] = value;
+        sb[w] |= value;
+        differs |= value ^ next[w];
+    }
+    return differs;
+}
+
+DICT_ROW_WORDS_TARGETS
+void LetterRowWords(const std::uint64_t* next, const std::uint64_t* sb, const std::uint64_t* stars,
+                    const std::uint64_t* equal, std::uint64_t* out, std::size_t count, bool fill) {
+    auto plain = [equal](std::size_t w, std::uint64_t diagonal) { return equal[w] & diagonal; };
+    if (fill)
+        StarredWords<true>(next, sb, stars, out, 0, count, plain);
+    else
+        StarredWords<false>(next, sb, stars, out, 0, count, plain);
+}
+
+// A star of the columns' text: its own cells are the "?" columns on the
+// diagonal and, off the stars and "?", the columns its tries reach: words
+// below full all of them, word full those in part, none above.
+DICT_ROW_WORDS_TARGETS
+void StarRowWords(const std::uint64_t* next, const std::uint64_t* sb, const std::uint64_t* stars,
+                  const std::uint64_t* q, std::uint64_t* out, std::size_t count, bool fill, std::size_t full,
+                  std::uint64_t part) {
+    const std::size_t whole = std::min(full, count);
+    auto plain_with = [q, stars](std::uint64_t reach) {
+        return [q, stars, reach](std::size_t w, std::uint64_t diagonal) {
+            return (q[w] & diagonal) | (reach & ~q[w] & ~stars[w]);
+        };
+    };
+    const auto all = plain_with(~std::uint64_t{0}), none = plain_with(0), some = plain_with(part);
+    if (fill) {
+        StarredWords<true>(next, sb, stars, out, 0, whole, all);
+        if (full < count) StarredWords<true>(next, sb, stars, out, full, full + 1, some);
+        StarredWords<true>(next, sb, stars, out, std::min(full + 1, count), count, none);
+    } else {
+        StarredWords<false>(next, sb, stars, out, 0, whole, all);
+        if (full < count) StarredWords<false>(next, sb, stars, out, full, full + 1, some);
+        StarredWords<false>(next, sb, stars, out, std::min(full + 1, count), count, none);
+    }
+}
+
 // Pairs without ".*", decided row by row in machine words: the rows are the
 // remainders of the text with more final dots, the bits of a row the
 // remainders of the other (the columns), so that a row costs
@@ -1050,7 +1157,7 @@ public:
                     dots_or[w] |= dots_below[w];
                     const std::uint64_t diagonal = Shifted(dots_below, w);
                     const std::uint64_t value =
-                        (((eq[w] | q_[w]) & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) & below_e_[w];
+                        ((eq[w] & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) & below_e_[w];
                     dots[w] = value;
                     if (hi == kNone && value) hi = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(value));
                 }
@@ -1078,17 +1185,17 @@ public:
                     for (std::size_t w = 0; w < w_; ++w) sb[w] |= slot[w];  // L(i, c-1): SB(i, c)
                 }
                 const std::size_t pop_hi = c == 0 ? hi_[i + 1] : hi_below_[i + 1];
-                if (c == 0 && tails_ != nullptr)
+                if (c == 0 && tails_ != nullptr) {
                     hi_[i] = RowFromTails(i, *current);
-                else
-                    hi_[i] = Step(i, c, *next, pop_hi, sb, *current, /*fill=*/c == 0);
-                if (c == 0)
                     for (std::size_t w = 0; w < w_; ++w) sb[w] |= (*current)[w];
+                } else {
+                    hi_[i] = Step(i, c, *next, pop_hi, sb, *current, /*fill=*/c == 0);
+                }
                 if (keep) {
                     if (c > 0 && same) same = std::equal(current->begin(), current->end(), slot);
                     std::copy(current->begin(), current->end(), slot);
                 }
-                repeating = plain_level && i + 2 <= n - 1 && r_[i] == r_[i + 1] && *current == *next;
+                repeating = plain_level && i + 2 <= n - 1 && r_[i] == r_[i + 1] && equals_next_;
                 next = current;
                 current = current == &row_a ? &row_b : &row_a;
             }
@@ -1123,7 +1230,7 @@ private:
                 for (std::size_t w = 0; w < w_; ++w) dots_or[w] |= next[c - 1][w];
                 for (std::size_t w = 0; w < w_; ++w) {
                     const std::uint64_t diagonal = Shifted(next[c - 1], w);
-                    next[c][w] = (((eq[w] | q_[w]) & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) &
+                    next[c][w] = ((eq[w] & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) &
                                  below_e_[w];
                 }
                 sb[c] = dots_or;
@@ -1137,8 +1244,6 @@ private:
                     for (std::size_t w = 0; w < w_; ++w) sb[c][w] |= current[c - 1][w];  // L(i, c-1)
                 const std::size_t pop_hi = c == 0 ? hi_next[0] : hi_next[c - 1];
                 hi_current[c] = Step(i, c, next[c], pop_hi, sb[c], current[c], /*fill=*/c == 0);
-                if (c == 0)
-                    for (std::size_t w = 0; w < w_; ++w) sb[0][w] |= current[0][w];
             }
             detail::last_match_cost.word_steps += levels * w_;
             std::swap(next, current);
@@ -1215,6 +1320,13 @@ private:
             if (c_[j] == '?') q_[j / 64] |= std::uint64_t{1} << (j % 64);
             if (c_[j] == '*') s_[j / 64] |= std::uint64_t{1} << (j % 64);
         }
+        top_stars_.assign(w_, 0);
+        star_words_.clear();
+        for (std::size_t w = 0; w < w_; ++w) {
+            const int run = std::countl_one(s_[w]);
+            top_stars_[w] = run == 0 ? 0 : ~std::uint64_t{0} << (64 - run);
+            if (run == 64) star_words_.push_back(w);
+        }
         if (e_ > 0) last_[(e_ - 1) / 64] = std::uint64_t{1} << ((e_ - 1) % 64);
         for (std::size_t j = e_ + 1; j-- > 0;) {
             if (j < e_ && c_[j] != '*') break;
@@ -1225,7 +1337,8 @@ private:
         for (std::size_t i = r_.size(); i-- > 0;)
             row_stars_from_[i] = r_[i] == '*' ? row_stars_from_[i + 1] : i;
     }
-    // Bit j: C[j] is neither wildcard and equals ch by the case rule.
+    // Bit j: C[j] is "?", or no wildcard and equal to ch by the case rule:
+    // the columns where the character ch steps to the diagonal.
     const Row& Equal(char ch) {
         const unsigned char folded = FoldCase(static_cast<unsigned char>(ch));
         Row& row = equal_[folded];
@@ -1233,7 +1346,7 @@ private:
             equal_generation_[folded] = generation_;
             row.assign(w_, 0);
             for (std::size_t j = 0; j < c_.size(); ++j)
-                if (c_[j] != '*' && c_[j] != '?' && FoldCase(static_cast<unsigned char>(c_[j])) == folded)
+                if (c_[j] == '?' || (c_[j] != '*' && FoldCase(static_cast<unsigned char>(c_[j])) == folded))
                     row[j / 64] |= std::uint64_t{1} << (j % 64);
         }
         return row;
@@ -1241,7 +1354,9 @@ private:
 
     // L(i, c) into out. next = L(i+1, c) (the dots row c when i+1 = |R'|);
     // pop_hi: SA's number of pop(i+1, c); sb = SB(i+1, c) | L(i, c-1) when
-    // c > 0, else SB(i+1, 0) (the row's own bits join it through the fill).
+    // c > 0, else SB(i+1, 0), and then the row's own bits join it (the fill;
+    // a word of sb is read for the word to its left before it is changed).
+    // equals_next_ says afterwards whether out came out equal to next.
     // Both texts end in two or more dots (the rows in at least as many as the
     // columns, qd): a try then removes a final dot of the columns too while
     // they have one, so level c's columns end at e(c) = m - min(p - c, qd)
@@ -1301,7 +1416,7 @@ private:
                 } else {
                     for (std::size_t w = w_; w-- > 0;) {
                         const std::uint64_t diagonal = Shifted(chain.previous, w);
-                        chain.dots[w] = (((eq[w] | q_[w]) & diagonal & chain.below[w]) |
+                        chain.dots[w] = ((eq[w] & diagonal & chain.below[w]) |
                                          (s_[w] & (Shifted(*sb, w) | chain.last[w]))) &
                                         chain.below[w];
                     }
@@ -1343,7 +1458,7 @@ private:
                     for (std::size_t w = w_; w-- > 0;) {
                         dots_or[w] |= dots_below[w];
                         const std::uint64_t diagonal = Shifted(dots_below, w);
-                        dots[w] = (((eq[w] | q_[w]) & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) &
+                        dots[w] = ((eq[w] & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) &
                                   below_e_[w];
                     }
                 }
@@ -1370,8 +1485,6 @@ private:
                 // A try from the level above may reach this level's empty
                 // columns (its end is one further): the row's own bit there.
                 if (c < top && end_of(c + 1) > e_ && (((*current)[e_ / 64] >> (e_ % 64)) & 1)) hi_[i] = e_;
-                if (c == 0)
-                    for (std::size_t w = 0; w < w_; ++w) sb[w] |= (*current)[w];
                 if (c > 0 && same) same = std::equal(current->begin(), current->end(), slot);
                 std::copy(current->begin(), current->end(), slot);
                 next = current;
@@ -1401,67 +1514,171 @@ private:
     }
 
     // Returns the highest bit of the row below e, or kNone.
-    std::size_t Step(std::size_t i, std::size_t c, const Row& next, std::size_t pop_hi, const Row& sb, Row& out,
+    std::size_t Step(std::size_t i, std::size_t c, const Row& next, std::size_t pop_hi, Row& sb, Row& out,
                      bool fill) {
         const char x = r_[i];
+        if (x == '?') return fill ? StepOf<kRowAny, true>(i, c, next, pop_hi, sb, out)
+                                  : StepOf<kRowAny, false>(i, c, next, pop_hi, sb, out);
+        if (x == '*' && rows_are_name_)  // the name's star first: C's stars are left alone
+            return fill ? StepOf<kRowStarFirst, true>(i, c, next, pop_hi, sb, out)
+                        : StepOf<kRowStarFirst, false>(i, c, next, pop_hi, sb, out);
+        if (x == '*')
+            return fill ? StepOf<kRowStarSecond, true>(i, c, next, pop_hi, sb, out)
+                        : StepOf<kRowStarSecond, false>(i, c, next, pop_hi, sb, out);
+        return fill ? StepOf<kRowLetter, true>(i, c, next, pop_hi, sb, out)
+                    : StepOf<kRowLetter, false>(i, c, next, pop_hi, sb, out);
+    }
+
+    // What the row's first character is: "?", a star tried before the
+    // columns' stars, a star tried after them, or any other character.
+    enum RowKind { kRowAny, kRowStarFirst, kRowStarSecond, kRowLetter };
+
+    template <RowKind kind, bool fill>
+    std::size_t StepOf(std::size_t i, std::size_t c, const Row& next, std::size_t pop_hi, Row& sb, Row& out) {
         const bool alone = i + 1 == r_.size() && c == 0;  // X is its first character alone
-        const Row* eq = (x == '*' || x == '?') ? nullptr : &Equal(x);
-        // Bits from the right: a star of C that takes its value from its
-        // right neighbour needs that neighbour's word first.
+        const std::uint64_t* eq = kind == kRowLetter ? Equal(r_[i]).data() : nullptr;
+        const std::uint64_t* next_words = next.data();
+        std::uint64_t* sb_words = sb.data();
+        std::uint64_t differs = 0;  // bits in which out and next differ
+        const std::size_t end_word = e_ / 64;
+        const bool stars_only = AllStars(i, c);
+        // Words from the right: bit j reads bit j+1, the lowest bit of the
+        // word to the right, kept from the step before.
+        std::uint64_t next_right = 0, sb_right = 0;
         std::uint64_t carry = 0;  // bit 0 of the word to the right, once done
         std::size_t hi = kNone;
-        for (std::size_t w = w_; w-- > 0;) {
-            const std::uint64_t diagonal = Shifted(next, w);
-            const std::uint64_t below = below_e_[w];
-            std::uint64_t plain, star_mask;  // cells decided now; C's stars to fill
-            if (x == '?') {
-                plain = diagonal & below;
-                star_mask = 0;
-            } else if (x == '*') {
+        // One word; at the row's end (edge) with its masks, else every bit
+        // is below e - 1: the mask of e is all ones, e - 1 and e are not met.
+        // Rows with stars of C to fill join SB, and are compared with next,
+        // once every word is done (their inner words take another way).
+        constexpr bool kStarred = kind == kRowLetter || kind == kRowStarSecond;
+        auto word = [&](std::size_t w, auto edge, auto seek_hi) {
+            constexpr bool kEdge = decltype(edge)::value;
+            constexpr bool kSeekHi = decltype(seek_hi)::value;  // no bit below e met yet
+            const std::uint64_t next_word = next_words[w], sb_word = sb_words[w];
+            const std::uint64_t diagonal = (next_word >> 1) | (next_right << 63);
+            next_right = next_word;
+            const std::uint64_t below = kEdge ? below_e_[w] : ~std::uint64_t{0};
+            std::uint64_t value;
+            if constexpr (kind == kRowAny) {
+                value = diagonal & below;
+            } else if constexpr (kind == kRowStarFirst) {
                 const std::uint64_t row_star = alone ? below : UpTo(pop_hi, w);
                 const std::uint64_t q = q_[w] & diagonal;
-                if (rows_are_name_) {
-                    plain = q | (row_star & ~q_[w]);
-                    star_mask = 0;
-                } else {  // the name's star (a column) comes first
-                    plain = q | (row_star & ~q_[w] & ~s_[w]);
-                    star_mask = s_[w];
-                }
+                value = q | (row_star & ~q_[w]);
             } else {
-                plain = ((*eq)[w] | q_[w]) & diagonal & below;
-                star_mask = s_[w];
-            }
-            std::uint64_t value = plain;
-            if (star_mask) {
+                const std::uint64_t star_mask = s_[w];
+                std::uint64_t plain;
+                if constexpr (kind == kRowStarSecond) {
+                    const std::uint64_t row_star = alone ? below : UpTo(pop_hi, w);
+                    const std::uint64_t q = q_[w] & diagonal;
+                    plain = q | (row_star & ~q_[w] & ~star_mask);
+                } else {
+                    plain = eq[w] & diagonal & below;
+                }
                 // Stars: true at e-1, or SB[j+1]; with fill, also their right
                 // neighbour's own bit.
-                std::uint64_t generate = (plain & ~star_mask) | (star_mask & (Shifted(sb, w) | last_[w]));
-                // Only a star whose right neighbour is set and that is not
-                // set itself needs the fill; most words have none.
-                if (fill && (star_mask & ~generate & ((generate >> 1) | (carry << 63)))) {
-                    std::uint64_t propagate = star_mask;
-                    generate |= star_mask & (std::uint64_t{carry} << 63);
-                    for (unsigned k = 1; k < 64; k <<= 1) {
-                        generate |= propagate & (generate >> k);
-                        propagate &= propagate >> k;
+                const std::uint64_t sb_shifted = (sb_word >> 1) | (sb_right << 63);
+                std::uint64_t generate =
+                    (plain & ~star_mask) | (star_mask & (kEdge ? sb_shifted | last_[w] : sb_shifted));
+                if constexpr (fill) {
+                    // Runs of stars filled from their right end inside the
+                    // word first: only a star whose right neighbour is set
+                    // and that is not set itself needs it; runs of up to 8
+                    // in three steps, longer ones in three more. The word to
+                    // the right then reaches just the run of stars at the
+                    // word's top, whole: so the words do not wait on each
+                    // other for more than an OR.
+                    if (star_mask & ~generate & (generate >> 1)) {
+                        std::uint64_t propagate = star_mask;
+                        for (unsigned k = 1; k < 8; k <<= 1) {
+                            generate |= propagate & (generate >> k);
+                            propagate &= propagate >> k;
+                        }
+                        if (star_mask & ~generate & (generate >> 1)) {
+                            for (unsigned k = 8; k < 64; k <<= 1) {
+                                generate |= propagate & (generate >> k);
+                                propagate &= propagate >> k;
+                            }
+                        }
                     }
+                    generate |= top_stars_[w] & (std::uint64_t{0} - carry);
                 }
                 value = generate & below;
             }
-            if (hi == kNone && (value & below)) hi = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(value & below));
+            sb_right = sb_word;
+            // (A star of the name tried first may leave bits at e and
+            // beyond from "?" columns, when the end has moved below them.)
+            const std::uint64_t in_row = kind == kRowStarFirst ? value & below : value;
+            if (kSeekHi && in_row && hi == kNone) hi = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(in_row));
             // Bit e: X holds stars only.
-            if (e_ / 64 == w && AllStars(i, c)) value |= std::uint64_t{1} << (e_ % 64);
+            if (kEdge && w == end_word && stars_only) value |= std::uint64_t{1} << (e_ % 64);
             out[w] = value;
+            if constexpr (fill && !kStarred) sb_words[w] = sb_word | value;
+            if constexpr (!kStarred) differs |= value ^ next_word;
             carry = value & 1;
+        };
+        const std::size_t inner = e_ > 0 ? (e_ - 1) / 64 : 0;  // words below this one hold no e - 1 nor e
+        std::size_t w = w_;
+        for (; w > inner; --w) word(w - 1, std::true_type{}, std::true_type{});
+        if constexpr (kStarred) {
+            std::uint64_t* out_words = out.data();
+            if (inner > 0) {
+                if constexpr (kind == kRowLetter) {
+                    LetterRowWords(next_words, sb_words, s_.data(), eq, out_words, inner, fill);
+                } else {
+                    // The columns the row's star reaches: all when it is
+                    // alone, else those up to pop_hi.
+                    std::size_t full = 0;
+                    std::uint64_t part = 0;
+                    if (alone) {
+                        full = inner;
+                    } else if (pop_hi != kNone) {
+                        full = pop_hi / 64;
+                        part = pop_hi % 64 == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << (pop_hi % 64)) - 1;
+                    }
+                    StarRowWords(next_words, sb_words, s_.data(), q_.data(), out_words, inner, fill, full, part);
+                }
+                if constexpr (fill) {
+                    // The carry: a word's top run of stars takes the lowest
+                    // bit of the word to its right. That bit is final once
+                    // the words of stars alone are (a fill changes no other
+                    // word's lowest bit): those first, from the right, each
+                    // waiting on the one before; every other word then with
+                    // the join below, waiting on none.
+                    for (auto it = std::lower_bound(star_words_.begin(), star_words_.end(), inner);
+                         it != star_words_.begin();) {
+                        const std::size_t v = *--it;
+                        out_words[v] |= std::uint64_t{0} - (out_words[v + 1] & 1);
+                    }
+                }
+                if constexpr (fill) differs = CarryAndJoinRow(sb_words, out_words, next_words, top_stars_.data(), inner);
+                else differs = JoinRow<false>(sb_words, out_words, next_words, 0, inner);
+                if (hi == kNone)
+                    for (std::size_t v = inner; v-- > 0;)
+                        if (out_words[v]) {
+                            hi = v * 64 + 63 - static_cast<std::size_t>(std::countl_zero(out_words[v]));
+                            break;
+                        }
+            }
+            differs |= fill ? JoinRow<true>(sb_words, out_words, next_words, inner, w_)
+                            : JoinRow<false>(sb_words, out_words, next_words, inner, w_);
+        } else {
+            for (; w > 0 && hi == kNone; --w) word(w - 1, std::false_type{}, std::true_type{});
+            for (; w > 0; --w) word(w - 1, std::false_type{}, std::false_type{});
         }
+        equals_next_ = differs == 0;
         return hi;
     }
 
+    bool equals_next_ = false;
     bool rows_are_name_ = true;
     TailTable* tails_ = nullptr;  // level 0 when the columns hold ".*"
     std::string_view r_, c_;
     std::size_t e_ = 0, w_ = 0;
     Row below_e_, q_, s_, last_, stars_suffix_;
+    Row top_stars_;  // per word, the run of C's stars that ends at its highest bit
+    std::vector<std::size_t> star_words_;  // the words that are stars alone, in order
     std::array<Row, 256> equal_;
     std::array<std::uint64_t, 256> equal_generation_{};
     std::uint64_t generation_ = 0;

@@ -437,6 +437,53 @@ TEST(MatchFileSpec, LongTextsWithoutDotStarAgreeWithTheSearch) {
     EXPECT_GT(by_rows, pairs / 2);  // the rest have a pattern of one word
 }
 
+// Runs of stars of every length up to a word and more, across the words' own
+// borders, in the columns: a row's stars are filled from their right end, in
+// a word, from the word to its right, and through words of stars alone.
+// Against the memoised search.
+TEST(MatchFileSpec, RunsOfStarsAcrossWordsAgreeWithTheSearch) {
+    std::mt19937 random(4242);
+    std::uniform_int_distribution<int> percent(0, 99);
+    int disagreements = 0, matches = 0, pairs = 0;
+    for (int n = 0; n < 1500 && disagreements < 10; ++n) {
+        std::string name;
+        const std::size_t length = 60 + static_cast<std::size_t>(percent(random)) * 2;
+        while (name.size() < length) name += percent(random) < 50 ? 'a' : 'b';
+        // The pattern: the name with a few spans turned into runs of stars
+        // (longer or shorter than the span), one of them ending at a word's
+        // border of the pattern, and a letter changed now and then.
+        std::string pattern;
+        std::size_t i = 0;
+        while (i < name.size()) {
+            const int roll = percent(random);
+            if (roll < 4 || (roll < 8 && (pattern.size() + 1) % 64 < 3)) {
+                // Now and then a run that covers a word or more whole.
+                const std::size_t run = percent(random) < 15 ? 64 + static_cast<std::size_t>(percent(random)) * 2
+                                                             : 1 + static_cast<std::size_t>(percent(random)) * 80 / 100;
+                pattern += std::string(run, '*');
+                i += static_cast<std::size_t>(percent(random) % 12);
+            } else {
+                pattern += roll < 6 ? '?' : roll < 7 ? static_cast<char>('a' + 'b' - name[i]) : name[i];
+                ++i;
+            }
+        }
+        const int roll = percent(random);
+        if (roll < 25) pattern += std::string(static_cast<std::size_t>(2 + percent(random) % 4), '.');
+        else if (roll < 50) name += std::string(static_cast<std::size_t>(2 + percent(random) % 4), '.');
+        if (percent(random) < 50) std::swap(name, pattern);
+        ++pairs;
+        const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
+        matches += expected;
+        if (MatchFileSpec(name, pattern) != expected ||
+            unzip::detail::MatchFileSpecByRowTable(name, pattern) != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
+        }
+    }
+    EXPECT_GT(matches, pairs / 10);
+    EXPECT_LT(matches, pairs * 9 / 10);
+}
+
 // Names and patterns of up to 65535 bytes made to hurt: the row table decides
 // each, in at most (characters of the rows' text before its final dots + 1)
 // x (its final dots, at least 1) rows of ceil((columns + 2) / 64) words, and
