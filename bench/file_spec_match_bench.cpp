@@ -22,10 +22,10 @@
 //   random/random 65534              match   70.0 ms   5 MB   (every row differs: 67M word steps)
 // With ".*", and with both texts ending in thousands of dots (the rows over
 // both sides' states; before them the memoised search, not done in 3 s):
-//   star-dots/star-a-dot-star-dots 65534    match    2.6 ms   4 MB
-//   dot-star-dots/star-a 65534              match    4.8 ms   5 MB
-//   both-dots/star-a-dot-star-dots 65534    match   55.6 ms   4 MB   (16,383 dots a side)
-//   both-dots/star-a-dots 65534             match   54.4 ms   3 MB
+//   star-dots/star-a-dot-star-dots 65534    match    2.7 ms   4 MB
+//   dot-star-dots/star-a 65534              match    4.3 ms   5 MB
+//   both-dots/star-a-dot-star-dots 65534    match   71.0 ms   4 MB   (16,383 dots a side)
+//   both-dots/star-a-dots 65534             match   71.2 ms   4 MB
 //   search, 300 bytes of pattern: star-dots 16.5 s and 1 GB; stars-x over 30 s
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
