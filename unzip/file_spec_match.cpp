@@ -1735,12 +1735,13 @@ private:
 // nothing changes (the "*" bits read the "*.*" bit back; two passes).
 //
 // Levels and space are the row table's: level c from the rows of level
-// c-1 kept in place, dots(c) one row per level while the columns' end
-// stays (the columns end in at most as many dots); the levels whose end
-// moves (the columns' final dots beyond the first) walk their dots chains
-// side by side, three rows a chain. Settled levels and settled chains end
-// the walk early, by the row table's argument. Work: (|R'| + 2) rows a
-// level (twice at c = 0) plus the chains, each row ceil(bits / 64) words
+// c-1 kept in place (each as its words that are not zero), or character by
+// character with six rows a level when that keeps fewer; dots(c) one row
+// per level while the columns' end stays (the columns end in at most as
+// many dots); on the levels whose end moves (the columns' final dots
+// beyond the first) the dots rows are in closed form (see MovingLevels).
+// Settled levels end the walk early, by the row table's argument. Work:
+// (|R'| + 2) rows a level (twice at c = 0), each row ceil(bits / 64) words
 // with bits about |C| + |dotless suffix of C'| + 72.
 class TailRowTable {
 public:
