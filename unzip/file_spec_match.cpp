@@ -141,11 +141,19 @@ struct PairKeyHash {
 // otherwise cost a few frames of the thread's stack.
 class Matcher {
 public:
+    // At most budget steps (a character compared is one, a rest tried
+    // kTryCost), or no bound;
+    // Exhausted() then says whether the search gave up before an answer.
+    explicit Matcher(std::size_t budget = kUnbounded) : budget_(budget) {}
+    bool Exhausted() const { return exhausted_; }
+    static constexpr std::size_t kUnbounded = std::size_t(-1);
+
     bool Run(const Piece& name, const Piece& pattern) {
         Enter(name, pattern, PairKey{}, /*remember=*/false);
         bool child_result = false;
         bool have_child = false;
         for (;;) {
+            if (exhausted_) return false;
             Frame& f = stack_.back();
             if (have_child) {
                 have_child = false;
@@ -156,6 +164,7 @@ public:
             }
             if (f.searching && TrySearch(f)) continue;  // a new frame is on top
             if (!f.searching) Compare(f);
+            if (exhausted_) return false;
             if (f.searching) continue;  // a star: try the rests first
             Finish(f);
             const bool result = f.result;
@@ -223,6 +232,7 @@ private:
     // the rests tried.
     void Compare(Frame& f) {
         while (f.result && f.i < f.a_size && f.j < f.b_size) {
+            if (!Spend(1)) return;
             const char ca = f.a.At(f.i);
             const char cb = f.b.At(f.j);
             if (ca == '?' || cb == '?') {
@@ -269,6 +279,7 @@ private:
     bool TrySearch(Frame& f) {
         auto& any = f.vary_name ? any_name_ : any_pattern_;
         for (; f.k < f.other.Size(); ++f.k) {
+            if (!Spend(kTryCost)) return false;
             const Piece rest = f.other.From(f.k);
             const PairKey key = f.vary_name ? KeyOf(rest, f.fixed) : KeyOf(f.fixed, rest);
             if (const auto known = any.find(key); known != any.end()) {
@@ -316,6 +327,22 @@ private:
         }
     }
 
+    // Steps of the budget; false once it is spent. A rest tried costs
+    // about as much as a few hundred characters compared (it looks pairs up
+    // and keeps them).
+    static constexpr std::size_t kTryCost = 256;
+    bool Spend(std::size_t steps) {
+        if (budget_ == kUnbounded) return true;
+        if (budget_ < steps) {
+            exhausted_ = true;
+            return false;
+        }
+        budget_ -= steps;
+        return true;
+    }
+
+    std::size_t budget_;
+    bool exhausted_ = false;
     std::vector<Frame> stack_;
     std::unordered_map<PairKey, bool, PairKeyHash> decided_;   // the routine on a pair
     std::unordered_map<PairKey, bool, PairKeyHash> any_pattern_;  // some later rest of the pattern
@@ -874,6 +901,9 @@ bool DecidedBeforeAStar(std::string_view a, std::string_view b, bool& result) {
 
 // Final dots up to which the table of levels is taken for one-word patterns.
 constexpr std::size_t kFewLevels = 16;
+// Steps the search is given before the tail rows take a pair (a few
+// milliseconds, and a few MB of remembered pairs).
+constexpr std::size_t kSearchFirstSteps = std::size_t{1} << 23;
 
 std::size_t TrailingDots(std::string_view text) {
     const std::size_t last = text.find_last_not_of('.');
@@ -2478,9 +2508,16 @@ bool MatchFileSpec(std::string_view name, std::string_view pattern) {
             return result;
         }
     }
-    // The rest: the tail rows (faster than the table over remainders from a
-    // few dozen characters on: 0.2 ms against 16 ms for 1000 bytes a side),
-    // that table where the rows would not fit, the search beyond both.
+    // The rest. First the search within a small budget: a pair that a star
+    // settles on its first tries (a name that the pattern takes) is decided
+    // there in a few steps, where the rows would walk every cell. Then the
+    // tail rows (faster than the table over remainders from a few dozen
+    // characters on: 0.2 ms against 16 ms for 1000 bytes a side), that table
+    // where the rows would not fit, the search beyond both.
+    {
+        bool result = false;
+        if (detail::MatchFileSpecBySearchWithin(a, b, kSearchFirstSteps, result)) return result;
+    }
     if (TailRowTable::Fits(a, b)) {
         TailRowTable table;
         return table.Run(a, b);
@@ -2502,6 +2539,15 @@ bool MatchFileSpec(std::string_view name, std::string_view pattern) {
 }
 
 namespace detail {
+
+bool MatchFileSpecBySearchWithin(std::string_view name, std::string_view pattern, std::size_t steps, bool& result) {
+    const BaseText base_a(ToBackslashes(name));
+    const BaseText base_b(ToBackslashes(pattern));
+    Matcher matcher(steps);
+    result = matcher.Run(Piece{&base_a, 0, static_cast<std::uint32_t>(base_a.text.size()), 0},
+                         Piece{&base_b, 0, static_cast<std::uint32_t>(base_b.text.size()), 0});
+    return !matcher.Exhausted();
+}
 
 bool MatchFileSpecBySearch(std::string_view name, std::string_view pattern) {
     const BaseText base_a(ToBackslashes(name));

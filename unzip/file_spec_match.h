@@ -31,8 +31,10 @@ inline constexpr std::size_t kMaxFileSpecLength = 65535;
 // decide every level but the last, and a table over the forms remainders
 // take the last: 16 (n'+1)(m+1) cells more, n' the length before the dots
 // (the name of "*" and 65,000 dots: 2M cells against 65,535 bytes).
-// Otherwise, with ".*" in either text (or beyond the budgets above), rows
-// over both sides' states, tails included, decide the pair: at most
+// Otherwise, with ".*" in either text (or beyond the budgets above), the
+// memoised search is given a few milliseconds first (most such pairs are settled
+// by a star's first tries), and beyond them rows over both sides' states,
+// tails included, decide the pair: at most
 // (levels + 2) x (R' + 6) rows of about (2 |columns| + 136) / 64 words (R'
 // the rows' text before its final dots; levels that repeat the one below
 // end early), keeping min(R', 6 x levels) rows and a few dozen more, at
@@ -51,6 +53,10 @@ namespace detail {
 // pairs too large for a table), and the table over the few forms remainders
 // take, which decides every pair (MatchFileSpec gives it those with ".*").
 bool MatchFileSpecBySearch(std::string_view name, std::string_view pattern);
+// The same within a budget of steps (a character compared is one, a rest of
+// a star tried 256): false when it gave up before an answer, else true with
+// the answer.
+bool MatchFileSpecBySearchWithin(std::string_view name, std::string_view pattern, std::size_t steps, bool& result);
 bool MatchFileSpecByTailTable(std::string_view name, std::string_view pattern);
 // The row table, for pairs without ".*" (the rows are the text with more
 // final dots, the name on a tie), whatever their size.

@@ -791,7 +791,10 @@ TEST(MatchFileSpec, HostilePairsWithDotStarAreDecidedWithinTheirBound) {
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.why);
         ASSERT_LE(c.pattern.size(), unzip::kMaxFileSpecLength);
+        // MatchFileSpec may settle the pair by the search's first steps; the
+        // rows' bound holds for the rows whichever way it went.
         EXPECT_EQ(MatchFileSpec(c.name, c.pattern), c.expected);
+        EXPECT_EQ(unzip::detail::MatchFileSpecByTailRows(c.name, c.pattern), c.expected);
         const auto cost = unzip::detail::LastMatchCost();
         ASSERT_TRUE(cost.by_rows);
         auto dots = [](const std::string& s) {
@@ -829,4 +832,35 @@ TEST(MatchFileSpec, RowsBeyondTheBudgetAreKeptPacked) {
     name.back() = '.';  // now the name's star reaches the pattern's ".*"
     EXPECT_TRUE(MatchFileSpec(name, pattern));
     EXPECT_TRUE(unzip::detail::LastMatchCost().by_rows);
+}
+
+// The search within a budget: a pair a star settles at its first tries is
+// answered within a few steps; a hostile one gives up at the budget instead
+// of running on (and MatchFileSpec then leaves it to the rows).
+TEST(MatchFileSpec, TheSearchWithinABudgetGivesUpOrAnswersRight) {
+    auto star_and_dots = [](int n) { return std::string("*") + std::string(static_cast<std::size_t>(n), '.'); };
+    auto star_a = [](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += "*a";
+        return s + ".*..";
+    };
+    struct Case {
+        std::string name, pattern;
+        std::size_t steps;
+        bool decided, expected;
+    };
+    const Case cases[] = {
+        {"page\\010.rtf", "*.*", 4096, true, true},
+        {"page\\010.rtf", "*.txt", 8192, true, false},
+        {std::string(3000, 'a') + ".rtf", "*.rtf", 1u << 22, true, true},
+        {star_and_dots(1000), star_a(1000), 1u << 16, false, false},
+        {star_and_dots(300), star_a(300), std::size_t(-2), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern.substr(0, 12) + " within " + std::to_string(c.steps));
+        bool result = !c.expected;
+        EXPECT_EQ(unzip::detail::MatchFileSpecBySearchWithin(c.name, c.pattern, c.steps, result), c.decided);
+        if (c.decided) EXPECT_EQ(result, c.expected);
+        if (c.decided) EXPECT_EQ(result, unzip::detail::MatchFileSpecBySearch(c.name, c.pattern));
+    }
 }
