@@ -659,6 +659,44 @@ public:
         G.BitBuffer = LowBits(b_, k_);  // k_ <= 63
         G.BitCount = k_;
     }
+    bool Fast() const { return fast_; }
+    // In fast mode: the code lengths through a complete code-length code
+    // (slots of BuildFastTable, index width bits), the same steps as the loop
+    // of InflateDynamic with no end of the data to meet. False when a repeat
+    // runs past total, after its bits are taken.
+    bool CodeLengths(const std::uint32_t* slots, unsigned bits, std::uint16_t* lengths, std::uint32_t total) {
+        std::uint32_t i = 0;
+        std::uint16_t previous = 0;
+        while (i < total) {
+            if (k_ < 14) Refill();  // a code and its extra bits take at most 7 + 7
+            const std::uint32_t slot = slots[b_ & ((1u << bits) - 1)];
+            Drop(slot & 0xFF);
+            const auto value = static_cast<std::uint16_t>(slot >> 16);
+            if (value < 16) {
+                lengths[i++] = value;
+                previous = value;
+                continue;
+            }
+            std::uint32_t repeat;
+            std::uint16_t fill = 0;
+            if (value == 16) {
+                repeat = 3 + static_cast<std::uint32_t>(b_ & 3);
+                Drop(2);
+                fill = previous;
+            } else if (value == 17) {
+                repeat = 3 + static_cast<std::uint32_t>(b_ & 7);
+                Drop(3);
+                previous = 0;
+            } else {
+                repeat = 11 + static_cast<std::uint32_t>(b_ & 0x7F);
+                Drop(7);
+                previous = 0;
+            }
+            if (i + repeat > total) return false;
+            while (repeat-- > 0) lengths[i++] = fill;
+        }
+        return true;
+    }
     [[noreturn]] void Raise(std::int32_t code) {
         Commit();
         RaiseEntryError(c_, code);
@@ -839,10 +877,16 @@ bool InflateDynamic(TZipCommon& component) {
         if (lengths[v] != 0) ++used;
         longest = std::max<unsigned>(longest, lengths[v]);
     }
+    const std::uint32_t total = nl + nd;
+    bool decoded = false;
     if (used >= 2) {
         std::uint32_t slots[1u << 7];
         BuildFastTable(lengths, 19, 19, nullptr, nullptr, longest, slots, std::size(slots));
-        for (std::uint32_t j = 0; j < (1u << longest); ++j)
+        if (h.Fast()) {
+            if (!h.CodeLengths(slots, longest, lengths, total)) h.Raise(kMsgIncompleteCodeSet);
+            decoded = true;
+        }
+        for (std::uint32_t j = 0; !decoded && j < (1u << longest); ++j)
             local[j] = HuffmanEntry{kLiteralOp, static_cast<std::uint8_t>(slots[j] & 0xFF),
                                     static_cast<std::uint16_t>(slots[j] >> 16), nullptr};
         code_lengths = local;
@@ -858,8 +902,7 @@ bool InflateDynamic(TZipCommon& component) {
         cl_bits = static_cast<unsigned>(width);
     }
 
-    const std::uint32_t total = nl + nd;
-    std::uint32_t i = 0;
+    std::uint32_t i = decoded ? total : 0;
     std::uint16_t previous = 0;
     while (i < total) {
         h.Gather(cl_bits);

@@ -940,6 +940,59 @@ TEST(InflateFastPath, LongestHeadersAtEveryOffsetBeforeReports) {
         EXPECT_TRUE(covered[offset]) << "no header starts " << offset << " bytes before a report";
 }
 
+// A header read ahead of need must fail as the careful way does: a repeat
+// code running past the last length (codes 16, 17 and 18), and a first 16
+// with no length before it, in headers with enough bytes before the next
+// report for them to be read ahead.
+TEST(InflateFastPath, HeadersReadAheadFailAsTheCarefulWay) {
+    test_support::TempDir dir;
+    std::vector<unsigned> lit(257, 0), dist(1, 1);
+    lit['a'] = 1;
+    lit[256] = 1;
+    struct Case {
+        const char* what;
+        std::vector<LengthOp> ops;
+        bool fails;
+    };
+    std::vector<LengthOp> plain = PlainOps(lit, dist);
+    std::vector<LengthOp> past16(plain.begin(), plain.end() - 2), past17 = past16, past18 = past16;
+    past16.push_back({16, 1});  // 4 lengths where 2 are left
+    past17.push_back({17, 0});  // 3 where 2 are left
+    past18.assign(plain.begin(), plain.begin() + 200);
+    past18.push_back({18, 127});  // 138 where 58 are left
+    std::vector<LengthOp> first16{{16, 0}};  // no length before it: zeros
+    first16.insert(first16.end(), plain.begin() + 3, plain.end());
+    const Case cases[] = {{"repeat 16 past the end", past16, true},
+                          {"repeat 17 past the end", past17, true},
+                          {"repeat 18 past the end", past18, true},
+                          {"first code 16", first16, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The first report comes within the first 20 bytes; the next 400 on.
+        BitWriter w;
+        const std::string head = SampleData(50, 6), padding = SampleData(8000, 5);
+        StoredBlock(w, false, head);
+        DynamicHeader(w, false, 257, 1, DefaultCodeLengthLengths(), c.ops);
+        SendSymbols(w, {Lit('a'), End()}, lit, dist);
+        StoredBlock(w, true, padding);
+        const std::string stream = w.Finish();
+        const fs::path zip = WriteZip(dir, "bad.zip", DeflatedZip(stream, head + "a" + padding));
+        ExtractOptions options;
+        options.notify = unzip::Five;
+        options.fast = false;
+        const Extraction careful = Extract(zip, options);
+        options.fast = true;
+        const Extraction fast = Extract(zip, options);
+        EXPECT_EQ(fast.log, careful.log);
+        EXPECT_TRUE(fast.out == careful.out);
+        if (c.fails) {
+            EXPECT_EQ(DecoderErrors(careful), std::vector<std::int32_t>{unzip::kMsgIncompleteCodeSet});
+        } else {
+            EXPECT_TRUE(careful.crc_pass);
+        }
+    }
+}
+
 // Small entries put a progress report on nearly every byte (a step of 1 or 2
 // bytes), so the fast ways hand over to the careful way all the time.
 TEST(InflateFastPath, SameBehaviourWhenEveryByteReports) {
