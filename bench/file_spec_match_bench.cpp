@@ -13,12 +13,19 @@
 //
 // One run of bench/file_spec_match_peaks.sh on the shared build machine
 // (loaded; times drift), answer, time and peak memory of the process:
-//   star-dots/star-a 65534        no match    0.4 ms   3 MB   (levels that repeat end the walk)
-//   star-dots/star-a-dots 65534   no match    0.5 ms   3 MB
-//   star-dots/dot-star 65534         match    2.6 ms   6 MB
-//   stars-x/letters 65534         no match    0.8 ms   5 MB   (rows that repeat cost nothing)
-//   letters/star-letters 65534       match   94.3 ms   5 MB
-//   random/random 65534              match    145 ms   5 MB   (every row differs: 67M word steps)
+//   star-dots/star-a 65534        no match    0.5 ms   3 MB   (levels that repeat end the walk)
+//   star-dots/star-a-dots 65534   no match    0.6 ms   4 MB
+//   star-dots/dot-star 65534         match    2.7 ms   6 MB
+//   stars-x/letters 65534         no match    0.9 ms   5 MB   (rows that repeat cost nothing)
+//   letters/star-letters 65534       match   82.1 ms   5 MB
+//   star-runs/letters 65534          match   71.3 ms   5 MB   (every word's top run of stars takes a carry)
+//   random/random 65534              match   70.0 ms   5 MB   (every row differs: 67M word steps)
+// With ".*", and with both texts ending in thousands of dots (the rows over
+// both sides' states; before them the memoised search, not done in 3 s):
+//   star-dots/star-a-dot-star-dots 65534    match    2.7 ms   4 MB
+//   dot-star-dots/star-a 65534              match    4.3 ms   5 MB
+//   both-dots/star-a-dot-star-dots 65534    match   71.0 ms   4 MB   (16,383 dots a side)
+//   both-dots/star-a-dots 65534             match   71.2 ms   4 MB
 //   search, 300 bytes of pattern: star-dots 16.5 s and 1 GB; stars-x over 30 s
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -66,6 +73,30 @@ std::pair<std::string, std::string> Pair(const std::string& kind, std::size_t le
         name = Repeat("ab", 65535);
         pattern.push_back('*');
         pattern.append(Repeat("ab", length - 1));
+    } else if (kind == "star-dots/star-a-dot-star-dots") {  // ".*" and two final dots in the pattern
+        name = star_and_dots;
+        pattern = Repeat("*a", length - 4);
+        pattern.append(".*..");
+    } else if (kind == "dot-star-dots/star-a") {  // ".*" and final dots in the name
+        name = star_and_dots;
+        name.replace(0, 3, "*.*");
+        pattern = Repeat("*a", length);
+    } else if (kind == "both-dots/star-a-dot-star-dots") {  // a quarter of the length in final dots on each side
+        const std::size_t dots = length / 4;
+        name.assign(dots + 1, '.');
+        name[0] = '*';
+        pattern = Repeat("*a", length - dots - 2);
+        pattern.append(".*");
+        pattern.append(dots, '.');
+    } else if (kind == "both-dots/star-a-dots") {  // the same without ".*"
+        const std::size_t dots = length / 4;
+        name.assign(dots + 1, '.');
+        name[0] = '*';
+        pattern = Repeat("*a", length - dots);
+        pattern.append(dots, '.');
+    } else if (kind == "star-runs/letters") {  // runs of a word of stars: every word's top run takes a carry
+        name = Repeat("ab", 65535);
+        pattern = Repeat(std::string(64, '*') + "a", length);
     } else if (kind == "random/random") {  // letters and stars against letters, stars and ?
         std::uint32_t state = 12345;
         auto next = [&state](std::uint32_t range) {

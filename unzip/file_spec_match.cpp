@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -26,9 +27,12 @@ MatchCost LastMatchCost() { return last_match_cost; }
 // for one-word patterns (SuffixTable, and LevelTable while the final dots
 // are few; LevelTable too for one-word patterns beyond RowTable's budgets). Pairs with ".*" go to a table over the few
 // forms their remainders take (TailTable): for the last level alone when the
-// other text ends in dots (the rows do the levels above it), else whole.
-// The memoised search over remainders (Matcher) is left for pairs too large
-// for that table's cells.
+// other text ends in dots (the rows do the levels above it).
+// The other pairs go to the same functions computed a row at a time in
+// machine words (TailRowTable), and to that table only where those rows
+// would not fit in memory. The memoised search over remainders (Matcher) is
+// left for the pairs beyond both (both texts long, and many rows kept: see
+// the header), and as the tests' reference.
 //
 // Every text the recursion meets is a piece of one of the two original texts
 // (after ToBackslashes), possibly with final dots removed, possibly followed
@@ -876,6 +880,112 @@ std::size_t TrailingDots(std::string_view text) {
     return last == std::string_view::npos ? text.size() : text.size() - 1 - last;
 }
 
+// The inner words of a row of RowTable whose first character is a letter
+// or a star tried after the columns' stars: words 0 .. count-1, every bit of
+// them below e - 1, so no end mask applies. Each word from the row below
+// (next, bit j reading bit j+1) and from SB, its runs of stars filled from
+// their right end inside the word when fill is set; the carry from the word
+// to the right is left to the caller. No word depends on another, so the
+// loops run in vector registers where the processor has them.
+#if defined(__x86_64__) && defined(__GLIBC__) && defined(__GNUC__)
+#define DICT_ROW_WORDS_TARGETS __attribute__((target_clones("avx2", "default")))
+#else
+#define DICT_ROW_WORDS_TARGETS
+#endif
+
+// Steps of 1, 2, 4, .. 32 bits, written out so that the loops over words
+// take them in vector registers.
+inline std::uint64_t FillStarsInWord(std::uint64_t g, std::uint64_t p) {
+    g |= p & (g >> 1);
+    p &= p >> 1;
+    g |= p & (g >> 2);
+    p &= p >> 2;
+    g |= p & (g >> 4);
+    p &= p >> 4;
+    g |= p & (g >> 8);
+    p &= p >> 8;
+    g |= p & (g >> 16);
+    p &= p >> 16;
+    return g | (p & (g >> 32));
+}
+
+// plain: the row's own cells (the letter's equal columns, or the star's).
+template <bool fill, typename Plain>
+inline void StarredWords(const std::uint64_t* next, const std::uint64_t* sb, const std::uint64_t* stars,
+                         std::uint64_t* out, std::size_t from, std::size_t to, Plain plain) {
+    for (std::size_t w = from; w < to; ++w) {
+        const std::uint64_t diagonal = (next[w] >> 1) | (next[w + 1] << 63);
+        const std::uint64_t sb_shifted = (sb[w] >> 1) | (sb[w + 1] << 63);
+        const std::uint64_t s = stars[w];
+        const std::uint64_t generate = (plain(w, diagonal) & ~s) | (s & sb_shifted);
+        out[w] = fill ? FillStarsInWord(generate, s) : generate;
+    }
+}
+
+// A row's words from..to-1 joined into SB (when join is set); returns the
+// bits in which they differ from next's.
+template <bool join>
+std::uint64_t JoinRow(std::uint64_t* sb, const std::uint64_t* row, const std::uint64_t* next, std::size_t from,
+                      std::size_t to) {
+    std::uint64_t differs = 0;
+    for (std::size_t w = from; w < to; ++w) {
+        if constexpr (join) sb[w] |= row[w];
+        differs |= row[w] ^ next[w];
+    }
+    return differs;
+}
+
+// The same for inner words 0..count-1 of a filled row, each first given the
+// carry into its top run of stars (top): the lowest bit of the word to its
+// right, final already (see the caller).
+DICT_ROW_WORDS_TARGETS
+std::uint64_t CarryAndJoinRow(std::uint64_t* sb, std::uint64_t* row, const std::uint64_t* next,
+                              const std::uint64_t* top, std::size_t count) {
+    std::uint64_t differs = 0;
+    for (std::size_t w = 0; w < count; ++w) {
+        const std::uint64_t value = row[w] | (top[w] & (std::uint64_t{0} - (row[w + 1] & 1)));
+        row[w] = value;
+        sb[w] |= value;
+        differs |= value ^ next[w];
+    }
+    return differs;
+}
+
+DICT_ROW_WORDS_TARGETS
+void LetterRowWords(const std::uint64_t* next, const std::uint64_t* sb, const std::uint64_t* stars,
+                    const std::uint64_t* equal, std::uint64_t* out, std::size_t count, bool fill) {
+    auto plain = [equal](std::size_t w, std::uint64_t diagonal) { return equal[w] & diagonal; };
+    if (fill)
+        StarredWords<true>(next, sb, stars, out, 0, count, plain);
+    else
+        StarredWords<false>(next, sb, stars, out, 0, count, plain);
+}
+
+// A star of the columns' text: its own cells are the "?" columns on the
+// diagonal and, off the stars and "?", the columns its tries reach: words
+// below full all of them, word full those in part, none above.
+DICT_ROW_WORDS_TARGETS
+void StarRowWords(const std::uint64_t* next, const std::uint64_t* sb, const std::uint64_t* stars,
+                  const std::uint64_t* q, std::uint64_t* out, std::size_t count, bool fill, std::size_t full,
+                  std::uint64_t part) {
+    const std::size_t whole = std::min(full, count);
+    auto plain_with = [q, stars](std::uint64_t reach) {
+        return [q, stars, reach](std::size_t w, std::uint64_t diagonal) {
+            return (q[w] & diagonal) | (reach & ~q[w] & ~stars[w]);
+        };
+    };
+    const auto all = plain_with(~std::uint64_t{0}), none = plain_with(0), some = plain_with(part);
+    if (fill) {
+        StarredWords<true>(next, sb, stars, out, 0, whole, all);
+        if (full < count) StarredWords<true>(next, sb, stars, out, full, full + 1, some);
+        StarredWords<true>(next, sb, stars, out, std::min(full + 1, count), count, none);
+    } else {
+        StarredWords<false>(next, sb, stars, out, 0, whole, all);
+        if (full < count) StarredWords<false>(next, sb, stars, out, full, full + 1, some);
+        StarredWords<false>(next, sb, stars, out, std::min(full + 1, count), count, none);
+    }
+}
+
 // Pairs without ".*", decided row by row in machine words: the rows are the
 // remainders of the text with more final dots, the bits of a row the
 // remainders of the other (the columns), so that a row costs
@@ -1047,7 +1157,7 @@ public:
                     dots_or[w] |= dots_below[w];
                     const std::uint64_t diagonal = Shifted(dots_below, w);
                     const std::uint64_t value =
-                        (((eq[w] | q_[w]) & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) & below_e_[w];
+                        ((eq[w] & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) & below_e_[w];
                     dots[w] = value;
                     if (hi == kNone && value) hi = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(value));
                 }
@@ -1075,17 +1185,17 @@ public:
                     for (std::size_t w = 0; w < w_; ++w) sb[w] |= slot[w];  // L(i, c-1): SB(i, c)
                 }
                 const std::size_t pop_hi = c == 0 ? hi_[i + 1] : hi_below_[i + 1];
-                if (c == 0 && tails_ != nullptr)
+                if (c == 0 && tails_ != nullptr) {
                     hi_[i] = RowFromTails(i, *current);
-                else
-                    hi_[i] = Step(i, c, *next, pop_hi, sb, *current, /*fill=*/c == 0);
-                if (c == 0)
                     for (std::size_t w = 0; w < w_; ++w) sb[w] |= (*current)[w];
+                } else {
+                    hi_[i] = Step(i, c, *next, pop_hi, sb, *current, /*fill=*/c == 0);
+                }
                 if (keep) {
                     if (c > 0 && same) same = std::equal(current->begin(), current->end(), slot);
                     std::copy(current->begin(), current->end(), slot);
                 }
-                repeating = plain_level && i + 2 <= n - 1 && r_[i] == r_[i + 1] && *current == *next;
+                repeating = plain_level && i + 2 <= n - 1 && r_[i] == r_[i + 1] && equals_next_;
                 next = current;
                 current = current == &row_a ? &row_b : &row_a;
             }
@@ -1120,7 +1230,7 @@ private:
                 for (std::size_t w = 0; w < w_; ++w) dots_or[w] |= next[c - 1][w];
                 for (std::size_t w = 0; w < w_; ++w) {
                     const std::uint64_t diagonal = Shifted(next[c - 1], w);
-                    next[c][w] = (((eq[w] | q_[w]) & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) &
+                    next[c][w] = ((eq[w] & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) &
                                  below_e_[w];
                 }
                 sb[c] = dots_or;
@@ -1134,8 +1244,6 @@ private:
                     for (std::size_t w = 0; w < w_; ++w) sb[c][w] |= current[c - 1][w];  // L(i, c-1)
                 const std::size_t pop_hi = c == 0 ? hi_next[0] : hi_next[c - 1];
                 hi_current[c] = Step(i, c, next[c], pop_hi, sb[c], current[c], /*fill=*/c == 0);
-                if (c == 0)
-                    for (std::size_t w = 0; w < w_; ++w) sb[0][w] |= current[0][w];
             }
             detail::last_match_cost.word_steps += levels * w_;
             std::swap(next, current);
@@ -1212,6 +1320,13 @@ private:
             if (c_[j] == '?') q_[j / 64] |= std::uint64_t{1} << (j % 64);
             if (c_[j] == '*') s_[j / 64] |= std::uint64_t{1} << (j % 64);
         }
+        top_stars_.assign(w_, 0);
+        star_words_.clear();
+        for (std::size_t w = 0; w < w_; ++w) {
+            const int run = std::countl_one(s_[w]);
+            top_stars_[w] = run == 0 ? 0 : ~std::uint64_t{0} << (64 - run);
+            if (run == 64) star_words_.push_back(w);
+        }
         if (e_ > 0) last_[(e_ - 1) / 64] = std::uint64_t{1} << ((e_ - 1) % 64);
         for (std::size_t j = e_ + 1; j-- > 0;) {
             if (j < e_ && c_[j] != '*') break;
@@ -1222,7 +1337,8 @@ private:
         for (std::size_t i = r_.size(); i-- > 0;)
             row_stars_from_[i] = r_[i] == '*' ? row_stars_from_[i + 1] : i;
     }
-    // Bit j: C[j] is neither wildcard and equals ch by the case rule.
+    // Bit j: C[j] is "?", or no wildcard and equal to ch by the case rule:
+    // the columns where the character ch steps to the diagonal.
     const Row& Equal(char ch) {
         const unsigned char folded = FoldCase(static_cast<unsigned char>(ch));
         Row& row = equal_[folded];
@@ -1230,7 +1346,7 @@ private:
             equal_generation_[folded] = generation_;
             row.assign(w_, 0);
             for (std::size_t j = 0; j < c_.size(); ++j)
-                if (c_[j] != '*' && c_[j] != '?' && FoldCase(static_cast<unsigned char>(c_[j])) == folded)
+                if (c_[j] == '?' || (c_[j] != '*' && FoldCase(static_cast<unsigned char>(c_[j])) == folded))
                     row[j / 64] |= std::uint64_t{1} << (j % 64);
         }
         return row;
@@ -1238,7 +1354,9 @@ private:
 
     // L(i, c) into out. next = L(i+1, c) (the dots row c when i+1 = |R'|);
     // pop_hi: SA's number of pop(i+1, c); sb = SB(i+1, c) | L(i, c-1) when
-    // c > 0, else SB(i+1, 0) (the row's own bits join it through the fill).
+    // c > 0, else SB(i+1, 0), and then the row's own bits join it (the fill;
+    // a word of sb is read for the word to its left before it is changed).
+    // equals_next_ says afterwards whether out came out equal to next.
     // Both texts end in two or more dots (the rows in at least as many as the
     // columns, qd): a try then removes a final dot of the columns too while
     // they have one, so level c's columns end at e(c) = m - min(p - c, qd)
@@ -1298,7 +1416,7 @@ private:
                 } else {
                     for (std::size_t w = w_; w-- > 0;) {
                         const std::uint64_t diagonal = Shifted(chain.previous, w);
-                        chain.dots[w] = (((eq[w] | q_[w]) & diagonal & chain.below[w]) |
+                        chain.dots[w] = ((eq[w] & diagonal & chain.below[w]) |
                                          (s_[w] & (Shifted(*sb, w) | chain.last[w]))) &
                                         chain.below[w];
                     }
@@ -1340,7 +1458,7 @@ private:
                     for (std::size_t w = w_; w-- > 0;) {
                         dots_or[w] |= dots_below[w];
                         const std::uint64_t diagonal = Shifted(dots_below, w);
-                        dots[w] = (((eq[w] | q_[w]) & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) &
+                        dots[w] = ((eq[w] & diagonal) | (s_[w] & (Shifted(dots_or, w) | last_[w]))) &
                                   below_e_[w];
                     }
                 }
@@ -1367,8 +1485,6 @@ private:
                 // A try from the level above may reach this level's empty
                 // columns (its end is one further): the row's own bit there.
                 if (c < top && end_of(c + 1) > e_ && (((*current)[e_ / 64] >> (e_ % 64)) & 1)) hi_[i] = e_;
-                if (c == 0)
-                    for (std::size_t w = 0; w < w_; ++w) sb[w] |= (*current)[w];
                 if (c > 0 && same) same = std::equal(current->begin(), current->end(), slot);
                 std::copy(current->begin(), current->end(), slot);
                 next = current;
@@ -1398,73 +1514,909 @@ private:
     }
 
     // Returns the highest bit of the row below e, or kNone.
-    std::size_t Step(std::size_t i, std::size_t c, const Row& next, std::size_t pop_hi, const Row& sb, Row& out,
+    std::size_t Step(std::size_t i, std::size_t c, const Row& next, std::size_t pop_hi, Row& sb, Row& out,
                      bool fill) {
         const char x = r_[i];
+        if (x == '?') return fill ? StepOf<kRowAny, true>(i, c, next, pop_hi, sb, out)
+                                  : StepOf<kRowAny, false>(i, c, next, pop_hi, sb, out);
+        if (x == '*' && rows_are_name_)  // the name's star first: C's stars are left alone
+            return fill ? StepOf<kRowStarFirst, true>(i, c, next, pop_hi, sb, out)
+                        : StepOf<kRowStarFirst, false>(i, c, next, pop_hi, sb, out);
+        if (x == '*')
+            return fill ? StepOf<kRowStarSecond, true>(i, c, next, pop_hi, sb, out)
+                        : StepOf<kRowStarSecond, false>(i, c, next, pop_hi, sb, out);
+        return fill ? StepOf<kRowLetter, true>(i, c, next, pop_hi, sb, out)
+                    : StepOf<kRowLetter, false>(i, c, next, pop_hi, sb, out);
+    }
+
+    // What the row's first character is: "?", a star tried before the
+    // columns' stars, a star tried after them, or any other character.
+    enum RowKind { kRowAny, kRowStarFirst, kRowStarSecond, kRowLetter };
+
+    template <RowKind kind, bool fill>
+    std::size_t StepOf(std::size_t i, std::size_t c, const Row& next, std::size_t pop_hi, Row& sb, Row& out) {
         const bool alone = i + 1 == r_.size() && c == 0;  // X is its first character alone
-        const Row* eq = (x == '*' || x == '?') ? nullptr : &Equal(x);
-        // Bits from the right: a star of C that takes its value from its
-        // right neighbour needs that neighbour's word first.
+        const std::uint64_t* eq = kind == kRowLetter ? Equal(r_[i]).data() : nullptr;
+        const std::uint64_t* next_words = next.data();
+        std::uint64_t* sb_words = sb.data();
+        std::uint64_t differs = 0;  // bits in which out and next differ
+        const std::size_t end_word = e_ / 64;
+        const bool stars_only = AllStars(i, c);
+        // Words from the right: bit j reads bit j+1, the lowest bit of the
+        // word to the right, kept from the step before.
+        std::uint64_t next_right = 0, sb_right = 0;
         std::uint64_t carry = 0;  // bit 0 of the word to the right, once done
         std::size_t hi = kNone;
-        for (std::size_t w = w_; w-- > 0;) {
-            const std::uint64_t diagonal = Shifted(next, w);
-            const std::uint64_t below = below_e_[w];
-            std::uint64_t plain, star_mask;  // cells decided now; C's stars to fill
-            if (x == '?') {
-                plain = diagonal & below;
-                star_mask = 0;
-            } else if (x == '*') {
+        // One word; at the row's end (edge) with its masks, else every bit
+        // is below e - 1: the mask of e is all ones, e - 1 and e are not met.
+        // Rows with stars of C to fill join SB, and are compared with next,
+        // once every word is done (their inner words take another way).
+        constexpr bool kStarred = kind == kRowLetter || kind == kRowStarSecond;
+        auto word = [&](std::size_t w, auto edge, auto seek_hi) {
+            constexpr bool kEdge = decltype(edge)::value;
+            constexpr bool kSeekHi = decltype(seek_hi)::value;  // no bit below e met yet
+            const std::uint64_t next_word = next_words[w], sb_word = sb_words[w];
+            const std::uint64_t diagonal = (next_word >> 1) | (next_right << 63);
+            next_right = next_word;
+            const std::uint64_t below = kEdge ? below_e_[w] : ~std::uint64_t{0};
+            std::uint64_t value;
+            if constexpr (kind == kRowAny) {
+                value = diagonal & below;
+            } else if constexpr (kind == kRowStarFirst) {
                 const std::uint64_t row_star = alone ? below : UpTo(pop_hi, w);
                 const std::uint64_t q = q_[w] & diagonal;
-                if (rows_are_name_) {
-                    plain = q | (row_star & ~q_[w]);
-                    star_mask = 0;
-                } else {  // the name's star (a column) comes first
-                    plain = q | (row_star & ~q_[w] & ~s_[w]);
-                    star_mask = s_[w];
-                }
+                value = q | (row_star & ~q_[w]);
             } else {
-                plain = ((*eq)[w] | q_[w]) & diagonal & below;
-                star_mask = s_[w];
-            }
-            std::uint64_t value = plain;
-            if (star_mask) {
+                const std::uint64_t star_mask = s_[w];
+                std::uint64_t plain;
+                if constexpr (kind == kRowStarSecond) {
+                    const std::uint64_t row_star = alone ? below : UpTo(pop_hi, w);
+                    const std::uint64_t q = q_[w] & diagonal;
+                    plain = q | (row_star & ~q_[w] & ~star_mask);
+                } else {
+                    plain = eq[w] & diagonal & below;
+                }
                 // Stars: true at e-1, or SB[j+1]; with fill, also their right
                 // neighbour's own bit.
-                std::uint64_t generate = (plain & ~star_mask) | (star_mask & (Shifted(sb, w) | last_[w]));
-                // Only a star whose right neighbour is set and that is not
-                // set itself needs the fill; most words have none.
-                if (fill && (star_mask & ~generate & ((generate >> 1) | (carry << 63)))) {
-                    std::uint64_t propagate = star_mask;
-                    generate |= star_mask & (std::uint64_t{carry} << 63);
-                    for (unsigned k = 1; k < 64; k <<= 1) {
-                        generate |= propagate & (generate >> k);
-                        propagate &= propagate >> k;
+                const std::uint64_t sb_shifted = (sb_word >> 1) | (sb_right << 63);
+                std::uint64_t generate =
+                    (plain & ~star_mask) | (star_mask & (kEdge ? sb_shifted | last_[w] : sb_shifted));
+                if constexpr (fill) {
+                    // Runs of stars filled from their right end inside the
+                    // word first: only a star whose right neighbour is set
+                    // and that is not set itself needs it; runs of up to 8
+                    // in three steps, longer ones in three more. The word to
+                    // the right then reaches just the run of stars at the
+                    // word's top, whole: so the words do not wait on each
+                    // other for more than an OR.
+                    if (star_mask & ~generate & (generate >> 1)) {
+                        std::uint64_t propagate = star_mask;
+                        for (unsigned k = 1; k < 8; k <<= 1) {
+                            generate |= propagate & (generate >> k);
+                            propagate &= propagate >> k;
+                        }
+                        if (star_mask & ~generate & (generate >> 1)) {
+                            for (unsigned k = 8; k < 64; k <<= 1) {
+                                generate |= propagate & (generate >> k);
+                                propagate &= propagate >> k;
+                            }
+                        }
                     }
+                    generate |= top_stars_[w] & (std::uint64_t{0} - carry);
                 }
                 value = generate & below;
             }
-            if (hi == kNone && (value & below)) hi = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(value & below));
+            sb_right = sb_word;
+            // (A star of the name tried first may leave bits at e and
+            // beyond from "?" columns, when the end has moved below them.)
+            const std::uint64_t in_row = kind == kRowStarFirst ? value & below : value;
+            if (kSeekHi && in_row && hi == kNone) hi = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(in_row));
             // Bit e: X holds stars only.
-            if (e_ / 64 == w && AllStars(i, c)) value |= std::uint64_t{1} << (e_ % 64);
+            if (kEdge && w == end_word && stars_only) value |= std::uint64_t{1} << (e_ % 64);
             out[w] = value;
+            if constexpr (fill && !kStarred) sb_words[w] = sb_word | value;
+            if constexpr (!kStarred) differs |= value ^ next_word;
             carry = value & 1;
+        };
+        const std::size_t inner = e_ > 0 ? (e_ - 1) / 64 : 0;  // words below this one hold no e - 1 nor e
+        std::size_t w = w_;
+        for (; w > inner; --w) word(w - 1, std::true_type{}, std::true_type{});
+        if constexpr (kStarred) {
+            std::uint64_t* out_words = out.data();
+            if (inner > 0) {
+                if constexpr (kind == kRowLetter) {
+                    LetterRowWords(next_words, sb_words, s_.data(), eq, out_words, inner, fill);
+                } else {
+                    // The columns the row's star reaches: all when it is
+                    // alone, else those up to pop_hi.
+                    std::size_t full = 0;
+                    std::uint64_t part = 0;
+                    if (alone) {
+                        full = inner;
+                    } else if (pop_hi != kNone) {
+                        full = pop_hi / 64;
+                        part = pop_hi % 64 == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << (pop_hi % 64)) - 1;
+                    }
+                    StarRowWords(next_words, sb_words, s_.data(), q_.data(), out_words, inner, fill, full, part);
+                }
+                if constexpr (fill) {
+                    // The carry: a word's top run of stars takes the lowest
+                    // bit of the word to its right. That bit is final once
+                    // the words of stars alone are (a fill changes no other
+                    // word's lowest bit): those first, from the right, each
+                    // waiting on the one before; every other word then with
+                    // the join below, waiting on none.
+                    for (auto it = std::lower_bound(star_words_.begin(), star_words_.end(), inner);
+                         it != star_words_.begin();) {
+                        const std::size_t v = *--it;
+                        out_words[v] |= std::uint64_t{0} - (out_words[v + 1] & 1);
+                    }
+                }
+                if constexpr (fill) differs = CarryAndJoinRow(sb_words, out_words, next_words, top_stars_.data(), inner);
+                else differs = JoinRow<false>(sb_words, out_words, next_words, 0, inner);
+                if (hi == kNone)
+                    for (std::size_t v = inner; v-- > 0;)
+                        if (out_words[v]) {
+                            hi = v * 64 + 63 - static_cast<std::size_t>(std::countl_zero(out_words[v]));
+                            break;
+                        }
+            }
+            differs |= fill ? JoinRow<true>(sb_words, out_words, next_words, inner, w_)
+                            : JoinRow<false>(sb_words, out_words, next_words, inner, w_);
+        } else {
+            for (; w > 0 && hi == kNone; --w) word(w - 1, std::false_type{}, std::true_type{});
+            for (; w > 0; --w) word(w - 1, std::false_type{}, std::false_type{});
         }
+        equals_next_ = differs == 0;
         return hi;
     }
 
+    bool equals_next_ = false;
     bool rows_are_name_ = true;
     TailTable* tails_ = nullptr;  // level 0 when the columns hold ".*"
     std::string_view r_, c_;
     std::size_t e_ = 0, w_ = 0;
     Row below_e_, q_, s_, last_, stars_suffix_;
+    Row top_stars_;  // per word, the run of C's stars that ends at its highest bit
+    std::vector<std::size_t> star_words_;  // the words that are stars alone, in order
     std::array<Row, 256> equal_;
     std::array<std::uint64_t, 256> equal_generation_{};
     std::uint64_t generation_ = 0;
     std::vector<std::size_t> row_stars_from_;
     std::vector<std::uint64_t> rows_;
     std::vector<std::size_t> hi_, hi_below_;
+};
+
+// Every other pair (".*" in either text, whatever the sizes and final dots,
+// and pairs without it whose texts both end in more dots than the row table
+// takes): TailTable's functions L, SA, SB and F, a whole row of one side's
+// states at a time. The rows are the remainders of the text with more final
+// dots (the name on a tie), R = R' + dr dots, as in the row table: R'[i..]
+// with c dots left (c = dr - 1 - level, at least 0), c dots alone, and, at
+// c = 0, the tailed ones R'[i..] + ".*" (the dotless suffix of R' only: a
+// text is extended only while it holds no "."), ".*", "*" and "*.*".
+//
+// The columns are the other text's states laid out as the strings they are,
+// so that "one character on" is "bit j reads bit j+1" everywhere:
+//   S0  C[q, e) for q = 0 .. e (bit e the empty text), e the level's end
+//       (bits past it unused, so a popped final dot keeps every position);
+//   S2  C[q, e') + ".*" for q from the dotless suffix of C' = C less its
+//       final dots (e' its length; from a word boundary on, so that S0's
+//       bit q and S2's bit for q are whole words apart), then "*", empty;
+//   S3  "*.*", ".*", "*", empty.
+// A string in two segments is simply there twice. Every bit is the routine
+// on its strings, so a row holds the true values wherever it is read.
+//
+// A row X (not empty, first character x) from the rows one character on:
+//   '?' on either side, or equal characters: L(Next X)[j+1]
+//   x a star (the name's star first where both have one):
+//                   true if Next X is empty, else SA(Next X)[j]
+//   C's star:       true if j+1 is a segment's end, else SB(X)[j+1]
+//   bit j empty:    X holds stars only
+// with SB(X) = F(X) | SB(Next X), SA(X)[j] = some F(X)[k], k >= j in j's
+// segment and not its end (a highest-bit test per segment), and F(X)[j]
+// the routine one level deeper on X's and j's texts after their dot rules.
+// At most one side is extended by one application of the rules: X takes
+// ".*" only when j's text holds ".*", hence a ".", so j's is not extended.
+// So F(X) is a blend under the mask "column holds .*" (DSC) of two rows
+// of the deeper level, each remapped by the column's rule: identity, or a
+// final dot popped (the same bit: the end moves), or, where X's rule left
+// a text holding ".*" and j's text has no ".", the bit of j's ".*" copy
+// (S0 bit q to S2's, a "*" to "*.*").
+//   c >= 1: X = R'[i..] + c dots pops its dot: F = remap(L(i, c-1));
+//           dots(c): F = L(dots(c-1)), remapped alike
+//   c = 0:  nothing pops and the level is its own deeper level, so F(X)
+//           reads X's own row: L(X)[j] or L(X)[its ".*" copy] (bits that
+//           lie higher, computed first: words are made from the left end),
+//           and L(X + ".*") under DSC when X has no "."; C's runs of stars
+//           are filled from their right ends as in the row table.
+// The rows ".*", "*" and "*.*" read each other at the same or later
+// columns, so they are made bit by bit from the right, again until
+// nothing changes (the "*" bits read the "*.*" bit back; two passes).
+//
+// Levels and space are the row table's: level c from the rows of level
+// c-1 kept in place (each as its words that are not zero), or character by
+// character with six rows a level when that keeps fewer; dots(c) one row
+// per level while the columns' end stays (the columns end in at most as
+// many dots); on the levels whose end moves (the columns' final dots
+// beyond the first) the dots rows are in closed form (see MovingLevels).
+// Settled levels end the walk early, by the row table's argument. Work:
+// (|R'| + 2) rows a level (twice at c = 0), each row ceil(bits / 64) words
+// with bits about |C| + |dotless suffix of C'| + 72.
+class TailRowTable {
+public:
+    // Words kept (rows and chains), beyond which the pair goes another way.
+    static constexpr std::size_t kMaxKeptWords = std::size_t{6} << 20;  // 48 MB
+
+    static bool Fits(std::string_view name, std::string_view pattern) {
+        TailRowTable table;
+        table.Shape(name, pattern);
+        return table.KeptRows() <= kMaxKeptWords / table.w_;
+    }
+    // Run for pairs beyond Fits: one level's rows are kept from their first
+    // to their last word that is not zero (hostile rows are mostly zero),
+    // and the walk gives up (false) as soon as what it keeps passes the
+    // budget; result is then not set.
+    bool TryRun(std::string_view name, std::string_view pattern, bool& result) {
+        budget_ = kMaxKeptWords;
+        const bool answer = Run(name, pattern);
+        if (over_budget_) return false;
+        result = answer;
+        return true;
+    }
+
+    bool Run(std::string_view name, std::string_view pattern) {
+        detail::last_match_cost = {};
+        detail::last_match_cost.by_rows = true;
+        Shape(name, pattern);
+        Prepare();
+        detail::last_match_cost.kept_bytes = KeptRows() * w_ * sizeof(std::uint64_t);
+        SetEnd(End(0), true);
+        const bool tails = r_.find(".*") != std::string_view::npos || c_.find(".*") != std::string_view::npos;
+        if (tails) Tails();
+        if (!by_characters_) TopLevel(tails);
+        if (over_budget_) return false;
+        if (top_ == 0) return Answer();
+        if (by_characters_) levels_.assign(top_ + 1, LevelRows{});
+        Row dots = stars_, dots_next(w_), sb_dots(w_, 0), sb_next(w_), fo(w_), sa(w_);
+        // Levels with the columns' end of the top: dots(c) from dots(c-1)
+        // and the OR of the dots rows below (SB of dots(c) before its own F).
+        for (std::size_t c = 1; c <= base_; ++c) {
+            Masked(dots, fo);  // F(dots(c)) = L(dots(c-1))
+            Step('.', dots, c == 1, nullptr, c > 1 ? &sb_dots : nullptr, &fo, nullptr, nullptr, false, dots_next);
+            for (std::size_t w = 0; w < w_; ++w) sb_next[w] = sb_dots[w] | fo[w];
+            SegmentSuffix(fo, sa);
+            const bool same = Level(c, dots_next, sa, sb_next);
+            if (over_budget_) return false;
+            const bool settled = same && dots_next == dots && sb_next == sb_dots;
+            std::swap(dots, dots_next);
+            std::swap(sb_dots, sb_next);
+            if (settled) c = base_;  // every level up to base is this one
+        }
+        dots_top_ = dots;
+        if (base_ < top_) MovingLevels();
+        if (over_budget_) return false;
+        if (by_characters_) {
+            TopLevel(tails);
+            if (rp_ > 0) row0_ = levels_[top_].l;
+        }
+        return Answer();
+    }
+
+private:
+    using Row = std::vector<std::uint64_t>;
+    static constexpr std::size_t kNone = std::size_t(-1);
+
+    static void Set(Row& row, std::size_t j) { row[j / 64] |= std::uint64_t{1} << (j % 64); }
+    static void Clear(Row& row, std::size_t j) { row[j / 64] &= ~(std::uint64_t{1} << (j % 64)); }
+    static bool Get(const Row& row, std::size_t j) { return (row[j / 64] >> (j % 64)) & 1; }
+    static void SetRange(Row& row, std::size_t lo, std::size_t hi) {  // bits [lo, hi)
+        for (std::size_t j = lo; j < hi && j % 64; ++j) Set(row, j);
+        std::size_t j = lo % 64 ? (lo / 64 + 1) * 64 : lo;
+        for (; j + 64 <= hi; j += 64) row[j / 64] = ~std::uint64_t{0};
+        for (; j < hi; ++j) Set(row, j);
+    }
+    std::uint64_t Shifted(const Row& row, std::size_t w) const {  // bit j: row[j+1]
+        return (row[w] >> 1) | (w + 1 < w_ ? row[w + 1] << 63 : 0);
+    }
+
+    void Shape(std::string_view name, std::string_view pattern) {
+        rows_are_name_ = TrailingDots(pattern) <= TrailingDots(name);
+        r_ = rows_are_name_ ? name : pattern;
+        c_ = rows_are_name_ ? pattern : name;
+        nr_ = r_.size();
+        nc_ = c_.size();
+        dr_ = TrailingDots(r_);
+        dc_ = TrailingDots(c_);
+        rp_ = nr_ - dr_;
+        etc_ = nc_ - dc_;
+        top_ = std::max<std::size_t>(dr_, 1) - 1;
+        base_ = std::min(top_, top_ + 1 - dc_);
+        const std::size_t last_dot = c_.substr(0, etc_).rfind('.');
+        g_ = last_dot == std::string_view::npos ? 0 : last_dot + 1;
+        // Without ".*" in either text nothing is ever extended: S2 may stay
+        // short (its bits are then never read).
+        if (r_.find(".*") == std::string_view::npos && c_.find(".*") == std::string_view::npos) g_ = etc_;
+        const std::size_t g0 = g_ / 64 * 64;
+        base2_ = (nc_ + 1 + 63) / 64 * 64;
+        off_ = (base2_ - g0) / 64;
+        g0_ = g0;
+        sb2_ = base2_ + (etc_ - g0) + 1;
+        base3_ = sb2_ + 2;
+        bits_ = base3_ + 4;
+        w_ = (bits_ + 1 + 63) / 64;
+        by_characters_ = top_ > 0 && 6 * (top_ + 1) < rp_ && 6 * (top_ + 1) <= kMaxKeptWords / w_;
+    }
+    std::size_t KeptRows() const {
+        // Rows of one level, some fifty rows of masks and rows under way,
+        // and five numbers a column for the levels whose end moves.
+        return KeptLevelRows() + 48 + (5 * nc_ / 2) / w_ + 1;
+    }
+    // The columns' end at level c.
+    std::size_t End(std::size_t c) const { return nc_ - std::min(top_ - c + 1, dc_); }
+
+    void Prepare() {
+        const std::size_t last_r_dot = r_.substr(0, rp_).rfind('.');
+        gr_ = last_r_dot == std::string_view::npos ? 0 : last_r_dot + 1;
+        rds_ = r_.substr(0, rp_).rfind(".*");
+        stars_from_ = rp_;
+        while (stars_from_ > 0 && r_[stars_from_ - 1] == '*') --stars_from_;
+        // ".*" pairs of C'; the final dots add none (C' ends in no ".").
+        const std::size_t last_pair = c_.substr(0, etc_).rfind(".*");
+        c_ds_below_ = last_pair == std::string_view::npos ? 0 : last_pair + 1;
+        c_stars_from_ = etc_;
+        while (c_stars_from_ > 0 && c_[c_stars_from_ - 1] == '*') --c_stars_from_;
+        chars_.assign(bits_, '\0');
+        for (std::size_t q = 0; q < nc_; ++q) chars_[q] = c_[q];
+        for (std::size_t q = g0_; q < etc_; ++q) chars_[base2_ + q - g0_] = c_[q];
+        chars_[sb2_ - 1] = '.';
+        chars_[sb2_] = '*';
+        chars_[base3_] = '*';
+        chars_[base3_ + 1] = '.';
+        chars_[base3_ + 2] = '*';
+        q_.assign(w_, 0);
+        s_.assign(w_, 0);
+        real_.assign(w_, 0);
+        SetRange(real_, 0, nc_);
+        SetRange(real_, base2_, sb2_ + 1);
+        SetRange(real_, base3_, base3_ + 3);
+        for (std::size_t j = 0; j < bits_; ++j) {
+            if (!Get(real_, j)) continue;
+            if (chars_[j] == '?') Set(q_, j);
+            if (chars_[j] == '*') Set(s_, j);
+        }
+        for (auto& g : equal_generation_) g = 0;
+        ++generation_;
+        for (Row* row : {&below_, &empty_, &last_, &stars_, &dsc_, &elig_, &elig_s0_}) row->assign(w_, 0);
+    }
+
+    // Bit j: chars_[j] is neither wildcard and equals ch by the case rule.
+    const Row& Equal(char ch) {
+        const unsigned char folded = FoldCase(static_cast<unsigned char>(ch));
+        Row& row = equal_[folded];
+        if (equal_generation_[folded] != generation_) {
+            equal_generation_[folded] = generation_;
+            row.assign(w_, 0);
+            for (std::size_t j = 0; j < bits_; ++j) {
+                const char x = chars_[j];
+                if (Get(real_, j) && x != '*' && x != '?' && FoldCase(static_cast<unsigned char>(x)) == folded)
+                    Set(row, j);
+            }
+        }
+        return row;
+    }
+
+    // The column masks of end e; fixed: the end no longer moves (no pop, so
+    // a dotless S0 text may be extended).
+    void SetEnd(std::size_t e, bool fixed) {
+        if (e == e_ && fixed == fixed_ && have_end_) return;
+        if (have_end_ && !fixed && !fixed_ && e == e_ + 1 && e_ > etc_) {
+            // One more final dot on a level whose end moves: only the bits at
+            // the old and the new end change (S0 ends in "." there, so only
+            // the empty text holds stars only, and nothing is extended).
+            Set(below_, e_);
+            Clear(empty_, e_);
+            Set(empty_, e);
+            Clear(last_, e_ - 1);
+            Set(last_, e_);
+            Clear(stars_, e_);
+            Set(stars_, e);
+            e_ = e;
+            return;
+        }
+        have_end_ = true;
+        e_ = e;
+        fixed_ = fixed;
+        for (Row* row : {&below_, &empty_, &last_, &stars_, &dsc_, &elig_, &elig_s0_})
+            std::fill(row->begin(), row->end(), 0);
+        SetRange(below_, 0, e);
+        Set(empty_, e);
+        if (e > 0) Set(last_, e - 1);
+        Set(stars_, e);
+        if (e == etc_)
+            for (std::size_t j = c_stars_from_; j < e; ++j) Set(stars_, j);
+        SetRange(dsc_, 0, std::min(c_ds_below_, e));
+        if (fixed) SetRange(elig_s0_, g_, e);
+        // S2: C[q, e') + ".*", then "*" and the empty text.
+        SetRange(below_, base2_, sb2_ + 1);
+        SetRange(dsc_, base2_, sb2_);
+        Set(last_, sb2_);
+        Set(stars_, sb2_);
+        Set(stars_, sb2_ + 1);
+        Set(empty_, sb2_ + 1);
+        Set(elig_, sb2_);
+        // S3: "*.*", ".*", "*", the empty text.
+        SetRange(below_, base3_, base3_ + 3);
+        SetRange(dsc_, base3_, base3_ + 2);
+        Set(last_, base3_ + 2);
+        Set(stars_, base3_ + 2);
+        Set(stars_, base3_ + 3);
+        Set(empty_, base3_ + 3);
+        Set(elig_, base3_ + 2);
+        for (std::size_t w = 0; w < w_; ++w) elig_[w] |= elig_s0_[w];
+    }
+
+    // row & below.
+    void Masked(const Row& row, Row& out) const {
+        for (std::size_t w = 0; w < w_; ++w) out[w] = row[w] & below_[w];
+    }
+    // out |= the bits of elig read at their ".*" copies in row.
+    void ExtendInto(const Row& row, Row& out) const {
+        for (std::size_t w = 0; w < w_; ++w)
+            if (elig_s0_[w]) out[w] |= elig_s0_[w] & row[w + off_];
+        if (Get(row, base3_)) {
+            Set(out, sb2_);
+            Set(out, base3_ + 2);
+        }
+    }
+    // The column rule applied to a row of the level below: out = row read
+    // at each bit's rule (extended when the row text holds ".*").
+    void Remap(const Row& row, bool row_dot_star, Row& out) const {
+        for (std::size_t w = 0; w < w_; ++w) out[w] = row[w] & (row_dot_star ? ~elig_[w] : ~std::uint64_t{0});
+        if (row_dot_star) ExtendInto(row, out);
+        for (std::size_t w = 0; w < w_; ++w) out[w] &= below_[w];
+    }
+    // SA of a row from its F (F holds no end bits): per segment, every bit
+    // up to the highest set one.
+    void SegmentSuffix(const Row& f, Row& out) const {
+        std::fill(out.begin(), out.end(), 0);
+        const std::size_t segments[3][2] = {{0, e_}, {base2_, sb2_ + 1}, {base3_, base3_ + 3}};
+        for (const auto& segment : segments) {
+            const std::size_t lo = segment[0], hi = segment[1];
+            if (hi <= lo) continue;
+            for (std::size_t w = (hi - 1) / 64 + 1; w-- > lo / 64;) {
+                std::uint64_t bits = f[w];
+                if (w == (hi - 1) / 64 && hi % 64) bits &= (std::uint64_t{1} << (hi % 64)) - 1;
+                if (w == lo / 64) bits &= ~((std::uint64_t{1} << (lo % 64)) - 1);
+                if (bits) {
+                    SetRange(out, lo, w * 64 + 64 - static_cast<std::size_t>(std::countl_zero(bits)));
+                    break;
+                }
+            }
+        }
+    }
+
+    // L(X) into out, X not empty with first character x. next: L(Next X)
+    // (the stars row when Next X is empty: next_empty); sa_next, sb_next:
+    // SA and SB of Next X (sb_next null when Next X is empty); fo: F(X)
+    // from other rows; self_id: bits j where F(X)[j] is L(X)[j];
+    // self_ext: S0 bits j where F(X)[j] is L(X) at j's ".*" copy.
+    void Step(char x, const Row& next, bool next_empty, const Row* sa_next, const Row* sb_next, const Row* fo,
+              const Row* self_id, const Row* self_ext, bool all_stars, Row& out) {
+        const Row* eq = (x == '*' || x == '?') ? nullptr : &Equal(x);
+        std::uint64_t carry = 0;  // bit 0 of the word to the left, done
+        for (std::size_t w = w_; w-- > 0;) {
+            const std::uint64_t below = below_[w];
+            const std::uint64_t diagonal = Shifted(next, w);
+            std::uint64_t plain, star_mask;
+            if (x == '?') {
+                plain = diagonal;
+                star_mask = 0;
+            } else if (x == '*') {
+                const std::uint64_t row_star = next_empty ? ~std::uint64_t{0} : (*sa_next)[w];
+                if (rows_are_name_) {
+                    plain = (q_[w] & diagonal) | (~q_[w] & row_star);
+                    star_mask = 0;
+                } else {  // the name's star, a column, comes first
+                    plain = (q_[w] & diagonal) | (~q_[w] & ~s_[w] & row_star);
+                    star_mask = s_[w];
+                }
+            } else {
+                plain = ((*eq)[w] | q_[w]) & diagonal;
+                star_mask = s_[w];
+            }
+            plain &= below;
+            star_mask &= below;
+            std::uint64_t value = plain & ~star_mask;
+            if (star_mask) {
+                std::uint64_t tries = last_[w];
+                if (sb_next) tries |= Shifted(*sb_next, w);
+                if (fo) tries |= Shifted(*fo, w);
+                if (self_ext) {
+                    const std::uint64_t here = (*self_ext)[w] ? (*self_ext)[w] & out[w + off_] : 0;
+                    const std::uint64_t left = w + 1 < w_ && (*self_ext)[w + 1] ? (*self_ext)[w + 1] & out[w + 1 + off_] : 0;
+                    tries |= (here >> 1) | (left << 63);
+                }
+                std::uint64_t generate = value | (star_mask & tries);
+                if (self_id) {
+                    std::uint64_t propagate = star_mask & Shifted(*self_id, w);
+                    if (propagate & ~generate & ((generate >> 1) | (carry << 63))) {
+                        generate |= propagate & (carry << 63);
+                        for (unsigned k = 1; k < 64; k <<= 1) {
+                            generate |= propagate & (generate >> k);
+                            propagate &= propagate >> k;
+                        }
+                    }
+                }
+                value = generate & below;
+            }
+            if (all_stars) value |= empty_[w];
+            out[w] = value;
+            carry = value & 1;
+        }
+        detail::last_match_cost.word_steps += w_;
+    }
+
+    // The rows "*" (0), ".*" (1) and "*.*" (2) at c = 0, bit by bit from the
+    // right until nothing changes.
+    void Tails() {
+        const std::size_t n = bits_ + 1;
+        std::vector<std::uint8_t> l[3], f[3], sa[3], sb[3];
+        for (int k = 0; k < 3; ++k) {
+            l[k].assign(n, 0);
+            f[k].assign(n, 0);
+            sa[k].assign(n, 0);
+            sb[k].assign(n, 0);
+        }
+        auto ext = [&](std::size_t j) {
+            if (!Get(elig_, j)) return j;
+            return j < base2_ ? j + off_ * 64 : base3_;
+        };
+        for (bool changed = true; changed;) {
+            changed = false;
+            auto put = [&](std::vector<std::uint8_t>& a, std::size_t j, bool v) {
+                if (a[j] != v) {
+                    a[j] = v;
+                    changed = true;
+                }
+            };
+            for (std::size_t j = bits_; j-- > 0;) {
+                if (!Get(below_, j)) {
+                    put(l[0], j, Get(empty_, j));  // "*" holds stars only
+                    continue;
+                }
+                const char cc = chars_[j];
+                const bool q = cc == '?', star = cc == '*', last = Get(last_, j);
+                const bool more = Get(below_, j + 1);  // bit j+1 is not its segment's end
+                const bool l0 = q ? Get(stars_, j + 1)
+                                  : (!rows_are_name_ && star) ? (last || sb[0][j + 1]) : true;
+                put(l[0], j, l0);
+                const bool l1 = q ? l[0][j + 1] : star ? (last || sb[1][j + 1]) : cc == '.' ? l[0][j + 1] : false;
+                put(l[1], j, l1);
+                put(f[1], j, l[1][ext(j)]);
+                put(sa[1], j, f[1][j] || (more && sa[1][j + 1]));
+                const bool l2 = q ? l[1][j + 1] : (!rows_are_name_ && star) ? (last || sb[2][j + 1]) : sa[1][j];
+                put(l[2], j, l2);
+                put(f[2], j, l[2][ext(j)]);
+                put(f[0], j, Get(dsc_, j) ? l[2][j] : l[0][j]);
+                put(sa[0], j, f[0][j] || (more && sa[0][j + 1]));
+                put(sa[2], j, f[2][j] || (more && sa[2][j + 1]));
+                put(sb[0], j, f[0][j]);
+                put(sb[1], j, f[1][j] || sb[0][j]);
+                put(sb[2], j, f[2][j] || sb[1][j]);
+            }
+        }
+        for (int k = 0; k < 3; ++k) {
+            tail_l_[k].assign(w_, 0);
+            tail_sa_[k].assign(w_, 0);
+            tail_sb_[k].assign(w_, 0);
+            for (std::size_t j = 0; j < bits_; ++j) {
+                if (l[k][j]) Set(tail_l_[k], j);
+                if (sa[k][j]) Set(tail_sa_[k], j);
+                if (sb[k][j]) Set(tail_sb_[k], j);
+            }
+        }
+        detail::last_match_cost.word_steps += 2 * 3 * w_;
+    }
+
+    // Level c = 0: the rows R'[i..] and, alongside, R'[i..] + ".*".
+    void TopLevel(bool tails) {
+        SetEnd(End(0), true);
+        rows_.assign(top_ > 0 && !by_characters_ ? rp_ : 0, Packed());
+        Row l_next(w_), l_cur(w_), sa_next(w_), sa_cur(w_), sb_next(w_), sb_cur(w_), f(w_), fo(w_);
+        Row t_next(w_), t_cur(w_), tsa_next(w_), tsa_cur(w_), tsb_next(w_), tsb_cur(w_);
+        Row keep_dotless(w_), id_dot_star(w_), id_all(w_);
+        for (std::size_t w = 0; w < w_; ++w) {
+            keep_dotless[w] = tails ? ~dsc_[w] : ~std::uint64_t{0};
+            id_dot_star[w] = ~elig_[w];
+            id_all[w] = ~std::uint64_t{0};
+        }
+        for (std::size_t i = rp_; i-- > 0;) {
+            const bool dotless = i >= gr_;
+            const bool dot_star = rds_ != std::string_view::npos && i <= rds_;
+            if (tails && dotless) {  // R'[i..] + ".*": holds ".*", its F reads itself
+                const bool last = i + 1 == rp_;
+                const Row& tn = last ? tail_l_[1] : t_next;
+                Step(r_[i], tn, false, last ? &tail_sa_[1] : &tsa_next, last ? &tail_sb_[1] : &tsb_next, nullptr,
+                     &id_dot_star, &elig_s0_, false, t_cur);
+                Remap(t_cur, true, f);
+                for (std::size_t w = 0; w < w_; ++w) tsb_cur[w] = f[w] | (last ? tail_sb_[1] : tsb_next)[w];
+                SegmentSuffix(f, tsa_cur);
+            }
+            const bool last = i + 1 == rp_;
+            const Row* self_id = dotless ? &keep_dotless : dot_star ? &id_dot_star : &id_all;
+            const Row* fo_row = nullptr;
+            if (tails && dotless) {
+                for (std::size_t w = 0; w < w_; ++w) fo[w] = t_cur[w] & dsc_[w] & below_[w];
+                fo_row = &fo;
+            }
+            Step(r_[i], last ? stars_ : l_next, last, &sa_next, last ? nullptr : &sb_next, fo_row, self_id,
+                 dot_star ? &elig_s0_ : nullptr, i >= stars_from_, l_cur);
+            Remap(l_cur, dot_star, f);
+            for (std::size_t w = 0; w < w_; ++w) {
+                f[w] &= (*self_id)[w] | (dot_star ? elig_[w] : 0);
+                if (fo_row) f[w] |= fo[w];
+                sb_cur[w] = f[w] | (last ? 0 : sb_next[w]);
+            }
+            SegmentSuffix(f, sa_cur);
+            if (top_ > 0) {
+                if (by_characters_)
+                    Upper(i, l_cur);
+                else if (!Pack(l_cur, rows_[i]))
+                    return;
+            }
+            std::swap(l_next, l_cur);
+            std::swap(sa_next, sa_cur);
+            std::swap(sb_next, sb_cur);
+            std::swap(t_next, t_cur);
+            std::swap(tsa_next, tsa_cur);
+            std::swap(tsb_next, tsb_cur);
+        }
+        if (by_characters_) SetEnd(End(0), true);
+        row0_ = l_next;      // R'[0..] at c = 0 (when R' is not empty)
+        tailed0_ = t_next;   // R'[0..] + ".*"
+    }
+
+    // A row kept between levels: its words that are not zero, with their
+    // places (hostile rows are mostly zero).
+    struct Packed {
+        std::vector<std::uint32_t> at;
+        std::vector<std::uint64_t> words;
+    };
+    // False (and over_budget_) when what is kept passes the budget.
+    bool Pack(const Row& row, Packed& out) {
+        kept_words_ -= out.words.capacity() + (out.at.capacity() + 1) / 2;
+        out.at.clear();
+        out.words.clear();
+        for (std::size_t w = 0; w < w_; ++w) {
+            if (row[w] == 0) continue;
+            out.at.push_back(static_cast<std::uint32_t>(w));
+            out.words.push_back(row[w]);
+        }
+        kept_words_ += out.words.capacity() + (out.at.capacity() + 1) / 2;
+        peak_words_ = std::max(peak_words_, kept_words_);
+        if (kept_words_ > budget_) over_budget_ = true;
+        return !over_budget_;
+    }
+    void Unpack(const Packed& packed, Row& out) const {
+        std::fill(out.begin(), out.end(), 0);
+        for (std::size_t k = 0; k < packed.at.size(); ++k) out[packed.at[k]] = packed.words[k];
+    }
+
+    // Rows kept for the levels: one level of R' rows (level by level), or,
+    // character by character, six rows a level (the dots row with its SA
+    // and SB, and row i+1 with its SA and SB), whichever is fewer.
+    std::size_t KeptLevelRows() const {
+        if (top_ == 0) return 0;
+        return std::min(rp_, 6 * (top_ + 1));
+    }
+    struct LevelRows {
+        Row dots, sa_dots, sb_dots;  // dots(c) and its SA and SB
+        Row l, sa, sb;               // row i+1 of the level, character by character
+    };
+    // Level c's dots row is known: its rows now (level by level), or kept
+    // for the walk character by character.
+    bool Level(std::size_t c, const Row& dots, const Row& sa, const Row& sb) {
+        if (!by_characters_) return LevelPass(dots, sa, sb);
+        levels_[c].dots = dots;
+        levels_[c].sa_dots = sa;
+        levels_[c].sb_dots = sb;
+        return false;  // nothing settles: every level is walked
+    }
+    // Rows (i, c), c = 1 .. top, from (i, 0) and each level's row i+1.
+    void Upper(std::size_t i, const Row& row0) {
+        const bool last = i + 1 == rp_;
+        const bool dot_star = rds_ != std::string_view::npos && i <= rds_;
+        const Row* below_row = &row0;
+        for (std::size_t c = 1; c <= top_; ++c) {
+            SetEnd(End(c), c <= base_);
+            LevelRows& level = levels_[c];
+            if (level.l.empty()) level.l.assign(w_, 0), level.sa.assign(w_, 0), level.sb.assign(w_, 0);
+            upper_fo_.resize(w_);
+            upper_l_.resize(w_);
+            Remap(*below_row, dot_star, upper_fo_);
+            Step(r_[i], last ? level.dots : level.l, false, last ? &level.sa_dots : &level.sa,
+                 last ? &level.sb_dots : &level.sb, &upper_fo_, nullptr, nullptr, false, upper_l_);
+            for (std::size_t w = 0; w < w_; ++w) level.sb[w] = upper_fo_[w] | (last ? level.sb_dots : level.sb)[w];
+            SegmentSuffix(upper_fo_, level.sa);
+            std::swap(level.l, upper_l_);
+            below_row = &level.l;
+        }
+        SetEnd(End(0), true);
+    }
+
+    // The rows R'[i..] + c dots of a level c >= 1 from those of c-1, kept
+    // in place; dots, sa_dots, sb_dots: L, SA and SB of dots(c). True when
+    // every row equals the one it replaces.
+    bool LevelPass(const Row& dots, const Row& sa_dots, const Row& sb_dots) {
+        bool same = true;
+        for (Row* row : {&pass_l_, &pass_sa_next_, &pass_sa_cur_, &pass_sb_next_, &pass_sb_cur_, &pass_fo_})
+            row->resize(w_);
+        Row &l = pass_l_, &sa_next = pass_sa_next_, &sa_cur = pass_sa_cur_, &sb_next = pass_sb_next_,
+            &sb_cur = pass_sb_cur_, &fo = pass_fo_;
+        pass_below_.resize(w_);
+        pass_next_.resize(w_);
+        const Row* next = &dots;
+        for (std::size_t i = rp_; i-- > 0;) {
+            const bool last = i + 1 == rp_;
+            const bool dot_star = rds_ != std::string_view::npos && i <= rds_;
+            Unpack(rows_[i], pass_below_);
+            Remap(pass_below_, dot_star, fo);
+            Step(r_[i], *next, false, last ? &sa_dots : &sa_next, last ? &sb_dots : &sb_next, &fo, nullptr, nullptr,
+                 false, l);
+            for (std::size_t w = 0; w < w_; ++w) sb_cur[w] = fo[w] | (last ? sb_dots : sb_next)[w];
+            SegmentSuffix(fo, sa_cur);
+            if (same) same = l == pass_below_;
+            if (!Pack(l, rows_[i])) return false;
+            std::swap(pass_next_, l);
+            next = &pass_next_;
+            std::swap(sa_next, sa_cur);
+            std::swap(sb_next, sb_cur);
+        }
+        if (rp_ > 0) row0_ = *next;
+        return same;
+    }
+
+    // Levels base+1 .. top, whose columns' end moves. Their dots rows
+    // D_c(r) = L(dots(r)) against level c's columns need no walk: a row of
+    // dots alone meets a column's run of "." and "?" (t characters, up to
+    // s) one for one, and at a star of C tries every rest of itself one
+    // level deeper. So bit j of D_c(r) is
+    //   r = t                  when C[s, e) holds stars only (s = e included)
+    //   r >= t + 1 + first'    when C[s] is a star, first' the least r' with
+    //                          D_{c-1}(r')[s+1] (none when the try empties
+    //                          the columns: both texts empty)
+    // and false otherwise: one number or two per column and level, from the
+    // level below. Only the columns from the last character of C' that is
+    // none of ".", "?", "*" on can be true (a dot meets no other character),
+    // and on the final dots it is plain: k dots against k' dots for k = k'.
+    // Bits past S0 are never read on these levels (no tail arises where the
+    // columns still lose dots), so they stay clear.
+    void MovingLevels() {
+        constexpr std::uint32_t kNever = std::uint32_t{1} << 30;
+        std::size_t h = etc_;
+        while (h > 0 && (c_[h - 1] == '.' || c_[h - 1] == '?' || c_[h - 1] == '*')) --h;
+        const std::size_t span = etc_ - h;
+        // run_end[j - h]: the first p >= j whose character is neither "."
+        // nor "?" (nc_: the run goes on into the final dots).
+        std::vector<std::uint32_t> run_end(span), iso(span), from(span), iso_below(span), from_below(span);
+        for (std::size_t j = etc_; j-- > h;) {
+            const char x = c_[j];
+            run_end[j - h] = static_cast<std::uint32_t>(
+                (x == '.' || x == '?') ? (j + 1 < etc_ ? run_end[j + 1 - h] : nc_) : j);
+        }
+        auto capped = [&](std::size_t v) { return static_cast<std::uint32_t>(std::min<std::size_t>(v, kNever)); };
+        // The least r with D(r)[x] on a level of end e whose columns the
+        // level above empties at e (primed: the end counts as never).
+        auto first_below = [&](std::size_t x, std::size_t e) -> std::size_t {
+            if (x >= etc_) return x == e ? kNever : e - x;
+            return std::min(iso_below[x - h], from_below[x - h]);
+        };
+        // The level base, whose tries stay at its own end (etc_).
+        for (std::size_t j = etc_; j-- > h;) {
+            const std::size_t s = std::min<std::size_t>(run_end[j - h], etc_), t = s - j;
+            if (s == etc_) {
+                iso[j - h] = capped(t);
+                from[j - h] = kNever;
+            } else if (c_[s] == '*') {
+                iso[j - h] = s >= c_stars_from_ ? capped(t) : kNever;
+                const std::size_t deeper = s + 1 == etc_ ? 0 : std::min(iso[s + 1 - h], from[s + 1 - h]);
+                from[j - h] = capped(t + 1 + deeper);
+            } else {
+                iso[j - h] = from[j - h] = kNever;
+            }
+        }
+        Row dots_below = dots_top_, dots(w_), sb(w_), fo(w_), sa(w_);
+        for (std::size_t c = base_ + 1; c <= top_; ++c) {
+            std::swap(iso, iso_below);
+            std::swap(from, from_below);
+            const std::size_t e = End(c), e_below = End(c - 1);
+            SetEnd(e, false);
+            std::fill(dots.begin(), dots.end(), 0);
+            std::fill(sb.begin(), sb.end(), 0);
+            for (std::size_t j = etc_; j-- > h;) {
+                const std::size_t s = std::min<std::size_t>(run_end[j - h], e), t = s - j;
+                if (s == e) {
+                    iso[j - h] = capped(t);
+                    from[j - h] = kNever;
+                } else if (c_[s] == '*') {  // final dots follow: never stars only
+                    iso[j - h] = kNever;
+                    from[j - h] = capped(t + 1 + first_below(s + 1, e_below));
+                } else {
+                    iso[j - h] = from[j - h] = kNever;
+                }
+                if (iso[j - h] == c || from[j - h] <= c) Set(dots, j);
+                if (first_below(j, e_below) <= c - 1) Set(sb, j);
+            }
+            if (e >= etc_ + c) Set(dots, e - c);  // c dots against c dots
+            // SB of dots(c): the OR of D_{c-1}(r), r < c, less the emptied end.
+            if (e_below >= etc_ + 1) SetRange(sb, std::max(etc_, e_below + 1 - std::min(e_below + 1, c)), e_below);
+            Masked(dots_below, fo);  // F of dots(c): D_{c-1}(c-1)
+            if (c == 1) Clear(fo, e_below);
+            SegmentSuffix(fo, sa);
+            for (std::size_t w = 0; w < w_; ++w) sb[w] &= below_[w];
+            Level(c, dots, sa, sb);
+            if (over_budget_) return;
+            detail::last_match_cost.word_steps += 4 * w_ + span / 64;
+            std::swap(dots_below, dots);
+        }
+        dots_top_ = dots_below;
+    }
+
+    // The whole texts after their dot rules, at level top.
+    bool Answer() {
+        if (top_ > 0 && !by_characters_)  // the rows kept packed: what they took
+            detail::last_match_cost.kept_bytes =
+                std::min(KeptRows() * w_, peak_words_ + (KeptRows() - KeptLevelRows()) * w_) * sizeof(std::uint64_t);
+        SetEnd(End(top_), top_ <= base_);
+        const Row* row = nullptr;  // null: the rows' text is empty
+        bool row_dot_star = rds_ != std::string_view::npos;
+        const bool c_dot_star = c_.find(".*") != std::string_view::npos;
+        if (dr_ >= 1) {
+            if (rp_ > 0) row = &row0_;
+            else if (top_ > 0) row = &dots_top_;
+        } else if (r_.find('.') == std::string_view::npos && c_dot_star) {
+            row = rp_ > 0 ? &tailed0_ : &tail_l_[1];
+            row_dot_star = true;
+        } else if (rp_ > 0) {
+            row = &row0_;
+        }
+        std::size_t bit = 0;
+        bool column_empty = false;
+        if (dc_ >= 1) {
+            column_empty = End(top_) == 0;
+        } else if (c_.find('.') == std::string_view::npos && row_dot_star) {
+            bit = base2_;  // C + ".*" (C has no ".", so its S2 copy starts at 0)
+        } else {
+            column_empty = nc_ == 0;
+        }
+        if (row == nullptr) return !column_empty && Get(stars_, bit);
+        return Get(*row, bit);
+    }
+
+    bool rows_are_name_ = true;
+    std::string_view r_, c_;
+    std::size_t nr_ = 0, nc_ = 0, dr_ = 0, dc_ = 0, rp_ = 0, etc_ = 0, top_ = 0, base_ = 0;
+    std::size_t g_ = 0, g0_ = 0, base2_ = 0, off_ = 0, sb2_ = 0, base3_ = 0, bits_ = 0, w_ = 1;
+    std::size_t gr_ = 0, rds_ = kNone, stars_from_ = 0, c_ds_below_ = 0, c_stars_from_ = 0;
+    std::string chars_;
+    Row q_, s_, real_;  // real_: bits that stand for a character
+    std::size_t e_ = 0;
+    bool fixed_ = false, have_end_ = false;
+    Row below_, empty_, last_, stars_, dsc_, elig_, elig_s0_;
+    std::array<Row, 256> equal_;
+    std::array<std::uint64_t, 256> equal_generation_{};
+    std::uint64_t generation_ = 0;
+    Row tail_l_[3], tail_sa_[3], tail_sb_[3];
+    std::vector<Packed> rows_;
+    std::size_t kept_words_ = 0, peak_words_ = 0, budget_ = std::size_t(-1);
+    bool over_budget_ = false;
+    Row row0_, tailed0_, dots_top_;
+    bool by_characters_ = false;
+    std::vector<LevelRows> levels_;
+    Row upper_fo_, upper_l_;
+    Row pass_below_, pass_next_;
+    Row pass_l_, pass_sa_next_, pass_sa_cur_, pass_sb_next_, pass_sb_cur_, pass_fo_;  // LevelPass's rows
 };
 
 }  // namespace
@@ -1526,6 +2478,20 @@ bool MatchFileSpec(std::string_view name, std::string_view pattern) {
             return result;
         }
     }
+    // The rest: the tail rows (faster than the table over remainders from a
+    // few dozen characters on: 0.2 ms against 16 ms for 1000 bytes a side),
+    // that table where the rows would not fit, the search beyond both.
+    if (TailRowTable::Fits(a, b)) {
+        TailRowTable table;
+        return table.Run(a, b);
+    }
+    {
+        // Beyond the rows' budget as written: the same with the rows kept
+        // packed, given up once they pass it.
+        TailRowTable table;
+        bool result = false;
+        if (table.TryRun(a, b, result)) return result;
+    }
     if (TailTable::Fits(a.size(), b.size(), TailTable::Levels(a, b))) {
         thread_local TailTable table;
         const bool result = table.Run(a, b);
@@ -1553,6 +2519,11 @@ bool MatchFileSpecByRowTable(std::string_view name, std::string_view pattern) {
 
 bool MatchFileSpecByTailTable(std::string_view name, std::string_view pattern) {
     TailTable table;
+    return table.Run(ToBackslashes(name), ToBackslashes(pattern));
+}
+
+bool MatchFileSpecByTailRows(std::string_view name, std::string_view pattern) {
+    TailRowTable table;
     return table.Run(ToBackslashes(name), ToBackslashes(pattern));
 }
 

@@ -31,9 +31,18 @@ inline constexpr std::size_t kMaxFileSpecLength = 65535;
 // decide every level but the last, and a table over the forms remainders
 // take the last: 16 (n'+1)(m+1) cells more, n' the length before the dots
 // (the name of "*" and 65,000 dots: 2M cells against 65,535 bytes).
-// Otherwise, with ".*" in either text (or beyond the budgets above), that
-// table decides pairs of up to 16M cells (levels x 4(n+1) x 4(m+1)), and
-// the memoised search larger ones, with no bound on its work.
+// Otherwise, with ".*" in either text (or beyond the budgets above), rows
+// over both sides' states, tails included, decide the pair: at most
+// (levels + 2) x (R' + 6) rows of about (2 |columns| + 136) / 64 words (R'
+// the rows' text before its final dots; levels that repeat the one below
+// end early), keeping min(R', 6 x levels) rows and a few dozen more, at
+// most 48 MB. The hostile pairs of 65535 bytes take a few milliseconds to
+// 60 ms (see the benchmark). Where those rows could pass that (both texts
+// long and the rows' ending in two or more dots, min(R', 6 x levels) x
+// words over 6M), one level's rows are kept as their words that are not
+// zero, and the walk gives up once they pass 48 MB; only then does the
+// pair go to that table if it has at most 16M cells (levels x 4(n+1) x
+// 4(m+1)), and beyond it to the memoised search, with no bound on its work.
 bool MatchFileSpec(std::string_view name, std::string_view pattern);
 
 namespace detail {
@@ -46,6 +55,9 @@ bool MatchFileSpecByTailTable(std::string_view name, std::string_view pattern);
 // The row table, for pairs without ".*" (the rows are the text with more
 // final dots, the name on a tie), whatever their size.
 bool MatchFileSpecByRowTable(std::string_view name, std::string_view pattern);
+// The rows over both sides' states, tails included, for any pair (and what
+// MatchFileSpec gives every pair too large for the tables above).
+bool MatchFileSpecByTailRows(std::string_view name, std::string_view pattern);
 
 // What the row table spent on the last pair it decided on this thread: rows
 // times words worked, and the bytes of the rows it kept. by_rows is false

@@ -437,6 +437,53 @@ TEST(MatchFileSpec, LongTextsWithoutDotStarAgreeWithTheSearch) {
     EXPECT_GT(by_rows, pairs / 2);  // the rest have a pattern of one word
 }
 
+// Runs of stars of every length up to a word and more, across the words' own
+// borders, in the columns: a row's stars are filled from their right end, in
+// a word, from the word to its right, and through words of stars alone.
+// Against the memoised search.
+TEST(MatchFileSpec, RunsOfStarsAcrossWordsAgreeWithTheSearch) {
+    std::mt19937 random(4242);
+    std::uniform_int_distribution<int> percent(0, 99);
+    int disagreements = 0, matches = 0, pairs = 0;
+    for (int n = 0; n < 1500 && disagreements < 10; ++n) {
+        std::string name;
+        const std::size_t length = 60 + static_cast<std::size_t>(percent(random)) * 2;
+        while (name.size() < length) name += percent(random) < 50 ? 'a' : 'b';
+        // The pattern: the name with a few spans turned into runs of stars
+        // (longer or shorter than the span), one of them ending at a word's
+        // border of the pattern, and a letter changed now and then.
+        std::string pattern;
+        std::size_t i = 0;
+        while (i < name.size()) {
+            const int roll = percent(random);
+            if (roll < 4 || (roll < 8 && (pattern.size() + 1) % 64 < 3)) {
+                // Now and then a run that covers a word or more whole.
+                const std::size_t run = percent(random) < 15 ? 64 + static_cast<std::size_t>(percent(random)) * 2
+                                                             : 1 + static_cast<std::size_t>(percent(random)) * 80 / 100;
+                pattern += std::string(run, '*');
+                i += static_cast<std::size_t>(percent(random) % 12);
+            } else {
+                pattern += roll < 6 ? '?' : roll < 7 ? static_cast<char>('a' + 'b' - name[i]) : name[i];
+                ++i;
+            }
+        }
+        const int roll = percent(random);
+        if (roll < 25) pattern += std::string(static_cast<std::size_t>(2 + percent(random) % 4), '.');
+        else if (roll < 50) name += std::string(static_cast<std::size_t>(2 + percent(random) % 4), '.');
+        if (percent(random) < 50) std::swap(name, pattern);
+        ++pairs;
+        const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
+        matches += expected;
+        if (MatchFileSpec(name, pattern) != expected ||
+            unzip::detail::MatchFileSpecByRowTable(name, pattern) != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
+        }
+    }
+    EXPECT_GT(matches, pairs / 10);
+    EXPECT_LT(matches, pairs * 9 / 10);
+}
+
 // Names and patterns of up to 65535 bytes made to hurt: the row table decides
 // each, in at most (characters of the rows' text before its final dots + 1)
 // x (its final dots, at least 1) rows of ceil((columns + 2) / 64) words, and
@@ -598,3 +645,188 @@ TEST(MatchFileSpec, DotStarAgainstFinalDotsAgreesWithThePlainRule) {
 }
 
 }  // namespace
+
+// The rows over both sides' states against the memoised search: small texts
+// over few characters, ".*" in one text or both, up to six final dots on
+// either side, empty texts among them.
+TEST(MatchFileSpec, TheTailRowsAgreeWithTheSearch) {
+    const std::string alphabets[] = {"ab*?.", "a*.", "a*.?", "*."};
+    std::mt19937 random(3012027);
+    std::uniform_int_distribution<int> percent(0, 99);
+    int disagreements = 0, matches = 0, pairs = 0;
+    for (int n = 0; n < 120000 && disagreements < 10; ++n) {
+        const std::string& alphabet = alphabets[static_cast<std::size_t>(n) % 4];
+        auto text = [&] {
+            std::string s;
+            const std::size_t length = static_cast<std::size_t>(percent(random) % 8);
+            while (s.size() < length) {
+                if (percent(random) < 18) s += ".*";
+                else s += alphabet[static_cast<std::size_t>(percent(random)) % alphabet.size()];
+            }
+            if (percent(random) < 40) s += std::string(static_cast<std::size_t>(percent(random) % 7), '.');
+            return s;
+        };
+        std::string name = text(), pattern = text();
+        const int roll = percent(random);
+        if (roll < 25 && name.find(".*") == std::string::npos) name.insert(name.size() / 2, ".*");
+        else if (roll < 50 && pattern.find(".*") == std::string::npos) pattern.insert(pattern.size() / 2, ".*");
+        const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
+        matches += expected;
+        ++pairs;
+        const bool rows = unzip::detail::MatchFileSpecByTailRows(name, pattern);
+        const bool got = MatchFileSpec(name, pattern);
+        if (rows != expected || got != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected
+                          << ", the tail rows " << rows << ", MatchFileSpec " << got;
+        }
+    }
+    EXPECT_GT(matches, pairs / 10);
+}
+
+// The same with many final dots on both sides and short bodies: levels that
+// settle, and levels whose columns' end moves, beyond what the small texts
+// above reach.
+TEST(MatchFileSpec, TheTailRowsAgreeWithTheSearchOnManyFinalDots) {
+    std::mt19937 random(2301);
+    std::uniform_int_distribution<int> percent(0, 99);
+    const std::string alphabet = "a*?.";
+    auto text = [&] {
+        std::string s;
+        const std::size_t length = static_cast<std::size_t>(percent(random) % 6);
+        while (s.size() < length) {
+            if (percent(random) < 20) s += ".*";
+            else s += alphabet[static_cast<std::size_t>(percent(random)) % alphabet.size()];
+        }
+        s += std::string(static_cast<std::size_t>(percent(random) % 40), '.');
+        return s;
+    };
+    int disagreements = 0, matches = 0;
+    for (int n = 0; n < 6000 && disagreements < 10; ++n) {
+        const std::string name = text(), pattern = text();
+        const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
+        matches += expected;
+        const bool rows = unzip::detail::MatchFileSpecByTailRows(name, pattern);
+        if (rows != expected || MatchFileSpec(name, pattern) != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected
+                          << ", the tail rows " << rows;
+        }
+    }
+    EXPECT_GT(matches, 300);
+    // Long bodies and a few final dots: the levels are walked character by
+    // character there (fewer rows kept than one level of the rows' text).
+    std::uniform_int_distribution<std::size_t> body(16, 60);
+    auto long_text = [&] {
+        std::string s;
+        const std::size_t length = body(random);
+        while (s.size() < length) {
+            const int roll = percent(random);
+            s += roll < 12 ? ".*" : roll < 30 ? "*" : roll < 38 ? "." : roll < 46 ? "?" : roll < 80 ? "a" : "b";
+        }
+        s += std::string(static_cast<std::size_t>(percent(random) % 5), '.');
+        return s;
+    };
+    int long_matches = 0;
+    for (int n = 0; n < 3000 && disagreements < 10; ++n) {
+        std::string name = long_text(), pattern = long_text();
+        const int roll = percent(random);
+        if (roll < 30) {
+            pattern = name.substr(0, name.size() / 2) + "*" + std::string(percent(random) % 4, '.');
+        } else if (roll < 65) {  // a pattern with no "." before its final dots, to be extended
+            pattern.clear();
+            while (pattern.size() < body(random) / 2) pattern += "ab*?"[percent(random) % 4];
+            name += std::string(2 + percent(random) % 3, '.');
+            pattern += std::string(percent(random) % 4 == 0 ? 1 : 0, '.');
+        } else if (roll < 80) {  // the name's last characters against the pattern's stars and dots
+            name += '?';
+            name.append(2 + static_cast<std::size_t>(percent(random) % 4), '.');
+            pattern += '*';
+            pattern.append(static_cast<std::size_t>(percent(random) % 3), '?');
+            pattern.append(static_cast<std::size_t>(percent(random) % 3), '.');
+        }
+        const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
+        long_matches += expected;
+        if (unzip::detail::MatchFileSpecByTailRows(name, pattern) != expected) {
+            ++disagreements;
+            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
+        }
+    }
+    EXPECT_GT(long_matches, 300);
+}
+
+// Full-size pairs with ".*" that the memoised search took minutes and
+// gigabytes on (a second and 147 MB at a thousandth of the size), and pairs
+// whose texts both end in thousands of dots: the rows over both sides'
+// states decide each in at most (levels + 2) x (characters of the rows'
+// text before its final dots + 6) rows of at most (2 |columns| + 136) / 64
+// words, within 64 MB. The answers are known from the texts themselves.
+TEST(MatchFileSpec, HostilePairsWithDotStarAreDecidedWithinTheirBound) {
+    auto repeat = [](const std::string& unit, std::size_t times) {
+        std::string s;
+        for (std::size_t i = 0; i < times; ++i) s += unit;
+        return s;
+    };
+    const std::string star_and_dots = std::string("*") + std::string(65000, '.');
+    const std::string dot_star_dots = std::string("*.*") + std::string(64998, '.');
+    const std::string star_and_16k = std::string("*") + std::string(16383, '.');
+    struct Hostile {
+        std::string name, pattern;
+        bool expected;
+        const char* why;
+    };
+    const Hostile cases[] = {
+        {star_and_dots, repeat("*a", 32765) + ".*..", true, "the name's star reaches the pattern's .*, which takes the dots"},
+        {star_and_dots, repeat("*a", 32764) + ".*b..", false, "no dot meets the b after the pattern's .*"},
+        {dot_star_dots, repeat("*a", 32767), true, "the pattern gets .* appended, which meets the name's"},
+        {std::string("?") + dot_star_dots.substr(1), repeat("*a", 32767), false,
+         "after the ?, the name's dot meets the pattern's a"},
+        {star_and_16k, repeat("*a", 24574) + ".*" + std::string(16383, '.'), true,
+         "the name's star reaches the pattern's .*, both keep as many dots"},
+        {std::string("*b") + std::string(16383, '.'), repeat("*a", 24575) + std::string(16383, '.'), false,
+         "nothing in the pattern meets the b"},
+        {star_and_16k, repeat("*a", 24575) + std::string(16383, '.'), true,
+         "the name's star reaches the pattern's final dots, as many as its own"},
+    };
+    for (const Hostile& c : cases) {
+        SCOPED_TRACE(c.why);
+        ASSERT_LE(c.pattern.size(), unzip::kMaxFileSpecLength);
+        EXPECT_EQ(MatchFileSpec(c.name, c.pattern), c.expected);
+        const auto cost = unzip::detail::LastMatchCost();
+        ASSERT_TRUE(cost.by_rows);
+        auto dots = [](const std::string& s) {
+            const std::size_t last = s.find_last_not_of('.');
+            return last == std::string::npos ? s.size() : s.size() - 1 - last;
+        };
+        const bool rows_are_name = dots(c.pattern) <= dots(c.name);
+        const std::string& rows = rows_are_name ? c.name : c.pattern;
+        const std::string& columns = rows_are_name ? c.pattern : c.name;
+        const std::size_t levels = std::max<std::size_t>(dots(rows), 1);
+        const std::size_t interior = rows.size() - dots(rows);
+        const std::size_t words = (2 * columns.size() + 136) / 64;
+        EXPECT_LE(cost.word_steps, (levels + 2) * (interior + 6) * words);
+        EXPECT_LE(cost.word_steps, std::size_t{1} << 28);
+        EXPECT_LE(cost.kept_bytes, std::size_t{64} << 20);
+    }
+}
+
+// A pair whose rows, kept whole, would pass the budget (49,150 rows of 258
+// words a level): kept as their words that are not zero they take a few
+// megabytes, and the pair is decided by the rows, not the search.
+TEST(MatchFileSpec, RowsBeyondTheBudgetAreKeptPacked) {
+    std::string pattern;
+    for (int i = 0; i < 24574; ++i) pattern += "*a";
+    pattern += ".*";
+    pattern.append(16384, '.');
+    std::string name(16385, '.');
+    name[0] = '*';
+    name.back() = 'b';
+    EXPECT_FALSE(MatchFileSpec(name, pattern)) << "the b meets no character of the pattern";
+    const auto cost = unzip::detail::LastMatchCost();
+    EXPECT_TRUE(cost.by_rows);
+    EXPECT_LE(cost.kept_bytes, std::size_t{48} << 20);
+    EXPECT_LE(cost.word_steps, std::size_t{1} << 28);
+    name.back() = '.';  // now the name's star reaches the pattern's ".*"
+    EXPECT_TRUE(MatchFileSpec(name, pattern));
+    EXPECT_TRUE(unzip::detail::LastMatchCost().by_rows);
+}
