@@ -609,6 +609,114 @@ void FlushStored(TZipCommon& c) {
     if (!WriteFullWindow()) RaiseEntryError(c, kMsgWriteError);
 }
 
+// The bit requests of a dynamic block's header. The careful way makes them
+// as Ensure and Gather do. With kHeaderInput silent bytes in hand, more than
+// the longest header can take, the header is read from a bit buffer of its
+// own instead, refilled from InputBuffer like the fast loop's: such reads
+// have no observer, and the byte that reports is never among them. Commit
+// hands the bits held and the bytes taken back to AwkGlobals; it is made
+// before anything can observe them (an error raised, the codes decoded).
+//
+// The longest header: 14 bits of counts, 19 code-length lengths of 3 bits,
+// and at most 286 + 30 code lengths of at most 7 bits each (a repeat code
+// takes at most 14 bits for at least 3 lengths), 2283 bits. The bytes taken
+// are those bits, less the bits held at the start, plus the bits held at the
+// end (at most 63): at most 293. A refill loads the 8 bytes at the read
+// position, so every load ends within 301 bytes of the start.
+constexpr std::int32_t kHeaderInput = 320;
+
+class HeaderBits {
+public:
+    explicit HeaderBits(TZipCommon& c) : c_(c) {
+        if (SilentBytes(c) < kHeaderInput) return;
+        fast_ = true;
+        start_ = in_ = G.InputBuffer.get() + G.InputPos;
+        b_ = G.BitBuffer;
+        k_ = G.BitCount;
+    }
+    // At least n bits (n <= 16); false when the data ends first (25109 reported).
+    bool Ensure(unsigned n) {
+        if (!fast_) return unzip::Ensure(c_, n);
+        if (k_ < n) Refill();
+        return true;
+    }
+    // Up to n bits while the data lasts; reports nothing.
+    void Gather(unsigned n) {
+        if (!fast_) return unzip::Gather(c_, n);
+        if (k_ < n) Refill();
+    }
+    std::uint64_t Bits() const { return fast_ ? b_ : G.BitBuffer; }
+    unsigned Count() const { return fast_ ? k_ : G.BitCount; }
+    void Drop(unsigned n) {
+        if (!fast_) return unzip::Drop(n);
+        b_ >>= n;
+        k_ -= n;
+    }
+    void Commit() {
+        if (!fast_) return;
+        fast_ = false;
+        TakeInputBytes(c_, static_cast<std::int32_t>(in_ - start_));
+        G.BitBuffer = LowBits(b_, k_);  // k_ <= 63
+        G.BitCount = k_;
+    }
+    bool Fast() const { return fast_; }
+    // In fast mode: the code lengths through a complete code-length code
+    // (slots of BuildFastTable, index width bits), the same steps as the loop
+    // of InflateDynamic with no end of the data to meet. False when a repeat
+    // runs past total, after its bits are taken.
+    bool CodeLengths(const std::uint32_t* slots, unsigned bits, std::uint16_t* lengths, std::uint32_t total) {
+        std::uint32_t i = 0;
+        std::uint16_t previous = 0;
+        while (i < total) {
+            if (k_ < 14) Refill();  // a code and its extra bits take at most 7 + 7
+            const std::uint32_t slot = slots[b_ & ((1u << bits) - 1)];
+            Drop(slot & 0xFF);
+            const auto value = static_cast<std::uint16_t>(slot >> 16);
+            if (value < 16) {
+                lengths[i++] = value;
+                previous = value;
+                continue;
+            }
+            std::uint32_t repeat;
+            std::uint16_t fill = 0;
+            if (value == 16) {
+                repeat = 3 + static_cast<std::uint32_t>(b_ & 3);
+                Drop(2);
+                fill = previous;
+            } else if (value == 17) {
+                repeat = 3 + static_cast<std::uint32_t>(b_ & 7);
+                Drop(3);
+                previous = 0;
+            } else {
+                repeat = 11 + static_cast<std::uint32_t>(b_ & 0x7F);
+                Drop(7);
+                previous = 0;
+            }
+            if (i + repeat > total) return false;
+            while (repeat-- > 0) lengths[i++] = fill;
+        }
+        return true;
+    }
+    [[noreturn]] void Raise(std::int32_t code) {
+        Commit();
+        RaiseEntryError(c_, code);
+    }
+
+private:
+    void Refill() {
+        b_ |= Load64(in_) << k_;
+        in_ += (63 - k_) >> 3;
+        k_ |= 56;
+    }
+
+    TZipCommon& c_;
+    bool fast_ = false;
+    const std::uint8_t* start_ = nullptr;
+    const std::uint8_t* in_ = nullptr;
+    std::uint64_t b_ = 0;
+    unsigned k_ = 0;
+};
+
 // Releases the workspace when Inflate ends, however it ends, after moving
 // the bytes not yet written to the start of OutputWindow, where the final
 // flush of DecodeEntry writes them from.
@@ -736,21 +844,22 @@ bool InflateFixed(TZipCommon& component) {
 }
 
 bool InflateDynamic(TZipCommon& component) {
-    if (!Ensure(component, 5)) return false;
-    const std::uint32_t nl = 257 + static_cast<std::uint32_t>(G.BitBuffer & 0x1F);
-    Drop(5);
-    if (!Ensure(component, 5)) return false;
-    const std::uint32_t nd = 1 + static_cast<std::uint32_t>(G.BitBuffer & 0x1F);
-    Drop(5);
-    if (!Ensure(component, 4)) return false;
-    const std::uint32_t nb = 4 + static_cast<std::uint32_t>(G.BitBuffer & 0x0F);
-    Drop(4);
+    HeaderBits h(component);
+    if (!h.Ensure(5)) return false;
+    const std::uint32_t nl = 257 + static_cast<std::uint32_t>(h.Bits() & 0x1F);
+    h.Drop(5);
+    if (!h.Ensure(5)) return false;
+    const std::uint32_t nd = 1 + static_cast<std::uint32_t>(h.Bits() & 0x1F);
+    h.Drop(5);
+    if (!h.Ensure(4)) return false;
+    const std::uint32_t nb = 4 + static_cast<std::uint32_t>(h.Bits() & 0x0F);
+    h.Drop(4);
 
     std::uint16_t lengths[320] = {};
     for (std::uint32_t j = 0; j < nb; ++j) {
-        if (!Ensure(component, 3)) return false;
-        lengths[CodeLengthOrder[j]] = static_cast<std::uint16_t>(G.BitBuffer & 7);
-        Drop(3);
+        if (!h.Ensure(3)) return false;
+        lengths[CodeLengthOrder[j]] = static_cast<std::uint16_t>(h.Bits() & 7);
+        h.Drop(3);
     }
     for (std::uint32_t j = nb; j < 19; ++j) lengths[CodeLengthOrder[j]] = 0;
 
@@ -758,7 +867,7 @@ bool InflateDynamic(TZipCommon& component) {
     // index bits, built here on the stack; the other codes BuildHuffmanTable
     // accepts (one code of length 1, or none) keep its table and its
     // invalid slots.
-    if (CheckCodeLengths(lengths, 19) != 0) RaiseEntryError(component, kMsgIncompleteCodeSet);
+    if (CheckCodeLengths(lengths, 19) != 0) h.Raise(kMsgIncompleteCodeSet);
     HuffmanEntry local[1u << 7];
     const HuffmanEntry* code_lengths = nullptr;
     unsigned cl_bits = 0;
@@ -768,15 +877,24 @@ bool InflateDynamic(TZipCommon& component) {
         if (lengths[v] != 0) ++used;
         longest = std::max<unsigned>(longest, lengths[v]);
     }
+    const std::uint32_t total = nl + nd;
+    bool decoded = false;
     if (used >= 2) {
         std::uint32_t slots[1u << 7];
         BuildFastTable(lengths, 19, 19, nullptr, nullptr, longest, slots, std::size(slots));
-        for (std::uint32_t j = 0; j < (1u << longest); ++j)
+        if (h.Fast()) {
+            if (!h.CodeLengths(slots, longest, lengths, total)) h.Raise(kMsgIncompleteCodeSet);
+            decoded = true;
+        }
+        for (std::uint32_t j = 0; !decoded && j < (1u << longest); ++j)
             local[j] = HuffmanEntry{kLiteralOp, static_cast<std::uint8_t>(slots[j] & 0xFF),
                                     static_cast<std::uint16_t>(slots[j] >> 16), nullptr};
         code_lengths = local;
         cl_bits = longest;
     } else {
+        // The table may be allocated: an allocation failure raises with the
+        // bits and bytes of the header counted.
+        h.Commit();
         std::int32_t width = 7;
         HuffmanEntry* table = nullptr;
         BuildHuffmanTable(component, lengths, 19, 19, nullptr, nullptr, table, width);
@@ -784,19 +902,19 @@ bool InflateDynamic(TZipCommon& component) {
         cl_bits = static_cast<unsigned>(width);
     }
 
-    const std::uint32_t total = nl + nd;
-    std::uint32_t i = 0;
+    std::uint32_t i = decoded ? total : 0;
     std::uint16_t previous = 0;
     while (i < total) {
-        Gather(component, cl_bits);
-        const HuffmanEntry* t = code_lengths + (G.BitBuffer & BitMask[cl_bits]);
-        if (t->Bits > G.BitCount) {
+        h.Gather(cl_bits);
+        const HuffmanEntry* t = code_lengths + (h.Bits() & BitMask[cl_bits]);
+        if (t->Bits > h.Count()) {
+            h.Commit();
             ReportEntryError(component, kMsgBadBlock);
             return false;
         }
         // The unused half of a one-code code-length code holds no length.
-        if (t->Op == kInvalidOp) RaiseEntryError(component, kMsgIncompleteCodeSet);
-        Drop(t->Bits);
+        if (t->Op == kInvalidOp) h.Raise(kMsgIncompleteCodeSet);
+        h.Drop(t->Bits);
         const std::uint16_t value = t->Value;
         if (value < 16) {
             lengths[i++] = value;
@@ -806,26 +924,27 @@ bool InflateDynamic(TZipCommon& component) {
         std::uint32_t repeat;
         std::uint16_t fill;
         if (value == 16) {
-            if (!Ensure(component, 2)) return false;
-            repeat = 3 + static_cast<std::uint32_t>(G.BitBuffer & 3);
-            Drop(2);
+            if (!h.Ensure(2)) return false;
+            repeat = 3 + static_cast<std::uint32_t>(h.Bits() & 3);
+            h.Drop(2);
             fill = previous;
         } else if (value == 17) {
-            if (!Ensure(component, 3)) return false;
-            repeat = 3 + static_cast<std::uint32_t>(G.BitBuffer & 7);
-            Drop(3);
+            if (!h.Ensure(3)) return false;
+            repeat = 3 + static_cast<std::uint32_t>(h.Bits() & 7);
+            h.Drop(3);
             fill = 0;
             previous = 0;
         } else {
-            if (!Ensure(component, 7)) return false;
-            repeat = 11 + static_cast<std::uint32_t>(G.BitBuffer & 0x7F);
-            Drop(7);
+            if (!h.Ensure(7)) return false;
+            repeat = 11 + static_cast<std::uint32_t>(h.Bits() & 0x7F);
+            h.Drop(7);
             fill = 0;
             previous = 0;
         }
-        if (i + repeat > total) RaiseEntryError(component, kMsgIncompleteCodeSet);
+        if (i + repeat > total) h.Raise(kMsgIncompleteCodeSet);
         while (repeat-- > 0) lengths[i++] = fill;
     }
+    h.Commit();
     FreeHuffmanTables();
 
     // Judged now, built when the careful way needs them.

@@ -872,6 +872,127 @@ TEST(InflateFastPath, PassesOfTheMostBitsAtEveryOffsetBeforeReportsAndRefills) {
     }
 }
 
+// The headers of dynamic blocks are read ahead of need when enough bytes lie
+// before the next report for the longest header there can be. These headers
+// are that long: every one of the 286 + 30 code lengths is sent with a 7-bit
+// code (the code-length code gives 0..15 seven bits, the unused repeat codes
+// the rest), 2286 bits in all, and each follows a stored block of one byte,
+// so that it begins with no bits held from before. A stored block of every
+// size from 0 to 399 bytes after them moves the reports against the headers
+// until some header starts at every byte offset from 340 bytes before a
+// report to the report itself; the careful way and the fast ways must show the same events and
+// bytes, with and without a Cancel at a report. A margin shorter than such a
+// header takes a reporting byte unseen.
+TEST(InflateFastPath, LongestHeadersAtEveryOffsetBeforeReports) {
+    test_support::TempDir dir;
+    std::vector<unsigned> lit(286), dist(30);
+    for (unsigned i = 0; i < 286; ++i) lit[i] = i < 226 ? 8 : 9;  // 226 / 256 + 60 / 512 = 1
+    for (unsigned i = 0; i < 30; ++i) dist[i] = i < 2 ? 4 : 5;    // 2 / 16 + 28 / 32 = 1
+    std::vector<unsigned> cl(19, 7);
+    cl[16] = 1;
+    cl[17] = 2;
+    cl[18] = 3;  // 1/2 + 1/4 + 1/8 + 16 / 128 = 1
+    std::vector<bool> covered(341, false);
+    for (unsigned padding = 0; padding < 400; ++padding) {
+        BitWriter w;
+        std::vector<std::size_t> header_starts;
+        std::vector<Symbol> all;
+        for (unsigned block = 0; block < 30; ++block) {
+            const std::vector<Symbol> symbols{Lit('a' + block % 26), Match(258, 1), Match(258, 1), Lit('z'),
+                                              Match(100, 3), End()};
+            // A stored block first, so that no bits are held when the header begins.
+            StoredBlock(w, false, "-");
+            all.push_back(Lit('-'));
+            header_starts.push_back(w.BitLength() / 8);
+            DynamicBlock(w, false, lit, dist, symbols, cl);
+            all.insert(all.end(), symbols.begin(), symbols.end());
+        }
+        StoredBlock(w, true, SampleData(padding, padding));
+        ASSERT_GE(header_starts[1] - header_starts[0], 286u);
+        const std::string stream = w.Finish();
+        std::string plain;
+        Expand(plain, all);
+        plain += SampleData(padding, padding);
+        // Reports at the bytes read while the bytes left are a multiple of
+        // 5 % of the entry's size.
+        const std::size_t size = stream.size(), step = size * 5 / 100;
+        for (std::size_t at = 0; at < size; ++at) {
+            if ((size - at) % step != 0) continue;
+            for (std::size_t start : header_starts)
+                if (start <= at && at - start <= 340) covered[at - start] = true;
+        }
+        const fs::path zip = WriteZip(dir, "headers.zip", DeflatedZip(stream, plain));
+        for (int cancel_at : {0, 3}) {
+            SCOPED_TRACE("padding " + std::to_string(padding) + " cancel at " + std::to_string(cancel_at));
+            ExtractOptions options;
+            options.notify = unzip::Five;
+            options.cancel_at_report = cancel_at;
+            options.fast = false;
+            const Extraction careful = Extract(zip, options);
+            options.fast = true;
+            const Extraction fast = Extract(zip, options);
+            ASSERT_EQ(fast.log, careful.log);
+            ASSERT_TRUE(fast.out == careful.out);
+            if (cancel_at == 0) ASSERT_TRUE(careful.crc_pass && careful.out == plain);
+        }
+    }
+    for (std::size_t offset = 0; offset < covered.size(); ++offset)
+        EXPECT_TRUE(covered[offset]) << "no header starts " << offset << " bytes before a report";
+}
+
+// A header read ahead of need must fail as the careful way does: a repeat
+// code running past the last length (codes 16, 17 and 18), and a first 16
+// with no length before it, in headers with enough bytes before the next
+// report for them to be read ahead.
+TEST(InflateFastPath, HeadersReadAheadFailAsTheCarefulWay) {
+    test_support::TempDir dir;
+    std::vector<unsigned> lit(257, 0), dist(1, 1);
+    lit['a'] = 1;
+    lit[256] = 1;
+    struct Case {
+        const char* what;
+        std::vector<LengthOp> ops;
+        bool fails;
+    };
+    std::vector<LengthOp> plain = PlainOps(lit, dist);
+    std::vector<LengthOp> past16(plain.begin(), plain.end() - 2), past17 = past16, past18 = past16;
+    past16.push_back({16, 1});  // 4 lengths where 2 are left
+    past17.push_back({17, 0});  // 3 where 2 are left
+    past18.assign(plain.begin(), plain.begin() + 200);
+    past18.push_back({18, 127});  // 138 where 58 are left
+    std::vector<LengthOp> first16{{16, 0}};  // no length before it: zeros
+    first16.insert(first16.end(), plain.begin() + 3, plain.end());
+    const Case cases[] = {{"repeat 16 past the end", past16, true},
+                          {"repeat 17 past the end", past17, true},
+                          {"repeat 18 past the end", past18, true},
+                          {"first code 16", first16, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The first report comes within the first 20 bytes; the next 400 on.
+        BitWriter w;
+        const std::string head = SampleData(50, 6), padding = SampleData(8000, 5);
+        StoredBlock(w, false, head);
+        DynamicHeader(w, false, 257, 1, DefaultCodeLengthLengths(), c.ops);
+        SendSymbols(w, {Lit('a'), End()}, lit, dist);
+        StoredBlock(w, true, padding);
+        const std::string stream = w.Finish();
+        const fs::path zip = WriteZip(dir, "bad.zip", DeflatedZip(stream, head + "a" + padding));
+        ExtractOptions options;
+        options.notify = unzip::Five;
+        options.fast = false;
+        const Extraction careful = Extract(zip, options);
+        options.fast = true;
+        const Extraction fast = Extract(zip, options);
+        EXPECT_EQ(fast.log, careful.log);
+        EXPECT_TRUE(fast.out == careful.out);
+        if (c.fails) {
+            EXPECT_EQ(DecoderErrors(careful), std::vector<std::int32_t>{unzip::kMsgIncompleteCodeSet});
+        } else {
+            EXPECT_TRUE(careful.crc_pass);
+        }
+    }
+}
+
 // Small entries put a progress report on nearly every byte (a step of 1 or 2
 // bytes), so the fast ways hand over to the careful way all the time.
 TEST(InflateFastPath, SameBehaviourWhenEveryByteReports) {
