@@ -94,6 +94,14 @@ std::pair<std::string, std::string> Pair(const std::string& kind, std::size_t le
         name[0] = '*';
         pattern = Repeat("*a", length - dots);
         pattern.append(dots, '.');
+    } else if (kind == "star-a-x/dot-star-a-star") {  // ".*" at the pattern's start: the tail rows' slowest known
+        name = Repeat("*a", 64000);
+        name.push_back('x');
+        pattern = "*.*" + Repeat("a*", length - 3);
+    } else if (kind == "star-a-x/ab-dot-star") {  // ".*" at the pattern's end
+        name = Repeat("*a", 64000);
+        name.push_back('x');
+        pattern = Repeat("ab", length - 2) + ".*";
     } else if (kind == "star-runs/letters") {  // runs of a word of stars: every word's top run takes a carry
         name = Repeat("ab", 65535);
         pattern = Repeat(std::string(64, '*') + "a", length);

@@ -901,9 +901,11 @@ bool DecidedBeforeAStar(std::string_view a, std::string_view b, bool& result) {
 
 // Final dots up to which the table of levels is taken for one-word patterns.
 constexpr std::size_t kFewLevels = 16;
-// Steps the search is given before the tail rows take a pair (a few
-// milliseconds, and a few MB of remembered pairs).
-constexpr std::size_t kSearchFirstSteps = std::size_t{1} << 23;
+// Steps the search is given before the tail rows take a pair: about 30 ms
+// and 20 MB of remembered pairs at most, which settles the pairs a star
+// decides at its first tries (a name of "*a" against "*.*" and "a*", where
+// the rows take a second) and costs the hostile ones that long.
+constexpr std::size_t kSearchFirstSteps = std::size_t{1} << 25;
 
 std::size_t TrailingDots(std::string_view text) {
     const std::size_t last = text.find_last_not_of('.');
