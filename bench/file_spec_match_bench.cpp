@@ -11,21 +11,24 @@
 //        peak memory (bench/file_spec_match_peaks.sh runs every pair so, each
 //        in a process of its own).
 //
-// One run of bench/file_spec_match_peaks.sh on the shared build machine
-// (loaded; times drift), answer, time and peak memory of the process:
-//   star-dots/star-a 65534        no match    0.5 ms   3 MB   (levels that repeat end the walk)
-//   star-dots/star-a-dots 65534   no match    0.6 ms   4 MB
-//   star-dots/dot-star 65534         match    2.7 ms   6 MB
-//   stars-x/letters 65534         no match    0.9 ms   5 MB   (rows that repeat cost nothing)
-//   letters/star-letters 65534       match   82.1 ms   5 MB
-//   star-runs/letters 65534          match   71.3 ms   5 MB   (every word's top run of stars takes a carry)
-//   random/random 65534              match   70.0 ms   5 MB   (every row differs: 67M word steps)
+// One run of bench/file_spec_match_peaks.sh on the build machine (quiet;
+// times drift by a few ms), answer, time and peak memory of the process:
+//   star-dots/star-a 65534        no match    0.4 ms   3 MB   (levels that repeat end the walk)
+//   star-dots/star-a-dots 65534   no match    0.5 ms   4 MB
+//   star-dots/dot-star 65534         match    2.5 ms   6 MB
+//   stars-x/letters 65534         no match    0.8 ms   5 MB   (rows that repeat cost nothing)
+//   letters/star-letters 65534       match   80.1 ms   5 MB
+//   star-runs/letters 65534          match   67.5 ms   5 MB   (every word's top run of stars takes a carry)
+//   random/random 65534              match   67.5 ms   5 MB   (every row differs: 67M word steps)
 // With ".*", and with both texts ending in thousands of dots (the rows over
 // both sides' states; before them the memoised search, not done in 3 s):
 //   star-dots/star-a-dot-star-dots 65534    match    2.7 ms   4 MB
-//   dot-star-dots/star-a 65534              match    4.3 ms   5 MB
-//   both-dots/star-a-dot-star-dots 65534    match   71.0 ms   4 MB   (16,383 dots a side)
-//   both-dots/star-a-dots 65534             match   71.2 ms   4 MB
+//   dot-star-dots/star-a 65534              match    4.6 ms   5 MB
+//   both-dots/star-a-dot-star-dots 65534    match   68.2 ms   4 MB   (16,383 dots a side)
+//   both-dots/star-a-dots 65534             match   66.7 ms   4 MB
+// Settled by the search's first 30 ms (the rows alone: 1.0 s and 0.4 s):
+//   star-a-x/dot-star-a-star 65534          match   27.4 ms  24 MB
+//   star-a-x/ab-dot-star 65534              match   23.5 ms  18 MB
 //   search, 300 bytes of pattern: star-dots 16.5 s and 1 GB; stars-x over 30 s
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>

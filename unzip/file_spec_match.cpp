@@ -901,10 +901,11 @@ bool DecidedBeforeAStar(std::string_view a, std::string_view b, bool& result) {
 
 // Final dots up to which the table of levels is taken for one-word patterns.
 constexpr std::size_t kFewLevels = 16;
-// Steps the search is given before the tail rows take a pair: about 30 ms
-// and 20 MB of remembered pairs at most, which settles the pairs a star
-// decides at its first tries (a name of "*a" against "*.*" and "a*", where
-// the rows take a second) and costs the hostile ones that long.
+// Steps the search is given before the tail rows take a pair whose texts
+// end in at most one dot: about 30 ms and 20 MB of remembered pairs at most,
+// which settles the pairs a star decides at its first tries (a name of "*a"
+// against "*.*" and "a*", where the rows take a second) and costs the
+// hostile ones that long.
 constexpr std::size_t kSearchFirstSteps = std::size_t{1} << 25;
 
 std::size_t TrailingDots(std::string_view text) {
@@ -2516,7 +2517,10 @@ bool MatchFileSpec(std::string_view name, std::string_view pattern) {
     // tail rows (faster than the table over remainders from a few dozen
     // characters on: 0.2 ms against 16 ms for 1000 bytes a side), that table
     // where the rows would not fit, the search beyond both.
-    {
+    // (Only where neither text ends in more than one dot: with more, the
+    // rows' levels settle or take a closed form, and the hostile pairs there
+    // are the search's worst.)
+    if (std::max(TrailingDots(a), TrailingDots(b)) <= 1) {
         bool result = false;
         if (detail::MatchFileSpecBySearchWithin(a, b, kSearchFirstSteps, result)) return result;
     }

@@ -32,8 +32,9 @@ inline constexpr std::size_t kMaxFileSpecLength = 65535;
 // take the last: 16 (n'+1)(m+1) cells more, n' the length before the dots
 // (the name of "*" and 65,000 dots: 2M cells against 65,535 bytes).
 // Otherwise, with ".*" in either text (or beyond the budgets above), the
-// memoised search is given about 30 ms first (most such pairs are settled
-// by a star's first tries), and beyond them rows over both sides' states,
+// memoised search is given about 30 ms first where neither text ends in more
+// than one dot (many such pairs are settled by a star's first tries), and
+// beyond that rows over both sides' states,
 // tails included, decide the pair: at most
 // (levels + 2) x (R' + 6) rows of about (2 |columns| + 136) / 64 words (R'
 // the rows' text before its final dots; levels that repeat the one below
