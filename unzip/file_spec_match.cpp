@@ -2556,11 +2556,9 @@ bool MatchFileSpecBySearchWithin(std::string_view name, std::string_view pattern
 }
 
 bool MatchFileSpecBySearch(std::string_view name, std::string_view pattern) {
-    const BaseText base_a(ToBackslashes(name));
-    const BaseText base_b(ToBackslashes(pattern));
-    Matcher matcher;
-    return matcher.Run(Piece{&base_a, 0, static_cast<std::uint32_t>(base_a.text.size()), 0},
-                       Piece{&base_b, 0, static_cast<std::uint32_t>(base_b.text.size()), 0});
+    bool result = false;
+    MatchFileSpecBySearchWithin(name, pattern, Matcher::kUnbounded, result);
+    return result;
 }
 
 bool MatchFileSpecByRowTable(std::string_view name, std::string_view pattern) {

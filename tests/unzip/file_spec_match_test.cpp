@@ -131,6 +131,14 @@ bool PlainMatch(std::string a, std::string b) {
     return result;
 }
 
+// A pair on which a way of deciding disagrees with the expected answer:
+// counted, and reported with both texts (and what each way said, if given).
+void ReportDisagreement(int& disagreements, const std::string& name, const std::string& pattern, bool expected,
+                        const std::string& answers = {}) {
+    ++disagreements;
+    ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected << answers;
+}
+
 TEST(MatchFileSpec, AgreesWithThePlainRuleOnRandomTexts) {
     // Few letters, many dots and wildcards, so that the dot rules and the
     // star tries meet in every combination.
@@ -148,10 +156,7 @@ TEST(MatchFileSpec, AgreesWithThePlainRuleOnRandomTexts) {
         const std::string name = text();
         const std::string pattern = text();
         const bool expected = PlainMatch(name, pattern);
-        if (MatchFileSpec(name, pattern) != expected) {
-            ++disagreements;
-            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
-        }
+        if (MatchFileSpec(name, pattern) != expected) ReportDisagreement(disagreements, name, pattern, expected);
     }
 }
 
@@ -188,10 +193,7 @@ TEST(MatchFileSpec, AgreesWithThePlainRuleOnLongTexts) {
         if (percent(random) < 50) std::swap(name, pattern);
         const bool expected = PlainMatch(name, pattern);
         matches += expected;
-        if (MatchFileSpec(name, pattern) != expected) {
-            ++disagreements;
-            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
-        }
+        if (MatchFileSpec(name, pattern) != expected) ReportDisagreement(disagreements, name, pattern, expected);
     }
     EXPECT_GT(matches, 100);  // both answers well represented
 }
@@ -223,10 +225,7 @@ TEST(MatchFileSpec, AgreesWithThePlainRuleOnTextsEndingInDots) {
         const std::string pattern = percent(random) < 50 ? text(length, "ab.*?", stars) : name;
         const bool expected = PlainMatch(name, pattern);
         matches += expected;
-        if (MatchFileSpec(name, pattern) != expected) {
-            ++disagreements;
-            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
-        }
+        if (MatchFileSpec(name, pattern) != expected) ReportDisagreement(disagreements, name, pattern, expected);
     }
     EXPECT_GT(matches, 1000);
 }
@@ -258,11 +257,9 @@ TEST(MatchFileSpec, AgreesWithThePlainRuleOnTextsWithDotStar) {
         with_dot_star += name.find(".*") != std::string::npos || pattern.find(".*") != std::string::npos;
         const bool got = MatchFileSpec(name, pattern);
         const bool table = unzip::detail::MatchFileSpecByTailTable(name, pattern);
-        if (got != expected || table != expected) {
-            ++disagreements;
-            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected
-                          << ", MatchFileSpec " << got << ", the table " << table;
-        }
+        if (got != expected || table != expected)
+            ReportDisagreement(disagreements, name, pattern, expected,
+                               ", MatchFileSpec " + std::to_string(got) + ", the table " + std::to_string(table));
     }
     EXPECT_GT(matches, 10000);
     EXPECT_GT(with_dot_star, 100000);
@@ -284,10 +281,8 @@ TEST(MatchFileSpec, TheTailTableAgreesWithThePlainRuleOnAnyText) {
         const std::string name = text();
         const std::string pattern = text();
         const bool expected = PlainMatch(name, pattern);
-        if (unzip::detail::MatchFileSpecByTailTable(name, pattern) != expected) {
-            ++disagreements;
-            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
-        }
+        if (unzip::detail::MatchFileSpecByTailTable(name, pattern) != expected)
+            ReportDisagreement(disagreements, name, pattern, expected);
     }
 }
 
@@ -317,10 +312,7 @@ TEST(MatchFileSpec, LongTextsWithDotStarAgreeWithTheSearch) {
         if (percent(random) < 50) std::swap(name, pattern);
         const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
         matches += expected;
-        if (MatchFileSpec(name, pattern) != expected) {
-            ++disagreements;
-            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
-        }
+        if (MatchFileSpec(name, pattern) != expected) ReportDisagreement(disagreements, name, pattern, expected);
     }
     EXPECT_GT(matches, 300);
 }
@@ -386,10 +378,8 @@ TEST(MatchFileSpec, TheRowTableAgreesWithThePlainRuleOnTextsWithoutDotStar) {
         ++tried;
         const bool expected = PlainMatch(name, pattern);
         matches += expected;
-        if (unzip::detail::MatchFileSpecByRowTable(name, pattern) != expected) {
-            ++disagreements;
-            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
-        }
+        if (unzip::detail::MatchFileSpecByRowTable(name, pattern) != expected)
+            ReportDisagreement(disagreements, name, pattern, expected);
     }
     EXPECT_GT(tried, 100000);
     EXPECT_GT(matches, 10000);
@@ -427,10 +417,8 @@ TEST(MatchFileSpec, LongTextsWithoutDotStarAgreeWithTheSearch) {
         matches += expected;
         const bool got = MatchFileSpec(name, pattern);
         by_rows += unzip::detail::LastMatchCost().by_rows;
-        if (got != expected || unzip::detail::MatchFileSpecByRowTable(name, pattern) != expected) {
-            ++disagreements;
-            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
-        }
+        if (got != expected || unzip::detail::MatchFileSpecByRowTable(name, pattern) != expected)
+            ReportDisagreement(disagreements, name, pattern, expected);
     }
     EXPECT_GT(matches, pairs / 10);
     EXPECT_LT(matches, pairs * 9 / 10);
@@ -475,10 +463,8 @@ TEST(MatchFileSpec, RunsOfStarsAcrossWordsAgreeWithTheSearch) {
         const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
         matches += expected;
         if (MatchFileSpec(name, pattern) != expected ||
-            unzip::detail::MatchFileSpecByRowTable(name, pattern) != expected) {
-            ++disagreements;
-            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
-        }
+            unzip::detail::MatchFileSpecByRowTable(name, pattern) != expected)
+                ReportDisagreement(disagreements, name, pattern, expected);
     }
     EXPECT_GT(matches, pairs / 10);
     EXPECT_LT(matches, pairs * 9 / 10);
@@ -593,10 +579,8 @@ TEST(MatchFileSpec, LevelsThatRepeatGiveTheSearchesAnswer) {
         const std::size_t words = (columns.size() + 2 + 63) / 64;
         const std::size_t full = (rows.size() - dots(rows) + 1) * dots(rows) * words;
         settled += cost.word_steps < full;
-        if (got != expected || MatchFileSpec(name, pattern) != expected) {
-            ++disagreements;
-            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
-        }
+        if (got != expected || MatchFileSpec(name, pattern) != expected)
+            ReportDisagreement(disagreements, name, pattern, expected);
     }
     EXPECT_GT(matches, pairs / 20);
     EXPECT_LT(matches, pairs * 19 / 20);
@@ -634,10 +618,7 @@ TEST(MatchFileSpec, DotStarAgainstFinalDotsAgreesWithThePlainRule) {
         matches += expected;
         const bool got = MatchFileSpec(name, pattern);
         by_rows += unzip::detail::LastMatchCost().by_rows;
-        if (got != expected) {
-            ++disagreements;
-            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
-        }
+        if (got != expected) ReportDisagreement(disagreements, name, pattern, expected);
     }
     EXPECT_GT(by_rows, pairs / 2);
     EXPECT_GT(matches, pairs / 10);
@@ -675,11 +656,9 @@ TEST(MatchFileSpec, TheTailRowsAgreeWithTheSearch) {
         ++pairs;
         const bool rows = unzip::detail::MatchFileSpecByTailRows(name, pattern);
         const bool got = MatchFileSpec(name, pattern);
-        if (rows != expected || got != expected) {
-            ++disagreements;
-            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected
-                          << ", the tail rows " << rows << ", MatchFileSpec " << got;
-        }
+        if (rows != expected || got != expected)
+            ReportDisagreement(disagreements, name, pattern, expected,
+                               ", the tail rows " + std::to_string(rows) + ", MatchFileSpec " + std::to_string(got));
     }
     EXPECT_GT(matches, pairs / 10);
 }
@@ -707,11 +686,8 @@ TEST(MatchFileSpec, TheTailRowsAgreeWithTheSearchOnManyFinalDots) {
         const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
         matches += expected;
         const bool rows = unzip::detail::MatchFileSpecByTailRows(name, pattern);
-        if (rows != expected || MatchFileSpec(name, pattern) != expected) {
-            ++disagreements;
-            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected
-                          << ", the tail rows " << rows;
-        }
+        if (rows != expected || MatchFileSpec(name, pattern) != expected)
+            ReportDisagreement(disagreements, name, pattern, expected, ", the tail rows " + std::to_string(rows));
     }
     EXPECT_GT(matches, 300);
     // Long bodies and a few final dots: the levels are walked character by
@@ -747,10 +723,8 @@ TEST(MatchFileSpec, TheTailRowsAgreeWithTheSearchOnManyFinalDots) {
         }
         const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
         long_matches += expected;
-        if (unzip::detail::MatchFileSpecByTailRows(name, pattern) != expected) {
-            ++disagreements;
-            ADD_FAILURE() << "name \"" << name << "\", pattern \"" << pattern << "\": expected " << expected;
-        }
+        if (unzip::detail::MatchFileSpecByTailRows(name, pattern) != expected)
+            ReportDisagreement(disagreements, name, pattern, expected);
     }
     EXPECT_GT(long_matches, 300);
 }
@@ -860,7 +834,9 @@ TEST(MatchFileSpec, TheSearchWithinABudgetGivesUpOrAnswersRight) {
         SCOPED_TRACE(c.pattern.substr(0, 12) + " within " + std::to_string(c.steps));
         bool result = !c.expected;
         EXPECT_EQ(unzip::detail::MatchFileSpecBySearchWithin(c.name, c.pattern, c.steps, result), c.decided);
-        if (c.decided) EXPECT_EQ(result, c.expected);
-        if (c.decided) EXPECT_EQ(result, unzip::detail::MatchFileSpecBySearch(c.name, c.pattern));
+        if (c.decided) {
+            EXPECT_EQ(result, c.expected);
+            EXPECT_EQ(result, unzip::detail::MatchFileSpecBySearch(c.name, c.pattern));
+        }
     }
 }
