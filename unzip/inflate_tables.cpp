@@ -227,7 +227,9 @@ std::uint32_t FastSymbol(std::uint32_t v, unsigned length, std::uint32_t s, cons
     }
     const std::uint8_t extra = extras[v - s];
     if (extra == kInvalidOp) return FastEntry(0, kFastInvalid, length, length);
-    return FastEntry(bases[v - s], 0, length, length + extra);
+    // Lengths (3..258) are kept less 3, in one byte.
+    const std::uint32_t base = s == 257 ? bases[v - s] - 3u : bases[v - s];
+    return FastEntry(base, 0, length, length + extra);
 }
 
 // Bytes with their bits in reverse order.
@@ -297,6 +299,30 @@ void BuildFastTable(const std::uint16_t* lengths, std::uint32_t n, std::uint32_t
         for (const std::uint32_t end = at + count[len]; at < end; ++at) {
             const std::uint32_t v = by_length[at];
             table[reversed[v]] = FastSymbol(v, len, s, bases, extras);
+        }
+    }
+
+    // A literal and the length after it: a first-level slot whose literal
+    // code leaves room in the index for the whole code of a length holds the
+    // length, the literal in its top byte, and both codes' bits. The length's
+    // slot in the first level is the rest of the index (the literal's slots
+    // are prefix | rest << literal length). Only literal slots change, so a
+    // length slot read here is always the plain one, in any order.
+    if (s == 257) {
+        unsigned shortest = kMaxDeflateLength + 1;
+        for (std::uint32_t v = 257; v < n; ++v)
+            if (lengths[v] != 0 && extras[v - s] != kInvalidOp) shortest = std::min<unsigned>(shortest, lengths[v]);
+        for (std::uint32_t v = 0; v < 256 && v < n; ++v) {
+            const unsigned len = lengths[v];
+            if (len == 0 || len + shortest > bits) continue;
+            const unsigned room = bits - len;
+            for (std::size_t j = 0; j < (std::size_t{1} << room); ++j) {
+                const std::uint32_t e2 = table[j];
+                if ((e2 & (0xF000 | kFastLeadingLiteral)) != 0 || ((e2 >> 8) & 0xF) > room) continue;
+                const unsigned code = len + ((e2 >> 8) & 0xF);
+                const unsigned take = len + (e2 & 0x3F);
+                table[reversed[v] | j << len] = (e2 & 0x00FF0000) | v << 24 | code << 8 | kFastLeadingLiteral | take;
+            }
         }
     }
 
