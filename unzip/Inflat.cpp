@@ -276,7 +276,7 @@ inline std::uint32_t Look(const std::uint32_t* table, unsigned bits, std::uint64
 //    distance taken, with at least 56 - 15 = 41 bits held; each literal, the
 //    length with its extra bits, and the distance with its extra bits take
 //    at most 15, 15 + 5 and 15 + 13 bits (a length led by a literal: both
-//    codes within the first level's 11 bits, then 5), and each is followed
+//    codes within the first level's 12 bits, then 5), and each is followed
 //    by a refill.
 //    So no look-up or extraction runs short of bits.
 //  - Input. A refill loads 8 bytes at the read position and advances it by

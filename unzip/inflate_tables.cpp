@@ -253,7 +253,7 @@ std::uint32_t Reverse(std::uint32_t code, unsigned length) {
 
 void BuildFastTable(const std::uint16_t* lengths, std::uint32_t n, std::uint32_t s, const std::uint16_t* bases,
                     const std::uint8_t* extras, unsigned bits, std::uint32_t* table, std::size_t slots) {
-    constexpr unsigned kMaxBits = 11;
+    constexpr unsigned kMaxBits = 12;
     const std::uint32_t invalid = FastEntry(0, kFastInvalid, 0, 0);
     if (bits > kMaxBits) bits = kMaxBits;
     const std::size_t first = std::size_t{1} << bits;
@@ -304,24 +304,30 @@ void BuildFastTable(const std::uint16_t* lengths, std::uint32_t n, std::uint32_t
 
     // A literal and the length after it: a first-level slot whose literal
     // code leaves room in the index for the whole code of a length holds the
-    // length, the literal in its top byte, and both codes' bits. The length's
-    // slot in the first level is the rest of the index (the literal's slots
-    // are prefix | rest << literal length). Only literal slots change, so a
-    // length slot read here is always the plain one, in any order.
+    // length, the literal in its top byte, and both codes' bits (the length's
+    // extra bits follow both codes). Such slots are literal code | length
+    // code << literal length | any higher bits; the pairs are met shortest
+    // codes first, so each literal stops at the first length too long for it.
     if (s == 257) {
-        unsigned shortest = kMaxDeflateLength + 1;
-        for (std::uint32_t v = 257; v < n; ++v)
-            if (lengths[v] != 0 && extras[v - s] != kInvalidOp) shortest = std::min<unsigned>(shortest, lengths[v]);
-        for (std::uint32_t v = 0; v < 256 && v < n; ++v) {
+        std::uint32_t length_symbols[32];
+        std::uint32_t length_count = 0;
+        for (std::uint32_t i = 0; i < at; ++i) {
+            const std::uint32_t u = by_length[i];
+            if (u > 256 && extras[u - s] != kInvalidOp) length_symbols[length_count++] = u;
+        }
+        for (std::uint32_t i = 0; i < at && length_count != 0; ++i) {
+            const std::uint32_t v = by_length[i];
             const unsigned len = lengths[v];
-            if (len == 0 || len + shortest > bits) continue;
-            const unsigned room = bits - len;
-            for (std::size_t j = 0; j < (std::size_t{1} << room); ++j) {
-                const std::uint32_t e2 = table[j];
-                if ((e2 & (0xF000 | kFastLeadingLiteral)) != 0 || ((e2 >> 8) & 0xF) > room) continue;
-                const unsigned code = len + ((e2 >> 8) & 0xF);
-                const unsigned take = len + (e2 & 0x3F);
-                table[reversed[v] | j << len] = (e2 & 0x00FF0000) | v << 24 | code << 8 | kFastLeadingLiteral | take;
+            if (len + lengths[length_symbols[0]] > bits) break;
+            if (v > 255) continue;
+            for (std::uint32_t j = 0; j < length_count; ++j) {
+                const std::uint32_t u = length_symbols[j];
+                const unsigned code = len + lengths[u];
+                if (code > bits) break;
+                const std::uint32_t both = (bases[u - s] - 3u) << 16 | v << 24 | code << 8 | kFastLeadingLiteral |
+                                           (code + extras[u - s]);
+                const std::size_t step = std::size_t{1} << code;
+                for (std::size_t slot = reversed[v] | reversed[u] << len; slot < first; slot += step) table[slot] = both;
             }
         }
     }

@@ -97,12 +97,12 @@ inline constexpr std::uint32_t kFastEndOfBlock = 1u << 14;
 inline constexpr std::uint32_t kFastInvalid = 1u << 15;
 inline constexpr std::uint32_t kFastLeadingLiteral = 1u << 7;
 
-inline constexpr unsigned kFastLiteralBits = 11;   // first-level index width, literal/length
+inline constexpr unsigned kFastLiteralBits = 12;   // first-level index width, literal/length
 inline constexpr unsigned kFastDistanceBits = 8;   // first-level index width, distance
 // Table sizes. A first level of 2^w slots, and at most one sub-table per code
 // longer than w bits (288 literal/length codes, 32 distance codes), each of
 // at most 2^(15 - w) slots, since no Deflate code is longer than 15 bits:
-//   2^11 + 288 * 2^4 = 6656,   2^8 + 32 * 2^7 = 4352.
+//   2^12 + 288 * 2^3 = 6400,   2^8 + 32 * 2^7 = 4352.
 // The fixed codes (at most 9 and 5 bits) need their first levels only.
 inline constexpr std::size_t kFastLiteralSlots = (1u << kFastLiteralBits) + 288 * (1u << (15 - kFastLiteralBits));
 inline constexpr std::size_t kFastDistanceSlots = (1u << kFastDistanceBits) + 32 * (1u << (15 - kFastDistanceBits));
