@@ -261,21 +261,39 @@ void BuildFastTable(const std::uint16_t* lengths, std::uint32_t n, std::uint32_t
     n = std::min(n, kMaxSymbols);
 
     // Canonical codes (RFC 1951 section 3.2.2), then bit-reversed: the
-    // stream sends a code's most significant bit first.
+    // stream sends a code's most significant bit first. The lengths are
+    // counted in four rows, so that runs of one length do not wait on the
+    // count just stored; the codes of one length are consecutive, in symbol
+    // order, as the symbols are in by_length, so a symbol's code is its place
+    // there plus a base per length.
+    std::uint32_t rows[4][kMaxDeflateLength + 2] = {};
+    for (std::uint32_t v = 0; v < n; ++v) ++rows[v & 3][std::min<unsigned>(lengths[v], kMaxDeflateLength + 1)];
     std::uint32_t count[kMaxDeflateLength + 1] = {};
-    for (std::uint32_t v = 0; v < n; ++v)
-        if (lengths[v] <= kMaxDeflateLength) ++count[lengths[v]];
-    count[0] = 0;
+    for (unsigned len = 1; len <= kMaxDeflateLength; ++len)
+        count[len] = rows[0][len] + rows[1][len] + rows[2][len] + rows[3][len];
     std::uint32_t next[kMaxDeflateLength + 2] = {};
+    // The first level (below) takes the symbols shortest codes first, from
+    // by_length; offset[len] is where those of length len begin there.
+    std::uint32_t offset[kMaxDeflateLength + 2] = {};
+    std::uint32_t code_base[kMaxDeflateLength + 1] = {};
     bool long_codes = false;
     for (unsigned len = 1; len <= kMaxDeflateLength; ++len) {
         next[len] = (next[len - 1] + count[len - 1]) << 1;
+        offset[len + 1] = offset[len] + count[len];
+        code_base[len] = next[len] - offset[len];
         if (len > bits && count[len] != 0) long_codes = true;
     }
     std::uint32_t reversed[kMaxSymbols];
+    std::uint16_t by_length[kMaxSymbols];
     for (std::uint32_t v = 0; v < n; ++v) {
         const unsigned len = lengths[v];
-        reversed[v] = len == 0 || len > kMaxDeflateLength ? 0 : Reverse(next[len]++, len);
+        if (len == 0 || len > kMaxDeflateLength) {
+            reversed[v] = 0;
+            continue;
+        }
+        const std::uint32_t place = offset[len]++;
+        by_length[place] = static_cast<std::uint16_t>(v);
+        reversed[v] = Reverse(code_base[len] + place, len);
     }
 
     // The first level, shortest codes first: while the table is 2^len slots
@@ -283,13 +301,6 @@ void BuildFastTable(const std::uint16_t* lengths, std::uint32_t n, std::uint32_t
     // doubles (a copy of itself above itself), which puts every code at each
     // slot whose low bits are the code. Slots no code reaches keep the
     // invalid entry they start from.
-    std::uint32_t offset[kMaxDeflateLength + 2] = {};
-    for (unsigned len = 1; len <= kMaxDeflateLength; ++len) offset[len + 1] = offset[len] + count[len];
-    std::uint16_t by_length[kMaxSymbols];
-    for (std::uint32_t v = 0; v < n; ++v) {
-        const unsigned len = lengths[v];
-        if (len != 0 && len <= kMaxDeflateLength) by_length[offset[len]++] = static_cast<std::uint16_t>(v);
-    }
     table[0] = invalid;
     std::size_t width = 1;  // slots filled so far
     std::uint32_t at = 0;   // next symbol of by_length
