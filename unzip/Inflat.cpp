@@ -275,10 +275,10 @@ inline std::uint32_t Look(const std::uint32_t* table, unsigned bits, std::uint64
 //    after each refill. A code is looked up, and a literal, a length or a
 //    distance taken, with at least 56 - 15 = 41 bits held; each literal, the
 //    length with its extra bits, and the distance with its extra bits take
-//    at most 15, 15 + 5 and 15 + 13 bits (a length led by a literal: both
-//    codes within the first level's 12 bits, then 5), and each is followed
-//    by a refill.
-//    So no look-up or extraction runs short of bits.
+//    at most 15, 15 + 5 and 15 + 13 bits (a length led by a literal: the
+//    two codes within the first level's 12 bits, then at most 5 extra), and
+//    each is followed by a refill. So no look-up or extraction runs short of
+//    bits.
 //  - Input. A refill loads 8 bytes at the read position and advances it by
 //    at most 7; a pass refills at most four times (after two literals, after
 //    the length and after the distance). With 32 silent bytes left at its
