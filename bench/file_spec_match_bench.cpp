@@ -105,6 +105,12 @@ std::pair<std::string, std::string> Pair(const std::string& kind, std::size_t le
         name = Repeat("*a", 64000);
         name.push_back('x');
         pattern = Repeat("ab", length - 2) + ".*";
+    } else if (kind == "star-dot-a-dots/star-ab-dot") {  // a thousand final dots walked character by character
+        name = Repeat("*.a", 64535) + std::string(1000, '.');
+        pattern = Repeat("*ab", length - 1) + ".";
+    } else if (kind == "star-dot-a-dot-star-dots/star-ab-dot") {  // the same with ".*" before the dots
+        name = Repeat("*.a", 64533) + ".*" + std::string(1000, '.');
+        pattern = Repeat("*ab", length - 1) + ".";
     } else if (kind == "star-runs/letters") {  // runs of a word of stars: every word's top run takes a carry
         name = Repeat("ab", 65535);
         pattern = Repeat(std::string(64, '*') + "a", length);

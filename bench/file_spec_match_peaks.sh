@@ -9,7 +9,7 @@ bench="$build/bench/file_spec_match_bench"
 limit=${LIMIT:-60}
 for kind in star-dots/star-a star-dots/star-a-dots star-dots/dot-star stars-x/letters letters/star-letters star-runs/letters \
         random/random star-dots/star-a-dot-star-dots dot-star-dots/star-a both-dots/star-a-dot-star-dots both-dots/star-a-dots \
-        star-a-x/dot-star-a-star star-a-x/ab-dot-star; do
+        star-a-x/dot-star-a-star star-a-x/ab-dot-star star-dot-a-dots/star-ab-dot star-dot-a-dot-star-dots/star-ab-dot; do
     for length in 300 6000 65534; do
         timeout "$limit" "$bench" --pair "$kind" "$length" || echo "$kind $length: not decided within $limit s"
     done
