@@ -268,6 +268,12 @@ inline std::uint32_t Look(const std::uint32_t* table, unsigned bits, std::uint64
     return e;
 }
 
+// The same, from the first-level slot e already loaded for b.
+inline std::uint32_t Resolve(const std::uint32_t* table, unsigned bits, std::uint32_t e, std::uint64_t b) {
+    if (e & kFastSubTable) e = table[(e >> 16) + ((b >> bits) & ((1u << CodeLength(e)) - 1))];
+    return e;
+}
+
 // Margins of the fast loop. A pass decodes at most three literals, or at most
 // three literals and one length/distance pair (the third in the length's
 // slot, inflate_tables.h), or at most two literals and the end of the block.
@@ -326,6 +332,21 @@ enum class Stop {
         in += (63 - k) >> 3;            \
         k |= 56;                        \
     } while (0)
+    // Both first-level slots that can follow e, loaded before the loop tests
+    // whether e is a literal: the next code's if e is a literal, the
+    // distance's if it is a length. The bits to take of either lead to the
+    // same place (after a length: its extra bits, where the distance code
+    // begins). Whichever way the test was predicted, the slot the right way
+    // needs is under way when a misprediction is found. The empty asm keeps
+    // both loads above the test. Bits to take are at most 63 and the indices
+    // are masked to the first levels, so the loads stay in the tables.
+#define DICT_AHEAD()                                                         \
+    do {                                                                     \
+        const std::uint64_t rest_ = b >> (e & 0x3F);                         \
+        l_first = tl[rest_ & ((1u << kFastLiteralBits) - 1)];                \
+        d_first = td[rest_ & ((1u << kFastDistanceBits) - 1)];               \
+        __asm__ volatile("" : "+r"(l_first), "+r"(d_first));                 \
+    } while (0)
 #define DICT_TAKE(n)                    \
     do {                                \
         const unsigned taken_ = (n);    \
@@ -335,23 +356,29 @@ enum class Stop {
 
     DICT_REFILL();
     std::uint32_t e = Look(tl, kFastLiteralBits, b);
+    std::uint32_t l_first;
+    std::uint32_t d_first;
+    DICT_AHEAD();
     while (in <= in_last && out < out_full) {
         // Each literal's next code is looked up with the bits held, and the
         // refill follows while that slot loads: it adds bits above them only.
         if (e & kFastLiteral) {
             DICT_TAKE(Take(e));
             *out++ = static_cast<std::uint8_t>(e >> 16);
-            e = Look(tl, kFastLiteralBits, b);
+            e = Resolve(tl, kFastLiteralBits, l_first, b);
+            DICT_AHEAD();
             DICT_REFILL();
             if (e & kFastLiteral) {
                 DICT_TAKE(Take(e));
                 *out++ = static_cast<std::uint8_t>(e >> 16);
-                e = Look(tl, kFastLiteralBits, b);
+                e = Resolve(tl, kFastLiteralBits, l_first, b);
+                DICT_AHEAD();
                 DICT_REFILL();
                 if (e & kFastLiteral) {
                     DICT_TAKE(Take(e));
                     *out++ = static_cast<std::uint8_t>(e >> 16);
-                    e = Look(tl, kFastLiteralBits, b);
+                    e = Resolve(tl, kFastLiteralBits, l_first, b);
+                    DICT_AHEAD();
                     DICT_REFILL();
                     continue;
                 }
@@ -370,7 +397,7 @@ enum class Stop {
         const unsigned length_bits = e & 0x3F;
         const std::uint32_t n =
             ((e >> 16) & 0xFF) + 3 + static_cast<std::uint32_t>(LowBits(b, length_bits) >> CodeLength(e));
-        const std::uint32_t d_entry = Look(td, kFastDistanceBits, b >> length_bits);
+        const std::uint32_t d_entry = Resolve(td, kFastDistanceBits, d_first, b >> length_bits);
         if (d_entry & kFastInvalid) break;
         // The leading literal is stored whether there is one or not: without
         // one, the copy stores over it.
@@ -387,6 +414,7 @@ enum class Stop {
         // The next code is looked up before the copy, so that its load does
         // not wait for the copy's stores, and before the refill.
         e = Look(tl, kFastLiteralBits, b);
+        DICT_AHEAD();
         DICT_REFILL();
 
         // Distances reach at most 32768 back, and out is at least kFirst.
@@ -453,6 +481,7 @@ enum class Stop {
     }
 #undef DICT_REFILL
 #undef DICT_TAKE
+#undef DICT_AHEAD
 
     if (stop == Stop::kCareful && out >= out_full) stop = Stop::kWindowFull;
     TakeInputBytes(c, static_cast<std::int32_t>(in - start));
