@@ -284,7 +284,9 @@ inline std::uint32_t Resolve(const std::uint32_t* table, unsigned bits, std::uin
 //    at most 15, 15 + 5 and 15 + 13 bits (a length led by a literal: the
 //    two codes within the first level's 12 bits, then at most 5 extra), and
 //    each is followed by a refill. So no look-up or extraction runs short of
-//    bits.
+//    bits. The two slots loaded ahead of each code's test (DICT_AHEAD) are
+//    indexed by at most 12 bits after the code's bits to take (at most
+//    15 + 5), so by bits within the 41 held; they take none.
 //  - Input. A refill loads 8 bytes at the read position and advances it by
 //    at most 7; a pass refills at most four times (after two literals, after
 //    the length and after the distance). With 32 silent bytes left at its
