@@ -1720,6 +1720,117 @@ private:
     std::vector<std::size_t> hi_, hi_below_;
 };
 
+// The words from..to-1 of one row of TailRowTable at its top level, before
+// the carry into each word's top run of stars (see TailRowStep). Bit j reads
+// bit j+1 of next, sb and extra (each a word longer than the row, its last
+// word zero), so no word waits on another and the loops run in vector
+// registers. What the row's first character is decides the loop:
+//   TailAnyWords       "?": the diagonal
+//   TailStarFirstWords the name's star, tried before the columns' stars:
+//                      "?" columns on the diagonal, every other one SA's
+//   TailStarWords      the pattern's star, tried after them: the same off
+//                      the columns' stars, which take their tries
+//   TailLetterWords    any other character: its equal columns on the
+//                      diagonal, and the columns' stars' tries
+// A column's star is true at a segment's last character (last), else where
+// SB or extra (the row's F from other rows) is set one bit on, and along
+// the run of stars whose right neighbour's F is the row itself (prop).
+namespace tail_words {
+
+inline std::uint64_t On(const std::uint64_t* row, std::size_t w) { return (row[w] >> 1) | (row[w + 1] << 63); }
+
+struct Columns {
+    const std::uint64_t* below;  // bits of the level's columns
+    const std::uint64_t* q;      // "?" columns
+    const std::uint64_t* stars;  // star columns, within below
+    const std::uint64_t* last;   // the last character of each segment
+    const std::uint64_t* prop;   // stars whose right neighbour's F is the row's own bit
+};
+
+template <bool kStarred, typename Plain>
+inline void Words(const Columns& c, const std::uint64_t* next, const std::uint64_t* sb, const std::uint64_t* extra,
+                  std::uint64_t* out, std::size_t from, std::size_t to, Plain plain) {
+    for (std::size_t w = from; w < to; ++w) {
+        const std::uint64_t value = plain(w, On(next, w)) & c.below[w];
+        if constexpr (kStarred) {
+            const std::uint64_t s = c.stars[w];
+            const std::uint64_t tries = c.last[w] | On(sb, w) | On(extra, w);
+            out[w] = FillStarsInWord((value & ~s) | (s & tries), c.prop[w]);
+        } else {
+            out[w] = value;
+        }
+    }
+}
+
+}  // namespace tail_words
+
+DICT_ROW_WORDS_TARGETS
+void TailAnyWords(const tail_words::Columns& c, const std::uint64_t* next, std::uint64_t* out, std::size_t from,
+                  std::size_t to) {
+    tail_words::Words<false>(c, next, nullptr, nullptr, out, from, to,
+                             [](std::size_t, std::uint64_t diagonal) { return diagonal; });
+}
+
+DICT_ROW_WORDS_TARGETS
+void TailStarFirstWords(const tail_words::Columns& c, const std::uint64_t* next, const std::uint64_t* sa,
+                        std::uint64_t* out, std::size_t from, std::size_t to) {
+    const std::uint64_t* q = c.q;
+    tail_words::Words<false>(c, next, nullptr, nullptr, out, from, to, [q, sa](std::size_t w, std::uint64_t diagonal) {
+        return (q[w] & diagonal) | (~q[w] & sa[w]);
+    });
+}
+
+DICT_ROW_WORDS_TARGETS
+void TailStarWords(const tail_words::Columns& c, const std::uint64_t* next, const std::uint64_t* sa,
+                   const std::uint64_t* sb, const std::uint64_t* extra, std::uint64_t* out, std::size_t from,
+                   std::size_t to) {
+    const std::uint64_t *q = c.q, *s = c.stars;
+    tail_words::Words<true>(c, next, sb, extra, out, from, to, [q, s, sa](std::size_t w, std::uint64_t diagonal) {
+        return (q[w] & diagonal) | (~q[w] & ~s[w] & sa[w]);
+    });
+}
+
+DICT_ROW_WORDS_TARGETS
+void TailLetterWords(const tail_words::Columns& c, const std::uint64_t* next, const std::uint64_t* equal,
+                     const std::uint64_t* sb, const std::uint64_t* extra, std::uint64_t* out, std::size_t from,
+                     std::size_t to) {
+    const std::uint64_t* q = c.q;
+    tail_words::Words<true>(c, next, sb, extra, out, from, to, [q, equal](std::size_t w, std::uint64_t diagonal) {
+        return (equal[w] | q[w]) & diagonal;
+    });
+}
+
+// The carry into each word's top run of stars (top: that run, where the
+// row's own bit is read), then the row's F = (L & keep | extra) & below and
+// its SB = F | sb; fo, when given, takes L & dsc & below (the F a row
+// without ".*" reads from its twin with ".*"). The lowest bit of the word
+// to the right is final here: only words of stars alone change theirs, and
+// the caller has carried those first.
+DICT_ROW_WORDS_TARGETS
+void TailCarryWords(std::uint64_t* out, const std::uint64_t* top, const std::uint64_t* keep,
+                    const std::uint64_t* extra, const std::uint64_t* below, const std::uint64_t* sb,
+                    std::uint64_t* f, std::uint64_t* sb_out, const std::uint64_t* dsc, std::uint64_t* fo,
+                    std::size_t from, std::size_t to) {
+    if (fo != nullptr) {
+        for (std::size_t w = from; w < to; ++w) {
+            const std::uint64_t value = out[w] | (top[w] & (std::uint64_t{0} - (out[w + 1] & 1)));
+            out[w] = value;
+            const std::uint64_t fw = ((value & keep[w]) | extra[w]) & below[w];
+            f[w] = fw;
+            sb_out[w] = fw | sb[w];
+            fo[w] = value & dsc[w] & below[w];
+        }
+    } else {
+        for (std::size_t w = from; w < to; ++w) {
+            const std::uint64_t value = out[w] | (top[w] & (std::uint64_t{0} - (out[w + 1] & 1)));
+            out[w] = value;
+            const std::uint64_t fw = ((value & keep[w]) | extra[w]) & below[w];
+            f[w] = fw;
+            sb_out[w] = fw | sb[w];
+        }
+    }
+}
+
 // Every other pair (".*" in either text, whatever the sizes and final dots,
 // and pairs without it whose texts both end in more dots than the row table
 // takes): TailTable's functions L, SA, SB and F, a whole row of one side's
@@ -2153,45 +2264,139 @@ private:
     }
 
     // Level c = 0: the rows R'[i..] and, alongside, R'[i..] + ".*".
+    //
+    // Each row in a few passes over its words that wait on no other word
+    // (see TailAnyWords and the rest): the row's words, the carry into the
+    // runs of stars that read the row's own bit, then F and SB with it.
+    // The row's F reads L at a column's ".*" copy, which lies in a higher
+    // word (S2 and S3 above S0): so the words of S2 and S3 are done first,
+    // then those reads (xt), then S0's. SA is kept as the highest bit of F
+    // per segment, and laid out as a row only where the row above starts
+    // with a star.
     void TopLevel(bool tails) {
         SetEnd(End(0), true);
         rows_.assign(top_ > 0 && !by_characters_ ? rp_ : 0, Packed());
-        Row l_next(w_), l_cur(w_), sa_next(w_), sa_cur(w_), sb_next(w_), sb_cur(w_), f(w_), fo(w_);
-        Row t_next(w_), t_cur(w_), tsa_next(w_), tsa_cur(w_), tsb_next(w_), tsb_cur(w_);
-        Row keep_dotless(w_), id_dot_star(w_), id_all(w_);
-        for (std::size_t w = 0; w < w_; ++w) {
-            keep_dotless[w] = tails ? ~dsc_[w] : ~std::uint64_t{0};
-            id_dot_star[w] = ~elig_[w];
-            id_all[w] = ~std::uint64_t{0};
+        const std::size_t n = w_ + 1;  // a zero word past the end: bit j+1 is always there to read
+        auto padded = [n](const Row& row) {
+            Row out(n, 0);
+            std::copy(row.begin(), row.end(), out.begin());
+            return out;
+        };
+        Row l_next(n), l_cur(n), sa_next(n), sa_cur(n), sb_next(n), sb_cur(n), f(n), fo(n), xt(n), zero(n);
+        Row t_next(n), t_cur(n), tsa_next(n), tsa_cur(n), tsb_next(n), tsb_cur(n);
+        const Row stars = padded(stars_), tail_l = padded(tail_l_[1]), tail_sa = padded(tail_sa_[1]),
+                  tail_sb = padded(tail_sb_[1]), below = padded(below_), q = padded(q_), last = padded(last_),
+                  dsc = padded(dsc_), elig_s0 = padded(elig_s0_);
+        Row ones(n, ~std::uint64_t{0}), star_cols(n, 0);
+        for (std::size_t w = 0; w < w_; ++w) star_cols[w] = s_[w] & below_[w];
+        // What F keeps of the row's own bits: all but the columns holding
+        // ".*" (a row without "." there reads its twin with ".*"), all but
+        // the columns whose ".*" copy it reads (a row holding ".*"), or all.
+        enum { kDotless, kDotStar, kAll };
+        struct Own {
+            Row keep, prop, top;
+            std::vector<std::size_t> whole;  // words whose every bit carries: in order
+        } own[3];
+        for (int k = 0; k < 3; ++k) {
+            Own& o = own[k];
+            o.keep.assign(n, ~std::uint64_t{0});
+            for (std::size_t w = 0; w < w_; ++w) {
+                if (k == kDotless && tails) o.keep[w] = ~dsc_[w];
+                if (k == kDotStar) o.keep[w] = ~elig_[w];
+            }
+            o.prop.assign(n, 0);
+            o.top.assign(n, 0);
+            for (std::size_t w = 0; w < w_; ++w) {
+                const std::uint64_t keep_on = (o.keep[w] >> 1) | (w + 1 < w_ ? o.keep[w + 1] << 63 : 0);
+                o.prop[w] = star_cols[w] & keep_on;
+                const int run = std::countl_one(o.prop[w]);
+                o.top[w] = run == 0 ? 0 : ~std::uint64_t{0} << (64 - run);
+                if (run == 64) o.whole.push_back(w);
+            }
         }
+        // S0 words below split, S2 and S3 from it on; the words whose F
+        // reads a ".*" copy, off_ words higher.
+        const std::size_t split = std::min(base2_ / 64, w_);
+        std::size_t ext_from = w_, ext_to = 0;
+        for (std::size_t w = 0; w < w_; ++w)
+            if (elig_s0_[w]) ext_from = std::min(ext_from, w), ext_to = w + 1;
+        const std::size_t segments[3][2] = {{0, e_}, {base2_, sb2_ + 1}, {base3_, base3_ + 3}};
+
+        // One row: L into out, its F into f, SB into sb_out, and (fo_out)
+        // L & dsc & below. extra: F's bits from another row (null: none);
+        // self_ext: F reads the row's ".*" copies (the row holds ".*").
+        auto row = [&](char x, int kind, const Row& next, const Row& sa, const Row& sb, const Row* extra,
+                       bool self_ext, bool all_stars, Row& out, Row& sb_out, Row* fo_out) {
+            const bool starred = x != '?' && !(x == '*' && rows_are_name_);
+            const Own& o = own[kind];
+            const tail_words::Columns columns{below.data(), q.data(), star_cols.data(), last.data(), o.prop.data()};
+            const Row& more = self_ext ? xt : extra != nullptr ? *extra : zero;
+            const Row& top = starred ? o.top : zero;
+            const std::uint64_t* equal = (x == '*' || x == '?') ? nullptr : Equal(x).data();
+            auto words = [&](std::size_t from, std::size_t to) {
+                if (from >= to) return;
+                if (x == '?')
+                    TailAnyWords(columns, next.data(), out.data(), from, to);
+                else if (x == '*' && rows_are_name_)
+                    TailStarFirstWords(columns, next.data(), sa.data(), out.data(), from, to);
+                else if (x == '*')
+                    TailStarWords(columns, next.data(), sa.data(), sb.data(), more.data(), out.data(), from, to);
+                else
+                    TailLetterWords(columns, next.data(), equal, sb.data(), more.data(), out.data(), from, to);
+                if (all_stars)
+                    for (std::size_t w = from; w < to; ++w) out[w] |= empty_[w];
+                if (starred)
+                    for (auto it = std::lower_bound(o.whole.begin(), o.whole.end(), to); it != o.whole.begin();) {
+                        const std::size_t v = *--it;
+                        if (v < from) break;
+                        out[v] |= std::uint64_t{0} - (out[v + 1] & 1);
+                    }
+                TailCarryWords(out.data(), top.data(), o.keep.data(), more.data(), below.data(), sb.data(), f.data(),
+                               sb_out.data(), dsc.data(), fo_out != nullptr ? fo_out->data() : nullptr, from, to);
+            };
+            words(split, w_);
+            if (self_ext)
+                for (std::size_t w = ext_from; w < ext_to; ++w) xt[w] = elig_s0[w] & out[w + off_];
+            words(0, split);
+            if (self_ext && Get(out, base3_)) {  // "*" and "*.*" of S2 and S3 read "*.*"
+                for (const std::size_t j : {sb2_, base3_ + 2}) {
+                    Set(f, j);
+                    Set(sb_out, j);
+                }
+            }
+            detail::last_match_cost.word_steps += w_;
+        };
+        // SA of the row just made, from its F, where the row above reads it.
+        auto suffix = [&](Row& sa_out) {
+            std::fill(sa_out.begin(), sa_out.end(), 0);
+            for (const auto& segment : segments) {
+                const std::size_t lo = segment[0], hi = segment[1];
+                if (hi <= lo) continue;
+                for (std::size_t w = (hi - 1) / 64 + 1; w-- > lo / 64;) {
+                    std::uint64_t bits = f[w];
+                    if (w == (hi - 1) / 64 && hi % 64) bits &= (std::uint64_t{1} << (hi % 64)) - 1;
+                    if (w == lo / 64) bits &= ~((std::uint64_t{1} << (lo % 64)) - 1);
+                    if (bits) {
+                        SetRange(sa_out, lo, w * 64 + 64 - static_cast<std::size_t>(std::countl_zero(bits)));
+                        break;
+                    }
+                }
+            }
+        };
         for (std::size_t i = rp_; i-- > 0;) {
             const bool dotless = i >= gr_;
             const bool dot_star = rds_ != std::string_view::npos && i <= rds_;
+            const bool last_row = i + 1 == rp_;
+            const bool sa_read = i > 0 && r_[i - 1] == '*';  // the row above starts with a star
             if (tails && dotless) {  // R'[i..] + ".*": holds ".*", its F reads itself
-                const bool last = i + 1 == rp_;
-                const Row& tn = last ? tail_l_[1] : t_next;
-                Step(r_[i], tn, false, last ? &tail_sa_[1] : &tsa_next, last ? &tail_sb_[1] : &tsb_next, nullptr,
-                     &id_dot_star, &elig_s0_, false, t_cur);
-                Remap(t_cur, true, f);
-                for (std::size_t w = 0; w < w_; ++w) tsb_cur[w] = f[w] | (last ? tail_sb_[1] : tsb_next)[w];
-                SegmentSuffix(f, tsa_cur);
+                row(r_[i], kDotStar, last_row ? tail_l : t_next, last_row ? tail_sa : tsa_next,
+                    last_row ? tail_sb : tsb_next, nullptr, true, false, t_cur, tsb_cur, &fo);
+                if (sa_read) suffix(tsa_cur);
             }
-            const bool last = i + 1 == rp_;
-            const Row* self_id = dotless ? &keep_dotless : dot_star ? &id_dot_star : &id_all;
-            const Row* fo_row = nullptr;
-            if (tails && dotless) {
-                for (std::size_t w = 0; w < w_; ++w) fo[w] = t_cur[w] & dsc_[w] & below_[w];
-                fo_row = &fo;
-            }
-            Step(r_[i], last ? stars_ : l_next, last, &sa_next, last ? nullptr : &sb_next, fo_row, self_id,
-                 dot_star ? &elig_s0_ : nullptr, i >= stars_from_, l_cur);
-            Remap(l_cur, dot_star, f);
-            for (std::size_t w = 0; w < w_; ++w) {
-                f[w] &= (*self_id)[w] | (dot_star ? elig_[w] : 0);
-                if (fo_row) f[w] |= fo[w];
-                sb_cur[w] = f[w] | (last ? 0 : sb_next[w]);
-            }
-            SegmentSuffix(f, sa_cur);
+            const int kind = dotless ? kDotless : dot_star ? kDotStar : kAll;
+            row(r_[i], kind, last_row ? stars : l_next, last_row ? ones : sa_next, last_row ? zero : sb_next,
+                tails && dotless ? &fo : nullptr, dot_star, i >= stars_from_, l_cur, sb_cur, nullptr);
+            if (sa_read) suffix(sa_cur);
             if (top_ > 0) {
                 if (by_characters_)
                     Upper(i, l_cur);
@@ -2206,6 +2411,8 @@ private:
             std::swap(tsb_next, tsb_cur);
         }
         if (by_characters_) SetEnd(End(0), true);
+        l_next.resize(w_);
+        t_next.resize(w_);
         row0_ = l_next;      // R'[0..] at c = 0 (when R' is not empty)
         tailed0_ = t_next;   // R'[0..] + ".*"
     }
