@@ -922,8 +922,10 @@ std::size_t TrailingDots(std::string_view text) {
 // loops run in vector registers where the processor has them.
 #if defined(__x86_64__) && defined(__GLIBC__) && defined(__GNUC__)
 #define DICT_ROW_WORDS_TARGETS __attribute__((target_clones("avx2", "default")))
+#define DICT_TAIL_WORDS_TARGETS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define DICT_ROW_WORDS_TARGETS
+#define DICT_TAIL_WORDS_TARGETS
 #endif
 
 // Steps of 1, 2, 4, .. 32 bits, written out so that the loops over words
@@ -1764,14 +1766,14 @@ inline void Words(const Columns& c, const std::uint64_t* next, const std::uint64
 
 }  // namespace tail_words
 
-DICT_ROW_WORDS_TARGETS
+DICT_TAIL_WORDS_TARGETS
 void TailAnyWords(const tail_words::Columns& c, const std::uint64_t* next, std::uint64_t* out, std::size_t from,
                   std::size_t to) {
     tail_words::Words<false>(c, next, nullptr, nullptr, out, from, to,
                              [](std::size_t, std::uint64_t diagonal) { return diagonal; });
 }
 
-DICT_ROW_WORDS_TARGETS
+DICT_TAIL_WORDS_TARGETS
 void TailStarFirstWords(const tail_words::Columns& c, const std::uint64_t* next, const std::uint64_t* sa,
                         std::uint64_t* out, std::size_t from, std::size_t to) {
     const std::uint64_t* q = c.q;
@@ -1780,7 +1782,7 @@ void TailStarFirstWords(const tail_words::Columns& c, const std::uint64_t* next,
     });
 }
 
-DICT_ROW_WORDS_TARGETS
+DICT_TAIL_WORDS_TARGETS
 void TailStarWords(const tail_words::Columns& c, const std::uint64_t* next, const std::uint64_t* sa,
                    const std::uint64_t* sb, const std::uint64_t* extra, std::uint64_t* out, std::size_t from,
                    std::size_t to) {
@@ -1790,7 +1792,7 @@ void TailStarWords(const tail_words::Columns& c, const std::uint64_t* next, cons
     });
 }
 
-DICT_ROW_WORDS_TARGETS
+DICT_TAIL_WORDS_TARGETS
 void TailLetterWords(const tail_words::Columns& c, const std::uint64_t* next, const std::uint64_t* equal,
                      const std::uint64_t* sb, const std::uint64_t* extra, std::uint64_t* out, std::size_t from,
                      std::size_t to) {
@@ -1806,11 +1808,12 @@ void TailLetterWords(const tail_words::Columns& c, const std::uint64_t* next, co
 // without ".*" reads from its twin with ".*"). The lowest bit of the word
 // to the right is final here: only words of stars alone change theirs, and
 // the caller has carried those first.
-DICT_ROW_WORDS_TARGETS
-void TailCarryWords(std::uint64_t* out, const std::uint64_t* top, const std::uint64_t* keep,
-                    const std::uint64_t* extra, const std::uint64_t* below, const std::uint64_t* sb,
-                    std::uint64_t* f, std::uint64_t* sb_out, const std::uint64_t* dsc, std::uint64_t* fo,
-                    std::size_t from, std::size_t to) {
+DICT_TAIL_WORDS_TARGETS
+void TailCarryWords(std::uint64_t* __restrict out, const std::uint64_t* __restrict top,
+                    const std::uint64_t* __restrict keep, const std::uint64_t* __restrict extra,
+                    const std::uint64_t* __restrict below, const std::uint64_t* __restrict sb,
+                    std::uint64_t* __restrict f, std::uint64_t* __restrict sb_out, const std::uint64_t* __restrict dsc,
+                    std::uint64_t* __restrict fo, std::size_t from, std::size_t to) {
     if (fo != nullptr) {
         for (std::size_t w = from; w < to; ++w) {
             const std::uint64_t value = out[w] | (top[w] & (std::uint64_t{0} - (out[w + 1] & 1)));
@@ -1959,6 +1962,20 @@ private:
         std::size_t j = lo % 64 ? (lo / 64 + 1) * 64 : lo;
         for (; j + 64 <= hi; j += 64) row[j / 64] = ~std::uint64_t{0};
         for (; j < hi; ++j) Set(row, j);
+    }
+    static void FillRange(Row& row, std::size_t lo, std::size_t hi) {  // bits [lo, hi), whole words at once
+        if (lo >= hi) return;
+        const std::size_t first = lo / 64, end = (hi - 1) / 64;
+        const std::uint64_t low = ~std::uint64_t{0} << (lo % 64);
+        const std::uint64_t high = hi % 64 ? (std::uint64_t{1} << (hi % 64)) - 1 : ~std::uint64_t{0};
+        if (first == end) {
+            row[first] |= low & high;
+            return;
+        }
+        row[first] |= low;
+        std::fill(row.begin() + static_cast<std::ptrdiff_t>(first + 1), row.begin() + static_cast<std::ptrdiff_t>(end),
+                  ~std::uint64_t{0});
+        row[end] |= high;
     }
     std::uint64_t Shifted(const Row& row, std::size_t w) const {  // bit j: row[j+1]
         return (row[w] >> 1) | (w + 1 < w_ ? row[w + 1] << 63 : 0);
@@ -2316,6 +2333,7 @@ private:
         }
         // S0 words below split, S2 and S3 from it on; the words whose F
         // reads a ".*" copy, off_ words higher.
+        constexpr std::size_t kBlock = 128;
         const std::size_t split = std::min(base2_ / 64, w_);
         std::size_t ext_from = w_, ext_to = 0;
         for (std::size_t w = 0; w < w_; ++w)
@@ -2354,10 +2372,20 @@ private:
                 TailCarryWords(out.data(), top.data(), o.keep.data(), more.data(), below.data(), sb.data(), f.data(),
                                sb_out.data(), dsc.data(), fo_out != nullptr ? fo_out->data() : nullptr, from, to);
             };
-            words(split, w_);
+            // Blocks from the right, each finished before the next (its
+            // lowest bit is the carry of the block to its left), small
+            // enough that the passes over one find its words in cache.
+            auto blocks = [&](std::size_t from, std::size_t to) {
+                while (to > from) {
+                    const std::size_t lo = to - from > kBlock ? to - kBlock : from;
+                    words(lo, to);
+                    to = lo;
+                }
+            };
+            blocks(split, w_);
             if (self_ext)
                 for (std::size_t w = ext_from; w < ext_to; ++w) xt[w] = elig_s0[w] & out[w + off_];
-            words(0, split);
+            blocks(0, split);
             if (self_ext && Get(out, base3_)) {  // "*" and "*.*" of S2 and S3 read "*.*"
                 for (const std::size_t j : {sb2_, base3_ + 2}) {
                     Set(f, j);
@@ -2377,7 +2405,7 @@ private:
                     if (w == (hi - 1) / 64 && hi % 64) bits &= (std::uint64_t{1} << (hi % 64)) - 1;
                     if (w == lo / 64) bits &= ~((std::uint64_t{1} << (lo % 64)) - 1);
                     if (bits) {
-                        SetRange(sa_out, lo, w * 64 + 64 - static_cast<std::size_t>(std::countl_zero(bits)));
+                        FillRange(sa_out, lo, w * 64 + 64 - static_cast<std::size_t>(std::countl_zero(bits)));
                         break;
                     }
                 }
