@@ -2299,8 +2299,7 @@ private:
             std::copy(row.begin(), row.end(), out.begin());
             return out;
         };
-        Row l_next(n), l_cur(n), sa_next(n), sa_cur(n), sb_next(n), sb_cur(n), f(n), fo(n), xt(n), zero(n);
-        Row t_next(n), t_cur(n), tsa_next(n), tsa_cur(n), tsb_next(n), tsb_cur(n);
+        Row f(n), fo(n), xt(n), zero(n);
         const Row stars = padded(stars_), tail_l = padded(tail_l_[1]), tail_sa = padded(tail_sa_[1]),
                   tail_sb = padded(tail_sb_[1]), below = padded(below_), q = padded(q_), last = padded(last_),
                   dsc = padded(dsc_), elig_s0 = padded(elig_s0_);
@@ -2394,55 +2393,107 @@ private:
             }
             detail::last_match_cost.word_steps += w_;
         };
-        // SA of the row just made, from its F, where the row above reads it.
-        auto suffix = [&](Row& sa_out) {
-            std::fill(sa_out.begin(), sa_out.end(), 0);
-            for (const auto& segment : segments) {
-                const std::size_t lo = segment[0], hi = segment[1];
+        // SA of a row is every bit of a segment up to F's highest there:
+        // kept as those three numbers (kNone: none), laid out as a row
+        // where a star reads it.
+        using Highest = std::array<std::size_t, 3>;
+        auto highest = [&](Highest& out) {
+            for (std::size_t k = 0; k < 3; ++k) {
+                const std::size_t lo = segments[k][0], hi = segments[k][1];
+                out[k] = kNone;
                 if (hi <= lo) continue;
                 for (std::size_t w = (hi - 1) / 64 + 1; w-- > lo / 64;) {
                     std::uint64_t bits = f[w];
                     if (w == (hi - 1) / 64 && hi % 64) bits &= (std::uint64_t{1} << (hi % 64)) - 1;
                     if (w == lo / 64) bits &= ~((std::uint64_t{1} << (lo % 64)) - 1);
                     if (bits) {
-                        FillRange(sa_out, lo, w * 64 + 64 - static_cast<std::size_t>(std::countl_zero(bits)));
+                        out[k] = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(bits));
                         break;
                     }
                 }
             }
         };
+        auto lay = [&](const Highest& hi, Row& out) {
+            std::fill(out.begin(), out.end(), 0);
+            for (std::size_t k = 0; k < 3; ++k)
+                if (hi[k] != kNone) FillRange(out, segments[k][0], hi[k] + 1);
+        };
+        // The rows of one position: R'[i..] (l) and its twin with ".*" (t),
+        // each with its SB and SA. Row i is one function of R'[i], of the
+        // position's flags below and of the rows of i+1: so when the rows of
+        // i equal those of i+p and the text below i repeats with period p
+        // (characters and flags), every row down to where it stops repeating
+        // is the row p (or a multiple) higher. Hostile texts are repetitions;
+        // their rows settle into the same period within a few characters.
+        struct State {
+            Row l, t, sb, tsb;
+            Highest hi{}, thi{};
+            std::size_t at = kNone;  // the position held, kNone: none
+        };
+        constexpr std::size_t kRing = 9;  // periods up to kRing - 1
+        std::vector<State> ring(kRing);
+        for (State& st : ring)
+            for (Row* r : {&st.l, &st.t, &st.sb, &st.tsb}) r->assign(n, 0);
+        Row sa(n, 0), tsa(n, 0);
+        auto flags = [&](std::size_t j) {
+            return (j >= gr_ ? 1 : 0) | (rds_ != std::string_view::npos && j <= rds_ ? 2 : 0) |
+                   (j >= stars_from_ ? 4 : 0) | (j + 1 == rp_ ? 8 : 0);
+        };
+        auto same = [&](const State& a, const State& b, bool twin) {
+            auto eq = [this](const Row& x, const Row& y) { return std::equal(x.begin(), x.begin() + w_, y.begin()); };
+            return a.hi == b.hi && eq(a.l, b.l) && eq(a.sb, b.sb) &&
+                   (!twin || (a.thi == b.thi && eq(a.t, b.t) && eq(a.tsb, b.tsb)));
+        };
         for (std::size_t i = rp_; i-- > 0;) {
             const bool dotless = i >= gr_;
             const bool dot_star = rds_ != std::string_view::npos && i <= rds_;
             const bool last_row = i + 1 == rp_;
-            const bool sa_read = i > 0 && r_[i - 1] == '*';  // the row above starts with a star
-            if (tails && dotless) {  // R'[i..] + ".*": holds ".*", its F reads itself
-                row(r_[i], kDotStar, last_row ? tail_l : t_next, last_row ? tail_sa : tsa_next,
-                    last_row ? tail_sb : tsb_next, nullptr, true, false, t_cur, tsb_cur, &fo);
-                if (sa_read) suffix(tsa_cur);
+            const bool twin = tails && dotless;
+            State& cur = ring[i % kRing];
+            const State& nx = ring[(i + 1) % kRing];
+            if (r_[i] == '*' && !last_row) {
+                lay(nx.hi, sa);
+                if (twin) lay(nx.thi, tsa);
+            }
+            if (twin) {  // R'[i..] + ".*": holds ".*", its F reads itself
+                row(r_[i], kDotStar, last_row ? tail_l : nx.t, last_row ? tail_sa : tsa, last_row ? tail_sb : nx.tsb,
+                    nullptr, true, false, cur.t, cur.tsb, &fo);
+                highest(cur.thi);
             }
             const int kind = dotless ? kDotless : dot_star ? kDotStar : kAll;
-            row(r_[i], kind, last_row ? stars : l_next, last_row ? ones : sa_next, last_row ? zero : sb_next,
-                tails && dotless ? &fo : nullptr, dot_star, i >= stars_from_, l_cur, sb_cur, nullptr);
-            if (sa_read) suffix(sa_cur);
+            row(r_[i], kind, last_row ? stars : nx.l, last_row ? ones : sa, last_row ? zero : nx.sb,
+                twin ? &fo : nullptr, dot_star, i >= stars_from_, cur.l, cur.sb, nullptr);
+            highest(cur.hi);
+            cur.at = i;
             if (top_ > 0) {
                 if (by_characters_)
-                    Upper(i, l_cur);
-                else if (!Pack(l_cur, rows_[i]))
+                    Upper(i, cur.l);
+                else if (!Pack(cur.l, rows_[i]))
                     return;
+                continue;  // every row is kept for the levels: none is skipped
             }
-            std::swap(l_next, l_cur);
-            std::swap(sa_next, sa_cur);
-            std::swap(sb_next, sb_cur);
-            std::swap(t_next, t_cur);
-            std::swap(tsa_next, tsa_cur);
-            std::swap(tsb_next, tsb_cur);
+            if (i % 16 != 0 || i < kRing) continue;
+            for (std::size_t p = 1; p < kRing; ++p) {
+                const State& old = ring[(i + p) % kRing];
+                if (old.at != i + p || !same(cur, old, twin)) continue;
+                std::size_t j = i;
+                while (j > 0 && r_[j - 1] == r_[j - 1 + p] && flags(j - 1) == flags(j - 1 + p)) --j;
+                if (i - j < kRing) break;
+                // Row j is row target: target - j a multiple of p, in [i, i+p).
+                const std::size_t target = j + (i - j + p - 1) / p * p;
+                State& dst = ring[j % kRing];
+                const State& src = ring[target % kRing];
+                if (&dst != &src) dst = src;
+                dst.at = j;
+                i = j;
+                break;
+            }
         }
         if (by_characters_) SetEnd(End(0), true);
-        l_next.resize(w_);
-        t_next.resize(w_);
-        row0_ = l_next;      // R'[0..] at c = 0 (when R' is not empty)
-        tailed0_ = t_next;   // R'[0..] + ".*"
+        row0_ = ring[0].l;     // R'[0..] at c = 0 (when R' is not empty)
+        tailed0_ = ring[0].t;  // R'[0..] + ".*"
+        row0_.resize(w_);
+        tailed0_.resize(w_);
     }
 
     // A row kept between levels: its words that are not zero, with their
