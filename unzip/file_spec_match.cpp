@@ -2472,7 +2472,7 @@ private:
                     return;
                 continue;  // every row is kept for the levels: none is skipped
             }
-            if (i % 16 != 0 || i < kRing) continue;
+            if (!skip_repeats_ || i % 16 != 0 || i < kRing) continue;
             for (std::size_t p = 1; p < kRing; ++p) {
                 const State& old = ring[(i + p) % kRing];
                 if (old.at != i + p || !same(cur, old, twin)) continue;
@@ -2713,6 +2713,10 @@ private:
         return Get(*row, bit);
     }
 
+public:
+    bool skip_repeats_ = true;  // false: every row of the top level made (for the tests)
+
+private:
     bool rows_are_name_ = true;
     std::string_view r_, c_;
     std::size_t nr_ = 0, nc_ = 0, dr_ = 0, dc_ = 0, rp_ = 0, etc_ = 0, top_ = 0, base_ = 0;
@@ -2860,6 +2864,12 @@ bool MatchFileSpecByTailTable(std::string_view name, std::string_view pattern) {
 
 bool MatchFileSpecByTailRows(std::string_view name, std::string_view pattern) {
     TailRowTable table;
+    return table.Run(ToBackslashes(name), ToBackslashes(pattern));
+}
+
+bool MatchFileSpecByEveryTailRow(std::string_view name, std::string_view pattern) {
+    TailRowTable table;
+    table.skip_repeats_ = false;
     return table.Run(ToBackslashes(name), ToBackslashes(pattern));
 }
 

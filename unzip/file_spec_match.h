@@ -65,6 +65,9 @@ bool MatchFileSpecByRowTable(std::string_view name, std::string_view pattern);
 // The rows over both sides' states, tails included, for any pair (and what
 // MatchFileSpec gives every pair too large for the tables above).
 bool MatchFileSpecByTailRows(std::string_view name, std::string_view pattern);
+// The same with every row made: the rows of a repeating text are not taken
+// from the rows they repeat.
+bool MatchFileSpecByEveryTailRow(std::string_view name, std::string_view pattern);
 
 // What the row table spent on the last pair it decided on this thread: rows
 // times words worked, and the bytes of the rows it kept. by_rows is false

@@ -729,6 +729,71 @@ TEST(MatchFileSpec, TheTailRowsAgreeWithTheSearchOnManyFinalDots) {
     EXPECT_GT(long_matches, 300);
 }
 
+// Texts that repeat a unit after a prefix of their own, with ".*" on either
+// side: the rows of such a text settle into the unit's period, and the rows
+// below are then taken from those a period higher (as long as the text and
+// its flags repeat). Each shape is a unit for the name and one for the
+// pattern; the prefixes, counts and ends vary. Short pairs against the
+// search, longer ones against the rows made one by one.
+TEST(MatchFileSpec, RepeatingTextsWithDotStarAgreeWithTheSearch) {
+    struct Shape {
+        const char* name_unit;
+        const char* pattern_unit;
+    };
+    const Shape shapes[] = {
+        {"*a", "ab"},   {"*a", "a*"},    {"*.", "a.*"},  {"a.*", "*a"},  {"*?", "a.*b"}, {"?*a", "*.*b"},
+        {"ab", "*a*"},  {"**a", ".*a"},  {"*A.", "a*"},  {".*", "*."},   {"a*.*", "*"},  {"*ab?", "a?*"},
+        {"*", "a.*?"},  {"?.", "*.*?"},  {"*a*b", "ab"}, {"a", "*a.*"},
+    };
+    std::mt19937 random(60221);
+    std::uniform_int_distribution<int> percent(0, 99);
+    auto text = [&](const char* unit, std::size_t length) {
+        const std::string alphabet = "ab*?.";
+        std::string s;
+        const std::size_t prefix = static_cast<std::size_t>(percent(random) % 12);
+        while (s.size() < prefix) s += alphabet[static_cast<std::size_t>(percent(random)) % alphabet.size()];
+        while (s.size() < length) s += unit;
+        const int roll = percent(random);
+        if (roll < 20) s += ".*";
+        else if (roll < 40) s += "x";
+        else if (roll < 55) s += "?b";
+        else if (roll < 65) s += ".";
+        else if (roll < 70) s += "..";
+        return s;
+    };
+    int disagreements = 0, matches = 0, pairs = 0;
+    for (int n = 0; n < 3200 && disagreements < 10; ++n) {
+        const Shape& shape = shapes[static_cast<std::size_t>(n) % std::size(shapes)];
+        std::string name = text(shape.name_unit, 20 + static_cast<std::size_t>(percent(random)) * 3 / 4);
+        std::string pattern = text(shape.pattern_unit, 20 + static_cast<std::size_t>(percent(random)) * 3 / 4);
+        if (n % 2 == 1) std::swap(name, pattern);
+        if (name.find(".*") == std::string::npos && pattern.find(".*") == std::string::npos) pattern.insert(0, "*.*");
+        const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
+        matches += expected;
+        ++pairs;
+        const bool rows = unzip::detail::MatchFileSpecByTailRows(name, pattern);
+        if (rows != expected || MatchFileSpec(name, pattern) != expected)
+            ReportDisagreement(disagreements, name, pattern, expected, ", the tail rows " + std::to_string(rows));
+    }
+    EXPECT_GT(matches, pairs / 10);
+    EXPECT_LT(matches, pairs * 9 / 10);
+    // Longer texts, a period of up to eight characters: against every row made.
+    int long_matches = 0;
+    for (int n = 0; n < 400 && disagreements < 10; ++n) {
+        const Shape& shape = shapes[static_cast<std::size_t>(n) % std::size(shapes)];
+        std::string name = text(shape.name_unit, 200 + static_cast<std::size_t>(percent(random)) * 20);
+        std::string pattern = text(shape.pattern_unit, 200 + static_cast<std::size_t>(percent(random)) * 20);
+        if (n % 3 == 1) std::swap(name, pattern);
+        if (n % 5 == 2) name = std::string(name.begin(), name.begin() + name.size() / 3) + name;  // two periods
+        if (name.find(".*") == std::string::npos && pattern.find(".*") == std::string::npos) pattern += ".*";
+        const bool expected = unzip::detail::MatchFileSpecByEveryTailRow(name, pattern);
+        long_matches += expected;
+        if (unzip::detail::MatchFileSpecByTailRows(name, pattern) != expected)
+            ReportDisagreement(disagreements, name, pattern, expected);
+    }
+    EXPECT_GT(long_matches, 20);
+}
+
 // Full-size pairs with ".*" that the memoised search took minutes and
 // gigabytes on (a second and 147 MB at a thousandth of the size), and pairs
 // whose texts both end in thousands of dots: the rows over both sides'
