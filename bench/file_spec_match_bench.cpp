@@ -105,6 +105,31 @@ std::pair<std::string, std::string> Pair(const std::string& kind, std::size_t le
         name = Repeat("*a", 64000);
         name.push_back('x');
         pattern = Repeat("ab", length - 2) + ".*";
+    } else if (kind == "star-dot-x/a-dot-star") {  // ".*" throughout the pattern, the name's dots none final
+        name = Repeat("*.", 64000) + "x";
+        pattern = Repeat("a.*", length);
+    } else if (kind == "random-star-a-x/random-ab-dot-star" || kind == "random-star-a-x/random-dot-star-b-ab" ||
+               kind == "random-star-dot-x/random-a-dot-star") {
+        // The same shapes after a random third: the search's first tries do
+        // not settle them, and the rows there are every row (no period).
+        std::uint32_t state = 2027;
+        auto next = [&state](std::uint32_t range) {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 16) % range;
+        };
+        const std::size_t prefix = length / 3;
+        for (std::size_t i = 0; i < 21000; ++i) name.push_back("ab*"[next(3)]);
+        for (std::size_t i = 0; i < prefix; ++i) pattern.push_back("ab*?"[next(4)]);
+        if (kind == "random-star-a-x/random-ab-dot-star") {
+            name += Repeat("*a", 43000) + "x";
+            pattern += Repeat("ab", length - prefix - 2) + ".*";
+        } else if (kind == "random-star-a-x/random-dot-star-b-ab") {
+            name += Repeat("*a", 43000) + "x";
+            pattern += "*.*b" + Repeat("ab", length - prefix - 4);
+        } else {
+            name += Repeat("*.", 43000) + "x";
+            pattern += Repeat("a.*", length - prefix);
+        }
     } else if (kind == "star-runs/letters") {  // runs of a word of stars: every word's top run takes a carry
         name = Repeat("ab", 65535);
         pattern = Repeat(std::string(64, '*') + "a", length);

@@ -2429,8 +2429,15 @@ private:
             Row l, t, sb, tsb;
             Highest hi{}, thi{};
             std::size_t at = kNone;  // the position held, kNone: none
+            // Character by character: the rows (i, c) of the levels above
+            // with their SA and SB, three a level, where up_at is i.
+            std::vector<Row> up;
+            std::size_t up_at = kNone;
         };
+
         constexpr std::size_t kRing = 9;  // periods up to kRing - 1
+        // (The levels' rows are held for that only while they are few.)
+        const bool hold_levels = by_characters_ && kRing * 3 * top_ * w_ <= kMaxKeptWords / 4;
         std::vector<State> ring(kRing);
         for (State& st : ring)
             for (Row* r : {&st.l, &st.t, &st.sb, &st.tsb}) r->assign(n, 0);
@@ -2441,8 +2448,11 @@ private:
         };
         auto same = [&](const State& a, const State& b, bool twin) {
             auto eq = [this](const Row& x, const Row& y) { return std::equal(x.begin(), x.begin() + w_, y.begin()); };
-            return a.hi == b.hi && eq(a.l, b.l) && eq(a.sb, b.sb) &&
-                   (!twin || (a.thi == b.thi && eq(a.t, b.t) && eq(a.tsb, b.tsb)));
+            if (a.hi != b.hi || !eq(a.l, b.l) || !eq(a.sb, b.sb)) return false;
+            if (twin && (a.thi != b.thi || !eq(a.t, b.t) || !eq(a.tsb, b.tsb))) return false;
+            for (std::size_t k = 0; k < a.up.size() && k < b.up.size(); ++k)
+                if (!eq(a.up[k], b.up[k])) return false;
+            return true;
         };
         for (std::size_t i = rp_; i-- > 0;) {
             const bool dotless = i >= gr_;
@@ -2466,25 +2476,45 @@ private:
             highest(cur.hi);
             cur.at = i;
             if (top_ > 0) {
-                if (by_characters_)
-                    Upper(i, cur.l);
-                else if (!Pack(cur.l, rows_[i]))
-                    return;
-                continue;  // every row is kept for the levels: none is skipped
+                if (!by_characters_) {
+                    if (!Pack(cur.l, rows_[i])) return;
+                    continue;  // every row is kept for the levels: none is skipped
+                }
+                Upper(i, cur.l);
+                if (!hold_levels) continue;
+                cur.up_at = kNone;
+                if (i % 16 <= kRing - 1) {  // the positions a check below compares
+                    cur.up.resize(3 * top_);
+                    for (std::size_t c = 1; c <= top_; ++c) {
+                        cur.up[3 * (c - 1)] = levels_[c].l;
+                        cur.up[3 * (c - 1) + 1] = levels_[c].sa;
+                        cur.up[3 * (c - 1) + 2] = levels_[c].sb;
+                    }
+                    cur.up_at = i;
+                }
             }
             if (!skip_repeats_ || i % 16 != 0 || i < kRing) continue;
             for (std::size_t p = 1; p < kRing; ++p) {
                 const State& old = ring[(i + p) % kRing];
-                if (old.at != i + p || !same(cur, old, twin)) continue;
+                if (old.at != i + p || (by_characters_ && (old.up_at != i + p || cur.up_at != i))) continue;
+                if (!same(cur, old, twin)) continue;
                 std::size_t j = i;
                 while (j > 0 && r_[j - 1] == r_[j - 1 + p] && flags(j - 1) == flags(j - 1 + p)) --j;
-                if (i - j < kRing) break;
+                if (i - j < kRing) continue;  // too short to be worth it, or another period
                 // Row j is row target: target - j a multiple of p, in [i, i+p).
                 const std::size_t target = j + (i - j + p - 1) / p * p;
                 State& dst = ring[j % kRing];
                 const State& src = ring[target % kRing];
                 if (&dst != &src) dst = src;
                 dst.at = j;
+                if (by_characters_) {
+                    dst.up_at = j;
+                    for (std::size_t c = 1; c <= top_; ++c) {
+                        levels_[c].l = dst.up[3 * (c - 1)];
+                        levels_[c].sa = dst.up[3 * (c - 1) + 1];
+                        levels_[c].sb = dst.up[3 * (c - 1) + 2];
+                    }
+                }
                 i = j;
                 break;
             }
