@@ -1723,44 +1723,45 @@ private:
 };
 
 // The words from..to-1 of one row of TailRowTable at its top level, before
-// the carry into each word's top run of stars (see TailRowStep). Bit j reads
-// bit j+1 of next, sb and extra (each a word longer than the row, its last
-// word zero), so no word waits on another and the loops run in vector
-// registers. What the row's first character is decides the loop:
+// the carry into each word's top run of stars (see TailRowTable::TopLevel).
+// Bit j reads bit j+1 of next, sb and extra (each a word longer than the
+// row, its last word zero), so no word waits on another and the loops run
+// in vector registers. What the row's first character is decides the loop:
 //   TailAnyWords       "?": the diagonal
 //   TailStarFirstWords the name's star, tried before the columns' stars:
 //                      "?" columns on the diagonal, every other one SA's
 //   TailStarWords      the pattern's star, tried after them: the same off
 //                      the columns' stars, which take their tries
 //   TailLetterWords    any other character: its equal columns on the
-//                      diagonal, and the columns' stars' tries
-// A column's star is true at a segment's last character (last), else where
-// SB or extra (the row's F from other rows) is set one bit on, and along
-// the run of stars whose right neighbour's F is the row itself (prop).
+//                      diagonal (equal: those and the "?" ones), and the
+//                      columns' stars' tries
+// A column's star is true where SB or extra (the row's F from other rows)
+// is set one bit on (SB holds the segments' empty bits, so a segment's
+// last star is true), and along the run of stars whose right neighbour's F
+// is the row itself (prop). Every mask is within the level's columns.
 namespace tail_words {
 
 inline std::uint64_t On(const std::uint64_t* row, std::size_t w) { return (row[w] >> 1) | (row[w + 1] << 63); }
 
 struct Columns {
-    const std::uint64_t* below;  // bits of the level's columns
-    const std::uint64_t* q;      // "?" columns
-    const std::uint64_t* stars;  // star columns, within below
-    const std::uint64_t* last;   // the last character of each segment
-    const std::uint64_t* prop;   // stars whose right neighbour's F is the row's own bit
+    const std::uint64_t* below;     // the level's columns
+    const std::uint64_t* q;         // "?" columns
+    const std::uint64_t* not_q;     // the other columns
+    const std::uint64_t* plain;     // columns neither "?" nor a star
+    const std::uint64_t* stars;     // star columns
+    const std::uint64_t* prop;      // stars whose right neighbour's F is the row's own bit
 };
 
 template <bool kStarred, typename Plain>
-inline void Words(const Columns& c, const std::uint64_t* next, const std::uint64_t* sb, const std::uint64_t* extra,
-                  std::uint64_t* out, std::size_t from, std::size_t to, Plain plain) {
+inline void Words(const Columns& c, const std::uint64_t* __restrict next, const std::uint64_t* __restrict sb,
+                  const std::uint64_t* __restrict extra, std::uint64_t* __restrict out, std::size_t from,
+                  std::size_t to, Plain plain) {
     for (std::size_t w = from; w < to; ++w) {
-        const std::uint64_t value = plain(w, On(next, w)) & c.below[w];
-        if constexpr (kStarred) {
-            const std::uint64_t s = c.stars[w];
-            const std::uint64_t tries = c.last[w] | On(sb, w) | On(extra, w);
-            out[w] = FillStarsInWord((value & ~s) | (s & tries), c.prop[w]);
-        } else {
+        const std::uint64_t value = plain(w, On(next, w));
+        if constexpr (kStarred)
+            out[w] = FillStarsInWord(value | (c.stars[w] & (On(sb, w) | On(extra, w))), c.prop[w]);
+        else
             out[w] = value;
-        }
     }
 }
 
@@ -1769,26 +1770,28 @@ inline void Words(const Columns& c, const std::uint64_t* next, const std::uint64
 DICT_TAIL_WORDS_TARGETS
 void TailAnyWords(const tail_words::Columns& c, const std::uint64_t* next, std::uint64_t* out, std::size_t from,
                   std::size_t to) {
+    const std::uint64_t* below = c.below;
     tail_words::Words<false>(c, next, nullptr, nullptr, out, from, to,
-                             [](std::size_t, std::uint64_t diagonal) { return diagonal; });
+                             [below](std::size_t w, std::uint64_t diagonal) { return diagonal & below[w]; });
 }
 
 DICT_TAIL_WORDS_TARGETS
 void TailStarFirstWords(const tail_words::Columns& c, const std::uint64_t* next, const std::uint64_t* sa,
                         std::uint64_t* out, std::size_t from, std::size_t to) {
-    const std::uint64_t* q = c.q;
-    tail_words::Words<false>(c, next, nullptr, nullptr, out, from, to, [q, sa](std::size_t w, std::uint64_t diagonal) {
-        return (q[w] & diagonal) | (~q[w] & sa[w]);
-    });
+    const std::uint64_t *q = c.q, *not_q = c.not_q;
+    tail_words::Words<false>(c, next, nullptr, nullptr, out, from, to,
+                             [q, not_q, sa](std::size_t w, std::uint64_t diagonal) {
+                                 return (q[w] & diagonal) | (not_q[w] & sa[w]);
+                             });
 }
 
 DICT_TAIL_WORDS_TARGETS
 void TailStarWords(const tail_words::Columns& c, const std::uint64_t* next, const std::uint64_t* sa,
                    const std::uint64_t* sb, const std::uint64_t* extra, std::uint64_t* out, std::size_t from,
                    std::size_t to) {
-    const std::uint64_t *q = c.q, *s = c.stars;
-    tail_words::Words<true>(c, next, sb, extra, out, from, to, [q, s, sa](std::size_t w, std::uint64_t diagonal) {
-        return (q[w] & diagonal) | (~q[w] & ~s[w] & sa[w]);
+    const std::uint64_t *q = c.q, *plain = c.plain;
+    tail_words::Words<true>(c, next, sb, extra, out, from, to, [q, plain, sa](std::size_t w, std::uint64_t diagonal) {
+        return (q[w] & diagonal) | (plain[w] & sa[w]);
     });
 }
 
@@ -1796,38 +1799,36 @@ DICT_TAIL_WORDS_TARGETS
 void TailLetterWords(const tail_words::Columns& c, const std::uint64_t* next, const std::uint64_t* equal,
                      const std::uint64_t* sb, const std::uint64_t* extra, std::uint64_t* out, std::size_t from,
                      std::size_t to) {
-    const std::uint64_t* q = c.q;
-    tail_words::Words<true>(c, next, sb, extra, out, from, to, [q, equal](std::size_t w, std::uint64_t diagonal) {
-        return (equal[w] | q[w]) & diagonal;
-    });
+    tail_words::Words<true>(c, next, sb, extra, out, from, to,
+                            [equal](std::size_t w, std::uint64_t diagonal) { return equal[w] & diagonal; });
 }
 
 // The carry into each word's top run of stars (top: that run, where the
-// row's own bit is read), then the row's F = (L & keep | extra) & below and
-// its SB = F | sb; fo, when given, takes L & dsc & below (the F a row
-// without ".*" reads from its twin with ".*"). The lowest bit of the word
-// to the right is final here: only words of stars alone change theirs, and
-// the caller has carried those first.
+// row's own bit is read), then the row's F = (L & keep) | extra (keep and
+// extra within the columns) and its SB = F | sb; fo, when given, takes
+// L & dsc (the F a row without ".*" reads from its twin with ".*"). The
+// lowest bit of the word to the right is final here: only words of stars
+// alone change theirs, and the caller has carried those first.
 DICT_TAIL_WORDS_TARGETS
 void TailCarryWords(std::uint64_t* __restrict out, const std::uint64_t* __restrict top,
                     const std::uint64_t* __restrict keep, const std::uint64_t* __restrict extra,
-                    const std::uint64_t* __restrict below, const std::uint64_t* __restrict sb,
-                    std::uint64_t* __restrict f, std::uint64_t* __restrict sb_out, const std::uint64_t* __restrict dsc,
-                    std::uint64_t* __restrict fo, std::size_t from, std::size_t to) {
+                    const std::uint64_t* __restrict sb, std::uint64_t* __restrict f, std::uint64_t* __restrict sb_out,
+                    const std::uint64_t* __restrict dsc, std::uint64_t* __restrict fo, std::size_t from,
+                    std::size_t to) {
     if (fo != nullptr) {
         for (std::size_t w = from; w < to; ++w) {
             const std::uint64_t value = out[w] | (top[w] & (std::uint64_t{0} - (out[w + 1] & 1)));
             out[w] = value;
-            const std::uint64_t fw = ((value & keep[w]) | extra[w]) & below[w];
+            const std::uint64_t fw = (value & keep[w]) | extra[w];
             f[w] = fw;
             sb_out[w] = fw | sb[w];
-            fo[w] = value & dsc[w] & below[w];
+            fo[w] = value & dsc[w];
         }
     } else {
         for (std::size_t w = from; w < to; ++w) {
             const std::uint64_t value = out[w] | (top[w] & (std::uint64_t{0} - (out[w + 1] & 1)));
             out[w] = value;
-            const std::uint64_t fw = ((value & keep[w]) | extra[w]) & below[w];
+            const std::uint64_t fw = (value & keep[w]) | extra[w];
             f[w] = fw;
             sb_out[w] = fw | sb[w];
         }
@@ -2300,11 +2301,31 @@ private:
             return out;
         };
         Row f(n), fo(n), xt(n), zero(n);
+        // SB rows hold the segments' empty bits: a star before one is its
+        // segment's last character, true whatever it tries.
         const Row stars = padded(stars_), tail_l = padded(tail_l_[1]), tail_sa = padded(tail_sa_[1]),
-                  tail_sb = padded(tail_sb_[1]), below = padded(below_), q = padded(q_), last = padded(last_),
-                  dsc = padded(dsc_), elig_s0 = padded(elig_s0_);
-        Row ones(n, ~std::uint64_t{0}), star_cols(n, 0);
-        for (std::size_t w = 0; w < w_; ++w) star_cols[w] = s_[w] & below_[w];
+                  below = padded(below_), elig_s0 = padded(elig_s0_), empties = padded(empty_);
+        Row tail_sb = padded(tail_sb_[1]);
+        for (std::size_t w = 0; w < w_; ++w) tail_sb[w] |= empty_[w];
+        Row ones(n, ~std::uint64_t{0}), star_cols(n, 0), q(n, 0), not_q(n, 0), plain(n, 0), dsc(n, 0);
+        for (std::size_t w = 0; w < w_; ++w) {
+            star_cols[w] = s_[w] & below_[w];
+            q[w] = q_[w] & below_[w];
+            not_q[w] = ~q_[w] & below_[w];
+            plain[w] = ~q_[w] & ~s_[w] & below_[w];
+            dsc[w] = dsc_[w] & below_[w];
+        }
+        // A letter's columns on the diagonal: its equal ones and the "?".
+        std::array<Row, 256> letters;
+        auto letter = [&](char x) -> const Row& {
+            Row& row = letters[FoldCase(static_cast<unsigned char>(x))];
+            if (row.empty()) {
+                const Row& equal = Equal(x);
+                row.assign(n, 0);
+                for (std::size_t w = 0; w < w_; ++w) row[w] = (equal[w] | q_[w]) & below_[w];
+            }
+            return row;
+        };
         // What F keeps of the row's own bits: all but the columns holding
         // ".*" (a row without "." there reads its twin with ".*"), all but
         // the columns whose ".*" copy it reads (a row holding ".*"), or all.
@@ -2329,6 +2350,7 @@ private:
                 o.top[w] = run == 0 ? 0 : ~std::uint64_t{0} << (64 - run);
                 if (run == 64) o.whole.push_back(w);
             }
+            for (std::size_t w = 0; w < w_; ++w) o.keep[w] &= below_[w];
         }
         // S0 words below split, S2 and S3 from it on; the words whose F
         // reads a ".*" copy, off_ words higher.
@@ -2346,10 +2368,11 @@ private:
                        bool self_ext, bool all_stars, Row& out, Row& sb_out, Row* fo_out) {
             const bool starred = x != '?' && !(x == '*' && rows_are_name_);
             const Own& o = own[kind];
-            const tail_words::Columns columns{below.data(), q.data(), star_cols.data(), last.data(), o.prop.data()};
+            const tail_words::Columns columns{below.data(), q.data(),         not_q.data(),
+                                              plain.data(), star_cols.data(), o.prop.data()};
             const Row& more = self_ext ? xt : extra != nullptr ? *extra : zero;
             const Row& top = starred ? o.top : zero;
-            const std::uint64_t* equal = (x == '*' || x == '?') ? nullptr : Equal(x).data();
+            const std::uint64_t* equal = (x == '*' || x == '?') ? nullptr : letter(x).data();
             auto words = [&](std::size_t from, std::size_t to) {
                 if (from >= to) return;
                 if (x == '?')
@@ -2368,8 +2391,8 @@ private:
                         if (v < from) break;
                         out[v] |= std::uint64_t{0} - (out[v + 1] & 1);
                     }
-                TailCarryWords(out.data(), top.data(), o.keep.data(), more.data(), below.data(), sb.data(), f.data(),
-                               sb_out.data(), dsc.data(), fo_out != nullptr ? fo_out->data() : nullptr, from, to);
+                TailCarryWords(out.data(), top.data(), o.keep.data(), more.data(), sb.data(), f.data(), sb_out.data(),
+                               dsc.data(), fo_out != nullptr ? fo_out->data() : nullptr, from, to);
             };
             // Blocks from the right, each finished before the next (its
             // lowest bit is the carry of the block to its left), small
@@ -2471,7 +2494,7 @@ private:
                 highest(cur.thi);
             }
             const int kind = dotless ? kDotless : dot_star ? kDotStar : kAll;
-            row(r_[i], kind, last_row ? stars : nx.l, last_row ? ones : sa, last_row ? zero : nx.sb,
+            row(r_[i], kind, last_row ? stars : nx.l, last_row ? ones : sa, last_row ? empties : nx.sb,
                 twin ? &fo : nullptr, dot_star, i >= stars_from_, cur.l, cur.sb, nullptr);
             highest(cur.hi);
             cur.at = i;
