@@ -2010,9 +2010,10 @@ private:
         by_characters_ = top_ > 0 && 6 * (top_ + 1) < rp_ && 6 * (top_ + 1) <= kMaxKeptWords / w_;
     }
     std::size_t KeptRows() const {
-        // Rows of one level, some fifty rows of masks and rows under way,
-        // and five numbers a column for the levels whose end moves.
-        return KeptLevelRows() + 48 + (5 * nc_ / 2) / w_ + 1;
+        // Rows of one level, some ninety rows of masks and rows under way
+        // (the top level's nine positions among them), and five numbers a
+        // column for the levels whose end moves.
+        return KeptLevelRows() + 96 + (5 * nc_ / 2) / w_ + 1;
     }
     // The columns' end at level c.
     std::size_t End(std::size_t c) const { return nc_ - std::min(top_ - c + 1, dc_); }
@@ -2460,7 +2461,7 @@ private:
 
         constexpr std::size_t kRing = 9;  // periods up to kRing - 1
         // (The levels' rows are held for that only while they are few.)
-        const bool hold_levels = by_characters_ && kRing * 3 * top_ * w_ <= kMaxKeptWords / 4;
+        const bool hold_levels = by_characters_ && (kRing * 3 * top_ + KeptRows()) * n <= kMaxKeptWords;
         std::vector<State> ring(kRing);
         for (State& st : ring)
             for (Row* r : {&st.l, &st.t, &st.sb, &st.tsb}) r->assign(n, 0);
