@@ -470,6 +470,56 @@ TEST(MatchFileSpec, RunsOfStarsAcrossWordsAgreeWithTheSearch) {
     EXPECT_LT(matches, pairs * 9 / 10);
 }
 
+// The same runs with ".*" at the name's end, the pattern's end, inside the
+// pattern, or before the runs (the name holding a "."), where the tail rows
+// fill them: a star of the columns reads the row's own bit to its right
+// (unless the column there holds ".*", and the row does not: then the row
+// with ".*" appended), across the words' borders and through words of stars
+// alone. Runs that skip nothing of the name make the row's own bit the only
+// way. Against the memoised search.
+TEST(MatchFileSpec, RunsOfStarsWithDotStarAgreeWithTheSearch) {
+    std::mt19937 random(5151);
+    std::uniform_int_distribution<int> percent(0, 99);
+    int disagreements = 0, matches = 0, pairs = 0;
+    for (int n = 0; n < 1200 && disagreements < 10; ++n) {
+        std::string name;
+        const std::size_t length = 64 + static_cast<std::size_t>(percent(random)) * 3 / 2;
+        while (name.size() < length) name += percent(random) < 50 ? 'a' : 'b';
+        std::string pattern;
+        std::size_t i = 0;
+        while (i < name.size()) {
+            const int roll = percent(random);
+            if (roll < 3 || (roll < 12 && (pattern.size() + 2) % 64 < 4)) {
+                const std::size_t run = percent(random) < 20 ? 64 + static_cast<std::size_t>(percent(random))
+                                                             : 1 + static_cast<std::size_t>(percent(random)) % 9;
+                pattern += std::string(run, '*');
+                if (percent(random) < 40) i += static_cast<std::size_t>(percent(random) % 6);
+            } else {
+                pattern += roll < 14 ? '?' : roll < 15 ? static_cast<char>('a' + 'b' - name[i]) : name[i];
+                ++i;
+            }
+        }
+        if (n % 4 == 0) {
+            name += ".*";
+        } else if (n % 4 == 1) {
+            pattern += ".*";
+        } else if (n % 4 == 2) {
+            pattern.insert(static_cast<std::size_t>(percent(random)) * pattern.size() / 100, ".*");
+        } else {  // the runs after the pattern's ".*", against a name with a "." (never extended)
+            name.insert(0, "a.");
+            pattern.insert(0, "a.*");
+        }
+        ++pairs;
+        const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
+        matches += expected;
+        const bool rows = unzip::detail::MatchFileSpecByTailRows(name, pattern);
+        if (rows != expected || MatchFileSpec(name, pattern) != expected)
+            ReportDisagreement(disagreements, name, pattern, expected, ", the tail rows " + std::to_string(rows));
+    }
+    EXPECT_GT(matches, pairs / 10);
+    EXPECT_LT(matches, pairs * 9 / 10);
+}
+
 // Names and patterns of up to 65535 bytes made to hurt: the row table decides
 // each, in at most (characters of the rows' text before its final dots + 1)
 // x (its final dots, at least 1) rows of ceil((columns + 2) / 64) words, and
