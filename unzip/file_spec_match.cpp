@@ -1100,8 +1100,10 @@ public:
     // A table kept for the next pair gives back what a long pair took.
     void Trim() {
         if (rows_.capacity() > (std::size_t{1} << 17)) rows_ = {};
-        if (w_ > 64)
+        if (w_ > 64) {
             for (Row& row : equal_) row = {};
+            for (Saved& saved : saved_) saved = {};
+        }
     }
 
     // Whether the rows kept stay within their budget. (The work is what it
@@ -1205,9 +1207,53 @@ public:
             // general form (see Repeated rows).
             bool repeating = false;
             const bool plain_level = !keep && tails_ == nullptr;
+            // One level of a long text: the state after row i is L(i), SB(i)
+            // and L(i)'s highest bit, and row i is one function of R'[i], of
+            // whether it is the last or R'[i..] stars only, and of the state
+            // after row i+1. So where the state after row i equals the one
+            // after row i+p and the text below i repeats with period p, the
+            // rows down to where it stops repeating are the rows p (or a
+            // multiple) higher. The states of a few positions in every
+            // kCheckEvery are kept to find that (hostile texts are
+            // repetitions, and their rows soon repeat with them).
+            const bool skip = plain_level && skip_repeats_ && n >= 4 * kCheckEvery;
+            if (skip) {
+                for (Saved& saved : saved_) {
+                    saved.l.resize(w_);
+                    saved.sb.resize(w_);
+                    saved.at = kNone;
+                }
+            }
+            auto skipped = [&](std::size_t& i) {
+                if (i % kCheckEvery < kSaved) {
+                    Saved& saved = saved_[i % kSaved];
+                    saved.l = *next;
+                    saved.sb = sb;
+                    saved.hi = hi_[i];
+                    saved.at = i;
+                }
+                if (i % kCheckEvery != 0 || i < kSaved) return false;
+                const Saved& now = saved_[i % kSaved];
+                for (std::size_t p = 1; p < kSaved; ++p) {
+                    const Saved& old = saved_[(i + p) % kSaved];
+                    if (old.at != i + p || old.hi != now.hi || old.l != now.l || old.sb != now.sb) continue;
+                    std::size_t j = i;
+                    while (j > 0 && r_[j - 1] == r_[j - 1 + p] && AllStars(j - 1, 0) == AllStars(j - 1 + p, 0)) --j;
+                    if (i - j < kSaved) continue;
+                    const Saved& target = saved_[(j + (i - j + p - 1) / p * p) % kSaved];
+                    Row* const into = next == &row_a ? &row_a : &row_b;  // a row made: never the dots row
+                    *into = target.l;
+                    sb = target.sb;
+                    hi_[j] = target.hi;
+                    i = j;
+                    return true;
+                }
+                return false;
+            };
             for (std::size_t i = n; i-- > 0;) {
                 if (plain_level && repeating && r_[i] == r_[i + 1] && AllStars(i, 0) == AllStars(i + 1, 0)) {
                     hi_[i] = hi_[i + 1];  // L(i) = L(i+1): next stays, sb gains nothing
+                    if (skip && skipped(i)) repeating = false;
                     continue;
                 }
                 std::uint64_t* slot = keep ? &rows_[i * w_] : nullptr;
@@ -1233,6 +1279,7 @@ public:
                 repeating = plain_level && i + 2 <= n - 1 && r_[i] == r_[i + 1] && equals_next_;
                 next = current;
                 current = current == &row_a ? &row_b : &row_a;
+                if (skip && skipped(i)) repeating = false;
             }
             // A level equal to the one below repeats to the top (see Settled).
             if (c > 0 && c < top && same && dots == dots_below) break;
@@ -1706,6 +1753,16 @@ private:
         return hi;
     }
 
+public:
+    bool skip_repeats_ = true;  // false: every row made (for the tests)
+
+private:
+    static constexpr std::size_t kCheckEvery = 128, kSaved = 9;  // periods up to kSaved - 1
+    struct Saved {
+        Row l, sb;
+        std::size_t hi = kNone, at = kNone;
+    };
+    std::array<Saved, kSaved> saved_;
     bool equals_next_ = false;
     bool rows_are_name_ = true;
     TailTable* tails_ = nullptr;  // level 0 when the columns hold ".*"
@@ -2908,6 +2965,13 @@ bool MatchFileSpecBySearch(std::string_view name, std::string_view pattern) {
 bool MatchFileSpecByRowTable(std::string_view name, std::string_view pattern) {
     const std::string a = ToBackslashes(name), b = ToBackslashes(pattern);
     RowTable rows;
+    return TrailingDots(b) <= TrailingDots(a) ? rows.Run(a, b, true) : rows.Run(b, a, false);
+}
+
+bool MatchFileSpecByEveryRow(std::string_view name, std::string_view pattern) {
+    const std::string a = ToBackslashes(name), b = ToBackslashes(pattern);
+    RowTable rows;
+    rows.skip_repeats_ = false;
     return TrailingDots(b) <= TrailingDots(a) ? rows.Run(a, b, true) : rows.Run(b, a, false);
 }
 

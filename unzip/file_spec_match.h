@@ -62,6 +62,9 @@ bool MatchFileSpecByTailTable(std::string_view name, std::string_view pattern);
 // The row table, for pairs without ".*" (the rows are the text with more
 // final dots, the name on a tie), whatever their size.
 bool MatchFileSpecByRowTable(std::string_view name, std::string_view pattern);
+// The same with every row made: the rows of a repeating text are not taken
+// from the rows they repeat.
+bool MatchFileSpecByEveryRow(std::string_view name, std::string_view pattern);
 // The rows over both sides' states, tails included, for any pair (and what
 // MatchFileSpec gives every pair too large for the tables above).
 bool MatchFileSpecByTailRows(std::string_view name, std::string_view pattern);

@@ -784,7 +784,8 @@ TEST(MatchFileSpec, TheTailRowsAgreeWithTheSearchOnManyFinalDots) {
 // below are then taken from those a period higher (as long as the text and
 // its flags repeat). Each shape is a unit for the name and one for the
 // pattern; the prefixes, counts and ends vary. Short pairs against the
-// search, longer ones against the rows made one by one.
+// search, longer ones against the rows made one by one (and, without ".*",
+// the row table's rows made one by one).
 TEST(MatchFileSpec, RepeatingTextsWithDotStarAgreeWithTheSearch) {
     struct Shape {
         const char* name_unit;
@@ -842,6 +843,25 @@ TEST(MatchFileSpec, RepeatingTextsWithDotStarAgreeWithTheSearch) {
             ReportDisagreement(disagreements, name, pattern, expected);
     }
     EXPECT_GT(long_matches, 20);
+    // Without ".*" (the row table, one level): long texts against every row made.
+    const Shape plain_shapes[] = {{"*a", "ab"}, {"a.b", "**"}, {"*.a", "a*"}, {"?*a", "*a?"},
+                                  {"ab", "*."},  {"a*b*", "?"}, {"*", "a.b"}, {"*?a", "a"},
+                                  {"*ab", "ab"}, {"a*", "ba"},  {"*b?", "ab?"}};
+    int plain_matches = 0;
+    for (int n = 0; n < 1100 && disagreements < 10; ++n) {
+        const Shape& shape = plain_shapes[static_cast<std::size_t>(n) % std::size(plain_shapes)];
+        std::string name = text(shape.name_unit, 600 + static_cast<std::size_t>(percent(random)) * 20);
+        std::string pattern = text(shape.pattern_unit, 600 + static_cast<std::size_t>(percent(random)) * 20);
+        if (n % 2 == 1) std::swap(name, pattern);
+        for (std::string* s : {&name, &pattern})
+            for (std::size_t at; (at = s->find(".*")) != std::string::npos;) s->replace(at, 2, "*");
+        const bool expected = unzip::detail::MatchFileSpecByEveryRow(name, pattern);
+        plain_matches += expected;
+        if (unzip::detail::MatchFileSpecByRowTable(name, pattern) != expected || MatchFileSpec(name, pattern) != expected)
+            ReportDisagreement(disagreements, name, pattern, expected);
+    }
+    EXPECT_GT(plain_matches, 100);
+    EXPECT_LT(plain_matches, 1000);
 }
 
 // Full-size pairs with ".*" that the memoised search took minutes and
