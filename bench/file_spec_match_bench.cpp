@@ -130,6 +130,24 @@ std::pair<std::string, std::string> Pair(const std::string& kind, std::size_t le
             name += Repeat("*.", 43000) + "x";
             pattern += Repeat("a.*", length - prefix);
         }
+    } else if (kind == "a-star-x/star-a-dot-star") {  // full-size repetitions with ".*": rows that repeat
+        name = Repeat("a*", 65000) + "x";
+        pattern = Repeat("*a.*", length);
+    } else if (kind == "star-a-dot/star-ab") {
+        name = Repeat("*a.", 65000);
+        pattern = Repeat("*ab", length);
+    } else if (kind == "star-dot-star-a/star-a") {
+        name = Repeat("*.*", 60000) + "a";
+        pattern = Repeat("*a", length);
+    } else if (kind == "a-dot-b/star-dot") {  // rows that count the dots: every row differs
+        name = Repeat("a.b", 65535);
+        pattern = Repeat("*.", length);
+    } else if (kind == "a-dot-b/stars") {  // no ".*": the row table's rows that repeat
+        name = Repeat("a.b", 65535);
+        pattern = Repeat("*", length);
+    } else if (kind == "star-q/dot-star-q-dot-dots") {  // "?" shifts every row, and two levels
+        name = Repeat("*?", 65000);
+        pattern = "*.*" + Repeat("?.", length - 4) + ".";
     } else if (kind == "star-runs/letters") {  // runs of a word of stars: every word's top run takes a carry
         name = Repeat("ab", 65535);
         pattern = Repeat(std::string(64, '*') + "a", length);

@@ -907,6 +907,8 @@ constexpr std::size_t kFewLevels = 16;
 // against "*.*" and "a*", where the rows take a second) and costs the
 // hostile ones that long.
 constexpr std::size_t kSearchFirstSteps = std::size_t{1} << 25;
+// Word steps the tail rows are given before that search (a few ms).
+constexpr std::size_t kRowsFirstSteps = std::size_t{1} << 23;
 
 std::size_t TrailingDots(std::string_view text) {
     const std::size_t last = text.find_last_not_of('.');
@@ -1948,6 +1950,12 @@ void TailCarryWords(std::uint64_t* __restrict out, const std::uint64_t* __restri
 // Settled levels end the walk early, by the row table's argument. Work:
 // (|R'| + 2) rows a level (twice at c = 0), each row ceil(bits / 64) words
 // with bits about |C| + |dotless suffix of C'| + 72.
+//
+// The top level (c = 0) is made in passes over words that wait on no other
+// word (vector registers), and a repeating text's rows are taken from those
+// a period higher once they repeat (see TopLevel): with one level, or
+// character by character while the levels' rows are few, the rest of such a
+// text costs nothing.
 class TailRowTable {
 public:
     // Words kept (rows and chains), beyond which the pair goes another way.
@@ -1964,6 +1972,15 @@ public:
     // budget; result is then not set.
     bool TryRun(std::string_view name, std::string_view pattern, bool& result) {
         budget_ = kMaxKeptWords;
+        const bool answer = Run(name, pattern);
+        if (over_budget_) return false;
+        result = answer;
+        return true;
+    }
+    // Run within about steps word steps of the top level (the pairs of one
+    // level): false when it gave up before an answer.
+    bool RunWithin(std::string_view name, std::string_view pattern, std::size_t steps, bool& result) {
+        step_budget_ = steps;
         const bool answer = Run(name, pattern);
         if (over_budget_) return false;
         result = answer;
@@ -2574,6 +2591,10 @@ private:
                     cur.up_at = i;
                 }
             }
+            if (detail::last_match_cost.word_steps > step_budget_) {
+                over_budget_ = true;
+                return;
+            }
             if (!skip_repeats_ || i % 16 != 0 || i < kRing) continue;
             for (std::size_t p = 1; p < kRing; ++p) {
                 const State& old = ring[(i + p) % kRing];
@@ -2843,7 +2864,7 @@ private:
     std::uint64_t generation_ = 0;
     Row tail_l_[3], tail_sa_[3], tail_sb_[3];
     std::vector<Packed> rows_;
-    std::size_t kept_words_ = 0, peak_words_ = 0, budget_ = std::size_t(-1);
+    std::size_t kept_words_ = 0, peak_words_ = 0, budget_ = std::size_t(-1), step_budget_ = std::size_t(-1);
     bool over_budget_ = false;
     Row row0_, tailed0_, dots_top_;
     bool by_characters_ = false;
@@ -2912,17 +2933,25 @@ bool MatchFileSpec(std::string_view name, std::string_view pattern) {
             return result;
         }
     }
-    // The rest. First the search within a small budget: a pair that a star
-    // settles on its first tries (a name that the pattern takes) is decided
-    // there in a few steps, where the rows would walk every cell. Then the
-    // tail rows (faster than the table over remainders from a few dozen
-    // characters on: 0.2 ms against 16 ms for 1000 bytes a side), that table
-    // where the rows would not fit, the search beyond both.
+    // The rest. First the tail rows and then the search, each within a small
+    // budget: the rows of a repeating text soon repeat and the rest of them
+    // is skipped; a pair that a star settles on its first tries (a name that
+    // the pattern takes) is decided by the search in a few steps, where the
+    // rows might walk every cell. Then the tail rows in full (faster than the
+    // table over remainders from a few dozen characters on: 0.2 ms against
+    // 16 ms for 1000 bytes a side), that table where the rows would not fit,
+    // the search beyond both.
     // (Only where neither text ends in more than one dot: with more, the
     // rows' levels settle or take a closed form, and the hostile pairs there
     // are the search's worst.)
     if (std::max(TrailingDots(a), TrailingDots(b)) <= 1) {
         bool result = false;
+        // The rows first for a few milliseconds: those of a repeating text
+        // soon repeat with it, and the rest of them is then skipped.
+        if (TailRowTable::Fits(a, b)) {
+            TailRowTable table;
+            if (table.RunWithin(a, b, kRowsFirstSteps, result)) return result;
+        }
         if (detail::MatchFileSpecBySearchWithin(a, b, kSearchFirstSteps, result)) return result;
     }
     if (TailRowTable::Fits(a, b)) {
