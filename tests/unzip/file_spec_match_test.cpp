@@ -854,7 +854,7 @@ TEST(MatchFileSpec, RepeatingTextsWithDotStarAgreeWithTheSearch) {
         std::string pattern = text(shape.pattern_unit, 600 + static_cast<std::size_t>(percent(random)) * 20);
         if (n % 2 == 1) std::swap(name, pattern);
         for (std::string* s : {&name, &pattern})
-            for (std::size_t at; (at = s->find(".*")) != std::string::npos;) s->replace(at, 2, "*");
+            for (std::size_t at; (at = s->find(".*")) != std::string::npos;) s->erase(at, 1);
         const bool expected = unzip::detail::MatchFileSpecByEveryRow(name, pattern);
         plain_matches += expected;
         if (unzip::detail::MatchFileSpecByRowTable(name, pattern) != expected || MatchFileSpec(name, pattern) != expected)
