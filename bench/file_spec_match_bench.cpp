@@ -105,6 +105,12 @@ std::pair<std::string, std::string> Pair(const std::string& kind, std::size_t le
         name = Repeat("*a", 64000);
         name.push_back('x');
         pattern = Repeat("ab", length - 2) + ".*";
+    } else if (kind == "star-dot-a-dots/star-ab-dot") {  // a thousand final dots walked character by character
+        name = Repeat("*.a", 64535) + std::string(1000, '.');
+        pattern = Repeat("*ab", length - 1) + ".";
+    } else if (kind == "star-dot-a-dot-star-dots/star-ab-dot") {  // the same with ".*" before the dots
+        name = Repeat("*.a", 64533) + ".*" + std::string(1000, '.');
+        pattern = Repeat("*ab", length - 1) + ".";
     } else if (kind == "star-dot-x/a-dot-star") {  // ".*" throughout the pattern, the name's dots none final
         name = Repeat("*.", 64000) + "x";
         pattern = Repeat("a.*", length);

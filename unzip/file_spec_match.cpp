@@ -1299,14 +1299,24 @@ private:
     // The same rows in the other order, for few levels and a long R': i from
     // |R'| - 1 down, every level of row i from the levels of row i+1 (and
     // the level below of row i itself), so that three rows a level are kept.
+    // Levels whose dots rows repeat the one below start alike, and stay
+    // alike while their rows do: levels group + 1 .. top share one state
+    // (next, SB and the highest bit of row i+1) until their rows part. Row
+    // (i, c) of such a level is the same function of that state and of
+    // (i, c-1), so once (i, k) equals (i, k-1) (with the same highest bit
+    // below) every level above k gives that row too, and from k on their new
+    // states are alike again: only the levels below k are walked apart.
+    // Hostile texts of many final dots have their levels alike, and so cost
+    // a level or two a row instead of every level.
     bool RunByCharacters(std::size_t top) {
         const std::size_t n = r_.size(), levels = top + 1;
         detail::last_match_cost.kept_bytes = 3 * levels * w_ * sizeof(std::uint64_t);
         std::vector<Row> next(levels, Row(w_, 0)), current(levels, Row(w_, 0)), sb(levels, Row(w_, 0));
         std::vector<std::size_t> hi_next(levels), hi_current(levels);
         // Row n of every level is its dots row; SB(n, c) the OR of those below.
-        Row dots_or(w_, 0);
+        Row dots_or(w_, 0), group_sb(w_, 0);
         const Row& eq = Equal('.');
+        std::size_t group = top;  // levels group + 1 .. top are level group + 1
         for (std::size_t c = 0; c < levels; ++c) {
             if (c == 0) {
                 next[0] = stars_suffix_;
@@ -1320,20 +1330,46 @@ private:
                 sb[c] = dots_or;
             }
             hi_next[c] = Highest(next[c]);
+            detail::last_match_cost.word_steps += w_;
+            // dots(c) = dots(c-1): every level above has this dots row and this SB.
+            if (c > 0 && next[c] == next[c - 1]) {
+                group = c - 1;
+                break;
+            }
         }
-        detail::last_match_cost.word_steps += levels * w_;
         for (std::size_t i = n; i-- > 0;) {
-            for (std::size_t c = 0; c < levels; ++c) {
+            for (std::size_t c = 0; c <= group; ++c) {
                 if (c > 0)
                     for (std::size_t w = 0; w < w_; ++w) sb[c][w] |= current[c - 1][w];  // L(i, c-1)
                 const std::size_t pop_hi = c == 0 ? hi_next[0] : hi_next[c - 1];
                 hi_current[c] = Step(i, c, next[c], pop_hi, sb[c], current[c], /*fill=*/c == 0);
             }
-            detail::last_match_cost.word_steps += levels * w_;
+            detail::last_match_cost.word_steps += (group + 1) * w_;
+            if (group < top) {
+                const std::size_t g = group + 1;
+                group_sb = sb[g];
+                std::size_t k = g;
+                for (; k <= top; ++k) {
+                    for (std::size_t w = 0; w < w_; ++w) sb[k][w] = group_sb[w] | current[k - 1][w];
+                    const std::size_t pop_hi = k == g ? hi_next[group] : hi_next[g];
+                    hi_current[k] = Step(i, k, next[g], pop_hi, sb[k], current[k], /*fill=*/false);
+                    detail::last_match_cost.word_steps += w_;
+                    if ((k > g || hi_next[group] == hi_next[g]) && current[k] == current[k - 1]) break;
+                }
+                group = k <= top ? k - 1 : top;
+            }
+            // Levels whose state has come to be the group's join it (the
+            // group's state is that of its lowest level).
+            while (group >= 1 && group < top && current[group] == current[group + 1] && sb[group] == sb[group + 1])
+                --group;
+            if (group == top && top >= 2 && current[top - 1] == current[top] && sb[top - 1] == sb[top]) {
+                group = top - 2;
+                while (group >= 1 && current[group] == current[group + 1] && sb[group] == sb[group + 1]) --group;
+            }
             std::swap(next, current);
             std::swap(hi_next, hi_current);
         }
-        return (next[top][0] & 1) != 0;
+        return (next[std::min(top, group + 1)][0] & 1) != 0;
     }
 
     static std::size_t Dots(std::string_view text) {
@@ -2003,6 +2039,7 @@ public:
         Row dots = stars_, dots_next(w_), sb_dots(w_, 0), sb_next(w_), fo(w_), sa(w_);
         // Levels with the columns' end of the top: dots(c) from dots(c-1)
         // and the OR of the dots rows below (SB of dots(c) before its own F).
+        std::size_t settled_at = 0;
         for (std::size_t c = 1; c <= base_; ++c) {
             Masked(dots, fo);  // F(dots(c)) = L(dots(c-1))
             Step('.', dots, c == 1, nullptr, c > 1 ? &sb_dots : nullptr, &fo, nullptr, nullptr, false, dots_next);
@@ -2013,14 +2050,22 @@ public:
             const bool settled = same && dots_next == dots && sb_next == sb_dots;
             std::swap(dots, dots_next);
             std::swap(sb_dots, sb_next);
-            if (settled) c = base_;  // every level up to base is this one
+            if (settled) settled_at = c, c = base_;  // every level up to base is this one
+        }
+        group_from_ = base_;
+        if (by_characters_ && settled_at > 0) {
+            // Levels settled_at .. base start alike: one state for them all
+            // until their rows part (Upper).
+            group_ = std::move(levels_[settled_at]);
+            levels_[settled_at] = LevelRows{};
+            group_from_ = settled_at - 1;
         }
         dots_top_ = dots;
         if (base_ < top_) MovingLevels();
         if (over_budget_) return false;
         if (by_characters_) {
             TopLevel(tails);
-            if (rp_ > 0) row0_ = levels_[top_].l;
+            if (rp_ > 0) row0_ = top_ > group_from_ && top_ <= base_ ? group_.l : levels_[top_].l;
         }
         return Answer();
     }
@@ -2528,14 +2573,15 @@ private:
             Highest hi{}, thi{};
             std::size_t at = kNone;  // the position held, kNone: none
             // Character by character: the rows (i, c) of the levels above
-            // with their SA and SB, three a level, where up_at is i.
+            // with their SA and SB, three a level, then the shared state of
+            // the levels alike and where they start, where up_at is i.
             std::vector<Row> up;
-            std::size_t up_at = kNone;
+            std::size_t up_at = kNone, up_group = 0;
         };
 
         constexpr std::size_t kRing = 9;  // periods up to kRing - 1
         // (The levels' rows are held for that only while they are few.)
-        const bool hold_levels = by_characters_ && (kRing * 3 * top_ + KeptRows()) * n <= kMaxKeptWords;
+        const bool hold_levels = by_characters_ && (kRing * 3 * (top_ + 1) + KeptRows()) * n <= kMaxKeptWords;
         std::vector<State> ring(kRing);
         for (State& st : ring)
             for (Row* r : {&st.l, &st.t, &st.sb, &st.tsb}) r->assign(n, 0);
@@ -2548,9 +2594,7 @@ private:
             auto eq = [this](const Row& x, const Row& y) { return std::equal(x.begin(), x.begin() + w_, y.begin()); };
             if (a.hi != b.hi || !eq(a.l, b.l) || !eq(a.sb, b.sb)) return false;
             if (twin && (a.thi != b.thi || !eq(a.t, b.t) || !eq(a.tsb, b.tsb))) return false;
-            for (std::size_t k = 0; k < a.up.size() && k < b.up.size(); ++k)
-                if (!eq(a.up[k], b.up[k])) return false;
-            return true;
+            return a.up_group == b.up_group && a.up == b.up;
         };
         for (std::size_t i = rp_; i-- > 0;) {
             const bool dotless = i >= gr_;
@@ -2582,12 +2626,14 @@ private:
                 if (!hold_levels) continue;
                 cur.up_at = kNone;
                 if (i % 16 <= kRing - 1) {  // the positions a check below compares
-                    cur.up.resize(3 * top_);
-                    for (std::size_t c = 1; c <= top_; ++c) {
-                        cur.up[3 * (c - 1)] = levels_[c].l;
-                        cur.up[3 * (c - 1) + 1] = levels_[c].sa;
-                        cur.up[3 * (c - 1) + 2] = levels_[c].sb;
+                    cur.up.resize(3 * top_ + 3);
+                    for (std::size_t c = 1; c <= top_ + 1; ++c) {
+                        const LevelRows& level = c <= top_ ? levels_[c] : group_;
+                        cur.up[3 * (c - 1)] = level.l;
+                        cur.up[3 * (c - 1) + 1] = level.sa;
+                        cur.up[3 * (c - 1) + 2] = level.sb;
                     }
+                    cur.up_group = group_from_;
                     cur.up_at = i;
                 }
             }
@@ -2611,11 +2657,13 @@ private:
                 dst.at = j;
                 if (by_characters_) {
                     dst.up_at = j;
-                    for (std::size_t c = 1; c <= top_; ++c) {
-                        levels_[c].l = dst.up[3 * (c - 1)];
-                        levels_[c].sa = dst.up[3 * (c - 1) + 1];
-                        levels_[c].sb = dst.up[3 * (c - 1) + 2];
+                    for (std::size_t c = 1; c <= top_ + 1; ++c) {
+                        LevelRows& level = c <= top_ ? levels_[c] : group_;
+                        level.l = dst.up[3 * (c - 1)];
+                        level.sa = dst.up[3 * (c - 1) + 1];
+                        level.sb = dst.up[3 * (c - 1) + 2];
                     }
+                    group_from_ = dst.up_group;
                 }
                 i = j;
                 break;
@@ -2667,33 +2715,83 @@ private:
     };
     // Level c's dots row is known: its rows now (level by level), or kept
     // for the walk character by character.
+    // Character by character the rows are walked later, so a level whose
+    // dots rows repeat the one below counts as the same here: the walk
+    // tells the levels' rows apart as they part (Upper).
     bool Level(std::size_t c, const Row& dots, const Row& sa, const Row& sb) {
         if (!by_characters_) return LevelPass(dots, sa, sb);
         levels_[c].dots = dots;
         levels_[c].sa_dots = sa;
         levels_[c].sb_dots = sb;
-        return false;  // nothing settles: every level is walked
+        return true;
     }
     // Rows (i, c), c = 1 .. top, from (i, 0) and each level's row i+1.
+    //
+    // The levels group_from_ + 1 .. base (same columns' end) share one state
+    // (group_): their dots rows were alike, and each has since had the same
+    // row i+1 with the same SA and SB. Row (i, c) of such a level is the
+    // same function of that state and of (i, c-1), so once (i, k) equals
+    // (i, k-1) every level above k gives that row too, and their new states
+    // (the row, and SA and SB from (i, c-1)) are alike from k on: the group
+    // starts at k. Only the levels below k are walked apart. Hostile texts
+    // of many final dots have all their levels alike, and so cost a level
+    // or two a row instead of every level.
     void Upper(std::size_t i, const Row& row0) {
         const bool last = i + 1 == rp_;
         const bool dot_star = rds_ != std::string_view::npos && i <= rds_;
         const Row* below_row = &row0;
         for (std::size_t c = 1; c <= top_; ++c) {
             SetEnd(End(c), c <= base_);
-            LevelRows& level = levels_[c];
-            if (level.l.empty()) level.l.assign(w_, 0), level.sa.assign(w_, 0), level.sb.assign(w_, 0);
-            upper_fo_.resize(w_);
-            upper_l_.resize(w_);
-            Remap(*below_row, dot_star, upper_fo_);
-            Step(r_[i], last ? level.dots : level.l, false, last ? &level.sa_dots : &level.sa,
-                 last ? &level.sb_dots : &level.sb, &upper_fo_, nullptr, nullptr, false, upper_l_);
-            for (std::size_t w = 0; w < w_; ++w) level.sb[w] = upper_fo_[w] | (last ? level.sb_dots : level.sb)[w];
-            SegmentSuffix(upper_fo_, level.sa);
-            std::swap(level.l, upper_l_);
-            below_row = &level.l;
+            if (c == group_from_ + 1 && c <= base_) {
+                std::size_t k = c;
+                for (; k <= base_; ++k) {
+                    UpperStep(i, last, dot_star, group_, *below_row, levels_[k]);
+                    if (levels_[k].l == *below_row) break;
+                    below_row = &levels_[k].l;
+                }
+                if (k <= base_) {
+                    std::swap(group_, levels_[k]);
+                    group_from_ = k - 1;
+                    below_row = &group_.l;
+                } else {
+                    group_from_ = base_;
+                }
+                c = base_;
+                continue;
+            }
+            UpperStep(i, last, dot_star, levels_[c], *below_row, levels_[c]);
+            below_row = &levels_[c].l;
         }
+        JoinAlike();
         SetEnd(End(0), true);
+    }
+    // Levels whose state has come to be the group's (or, with no group, the
+    // top fixed level's) join the group.
+    void JoinAlike() {
+        auto alike = [](const LevelRows& a, const LevelRows& b) { return a.l == b.l && a.sa == b.sa && a.sb == b.sb; };
+        if (group_from_ == base_) {
+            if (base_ < 2 || !alike(levels_[base_ - 1], levels_[base_])) return;
+            std::swap(group_, levels_[base_]);
+            group_from_ = base_ - 2;
+        }
+        while (group_from_ >= 1 && alike(levels_[group_from_], group_)) --group_from_;
+    }
+    // One level's row i into out, from the level's state as of row i+1 (its
+    // dots rows on the last row) and row i of the level below; out may be
+    // the state itself.
+    void UpperStep(std::size_t i, bool last, bool dot_star, LevelRows& level, const Row& below_row, LevelRows& out) {
+        if (level.l.empty()) level.l.assign(w_, 0), level.sa.assign(w_, 0), level.sb.assign(w_, 0);
+        upper_fo_.resize(w_);
+        upper_l_.resize(w_);
+        Remap(below_row, dot_star, upper_fo_);
+        Step(r_[i], last ? level.dots : level.l, false, last ? &level.sa_dots : &level.sa,
+             last ? &level.sb_dots : &level.sb, &upper_fo_, nullptr, nullptr, false, upper_l_);
+        out.sb.resize(w_);
+        out.sa.resize(w_);
+        const Row& sb_old = last ? level.sb_dots : level.sb;
+        for (std::size_t w = 0; w < w_; ++w) out.sb[w] = upper_fo_[w] | sb_old[w];
+        SegmentSuffix(upper_fo_, out.sa);
+        std::swap(out.l, upper_l_);
     }
 
     // The rows R'[i..] + c dots of a level c >= 1 from those of c-1, kept
@@ -2869,6 +2967,8 @@ private:
     Row row0_, tailed0_, dots_top_;
     bool by_characters_ = false;
     std::vector<LevelRows> levels_;
+    LevelRows group_;
+    std::size_t group_from_ = 0;
     Row upper_fo_, upper_l_;
     Row pass_below_, pass_next_;
     Row pass_l_, pass_sa_next_, pass_sa_cur_, pass_sb_next_, pass_sb_cur_, pass_fo_;  // LevelPass's rows

@@ -637,6 +637,108 @@ TEST(MatchFileSpec, LevelsThatRepeatGiveTheSearchesAnswer) {
     EXPECT_GT(settled, pairs / 4);
 }
 
+// Long bodies against few final dots: the levels are walked character by
+// character, and levels whose state is alike are walked as one until their
+// rows part. Star-heavy bodies make the levels come together and part again
+// often; the answers must stay the search's, through the rows without ".*"
+// and through the tail rows.
+TEST(MatchFileSpec, LevelsWalkedAsOneUntilTheyPartGiveTheSearchesAnswer) {
+    struct Shape {
+        const char* alphabet;
+        bool dot_star;  // ".*" put into the bodies now and then
+    };
+    const Shape shapes[] = {{"ab*?.", false}, {"a**.", false}, {"*.a?", false}, {"a*?", true}, {"*.ab", true}};
+    std::mt19937 random(777);
+    std::uniform_int_distribution<int> percent(0, 99);
+    auto body = [&](const Shape& shape, std::size_t length) {
+        std::string s;
+        while (s.size() < length) {
+            if (shape.dot_star && percent(random) < 4) s += ".*";
+            else s += shape.alphabet[static_cast<std::size_t>(percent(random)) % std::char_traits<char>::length(shape.alphabet)];
+            if (!shape.dot_star && s.size() >= 2 && s[s.size() - 2] == '.' && s.back() == '*') s.pop_back();
+        }
+        while (!s.empty() && s.back() == '.') s.pop_back();
+        return s;
+    };
+    int disagreements = 0;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.alphabet);
+        int pairs = 0, matches = 0, grouped = 0;
+        for (int n = 0; n < 700 && disagreements < 10; ++n) {
+            const std::size_t levels = 2 + static_cast<std::size_t>(percent(random) % 11);
+            std::string rows = body(shape, 7 * levels + 10 + static_cast<std::size_t>(percent(random) % 40));
+            std::string columns = body(shape, 10 + static_cast<std::size_t>(percent(random) % 60));
+            if (percent(random) < 30) columns = rows.substr(static_cast<std::size_t>(percent(random)) % 8) + "*";
+            rows += std::string(levels + 1, '.');
+            const int roll = percent(random);
+            columns += std::string(roll < 45 ? 0 : roll < 90 ? 1 : 2 + roll % 3, '.');
+            const bool rows_are_name = percent(random) < 50;
+            const std::string& name = rows_are_name ? rows : columns;
+            const std::string& pattern = rows_are_name ? columns : rows;
+            ++pairs;
+            const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
+            matches += expected;
+            const bool by_tail_rows = unzip::detail::MatchFileSpecByTailRows(name, pattern);
+            const auto cost = unzip::detail::LastMatchCost();
+            const std::size_t words = (2 * columns.size() + 136) / 64;
+            grouped += cost.word_steps < (rows.size() + 1) * levels * words / 2;
+            bool by_rows = expected;
+            if (!shape.dot_star) by_rows = unzip::detail::MatchFileSpecByRowTable(name, pattern);
+            if (by_tail_rows != expected || by_rows != expected || MatchFileSpec(name, pattern) != expected)
+                ReportDisagreement(disagreements, name, pattern, expected,
+                                   ", the tail rows " + std::to_string(by_tail_rows) + ", the rows " + std::to_string(by_rows));
+        }
+        EXPECT_GT(matches, pairs / 20);
+        EXPECT_LT(matches, pairs * 19 / 20);
+        EXPECT_GT(grouped, pairs / 4);  // the levels did come together
+    }
+}
+
+// Hostile texts of hundreds of final dots against bodies of stars, walked
+// character by character: their levels are alike, so each row costs a few
+// levels' steps, not one for every level (which took a minute at full size).
+TEST(MatchFileSpec, ManyAlikeLevelsCostAFewLevelsARow) {
+    auto repeat = [](const std::string& unit, std::size_t times) {
+        std::string s;
+        for (std::size_t i = 0; i < times; ++i) s += unit;
+        return s;
+    };
+    struct Hostile {
+        std::string name, pattern;
+        bool expected;
+        const char* why;
+    };
+    const Hostile cases[] = {
+        {repeat("*.a", 2000) + std::string(300, '.'), repeat("*ab", 2000) + ".", false, "no rest of the pattern ends in a"},
+        {repeat("*ab", 2000) + ".", repeat("*.a", 2000) + std::string(300, '.'), false, "the same, the dots in the pattern"},
+        {repeat("*.a", 2000) + std::string(300, '.'), repeat("*ab", 2000) + "*.", true, "the pattern's last star meets the dots"},
+        {repeat("*a", 3000) + std::string(300, '.'), repeat("*.*", 2000) + ".", true, "the pattern's .* takes the name's dots"},
+        {repeat("*.a", 2000) + ".*" + std::string(300, '.'), repeat("*ab", 2000), true, "the name's .* meets the pattern's stars"},
+        {std::string("b") + repeat("*.a", 2000) + ".*" + std::string(300, '.'), std::string("a") + repeat("*ab", 2000), false,
+         "the first characters differ"},
+    };
+    for (const Hostile& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto dots = [](const std::string& s) {
+            const std::size_t last = s.find_last_not_of('.');
+            return last == std::string::npos ? s.size() : s.size() - 1 - last;
+        };
+        const bool rows_are_name = dots(c.pattern) <= dots(c.name);
+        const std::string& rows = rows_are_name ? c.name : c.pattern;
+        const std::string& columns = rows_are_name ? c.pattern : c.name;
+        const std::size_t interior = rows.size() - dots(rows);
+        const std::size_t words = (2 * columns.size() + 136) / 64;
+        EXPECT_EQ(MatchFileSpec(c.name, c.pattern), c.expected);
+        EXPECT_LE(unzip::detail::LastMatchCost().word_steps, 6 * (interior + 6) * words);
+        EXPECT_EQ(unzip::detail::MatchFileSpecByTailRows(c.name, c.pattern), c.expected);
+        EXPECT_LE(unzip::detail::LastMatchCost().word_steps, 6 * (interior + 6) * words);
+        if (c.name.find(".*") == std::string::npos && c.pattern.find(".*") == std::string::npos) {
+            EXPECT_EQ(unzip::detail::MatchFileSpecByRowTable(c.name, c.pattern), c.expected);
+            EXPECT_LE(unzip::detail::LastMatchCost().word_steps, 6 * (interior + 6) * words);
+        }
+    }
+}
+
 // ".*" in one text and two or more final dots in the other, which holds no
 // ".*": levels 1 and up in rows, level 0 from the table over remainders.
 // Against the plain rule on short texts, and the memoised search on long ones.
@@ -810,6 +912,7 @@ TEST(MatchFileSpec, RepeatingTextsWithDotStarAgreeWithTheSearch) {
         else if (roll < 55) s += "?b";
         else if (roll < 65) s += ".";
         else if (roll < 70) s += "..";
+        else if (roll < 76) s += std::string(3 + static_cast<std::size_t>(percent(random) % 6), '.');
         return s;
     };
     int disagreements = 0, matches = 0, pairs = 0;
