@@ -2572,16 +2572,21 @@ private:
             Row l, t, sb, tsb;
             Highest hi{}, thi{};
             std::size_t at = kNone;  // the position held, kNone: none
-            // Character by character: the rows (i, c) of the levels above
-            // with their SA and SB, three a level, then the shared state of
-            // the levels alike and where they start, where up_at is i.
-            std::vector<Row> up;
-            std::size_t up_at = kNone, up_group = 0;
         };
-
         constexpr std::size_t kRing = 9;  // periods up to kRing - 1
-        // (The levels' rows are held for that only while they are few.)
-        const bool hold_levels = by_characters_ && (kRing * 3 * (top_ + 1) + KeptRows()) * n <= kMaxKeptWords;
+        // Character by character the state of a position holds the levels'
+        // rows too (each level's row, SA and SB, and the levels alike with
+        // their shared state): those are compared with a snapshot taken
+        // every kSnapshotEvery positions, at the kRing - 1 positions after
+        // it, and a skip goes to a position whose state is the one in hand.
+        constexpr std::size_t kSnapshotEvery = 64;
+        const bool hold_levels = by_characters_ && (KeptRows() + 3 * (top_ + 1)) * n <= kMaxKeptWords;
+        std::vector<Row> snapshot;
+        std::size_t snapshot_at = kNone, snapshot_group = 0;
+        auto levels_rows = [&](std::size_t k) -> Row& {
+            LevelRows& level = k / 3 < top_ ? levels_[k / 3 + 1] : group_;
+            return k % 3 == 0 ? level.l : k % 3 == 1 ? level.sa : level.sb;
+        };
         std::vector<State> ring(kRing);
         for (State& st : ring)
             for (Row* r : {&st.l, &st.t, &st.sb, &st.tsb}) r->assign(n, 0);
@@ -2593,8 +2598,13 @@ private:
         auto same = [&](const State& a, const State& b, bool twin) {
             auto eq = [this](const Row& x, const Row& y) { return std::equal(x.begin(), x.begin() + w_, y.begin()); };
             if (a.hi != b.hi || !eq(a.l, b.l) || !eq(a.sb, b.sb)) return false;
-            if (twin && (a.thi != b.thi || !eq(a.t, b.t) || !eq(a.tsb, b.tsb))) return false;
-            return a.up_group == b.up_group && a.up == b.up;
+            return !twin || (a.thi == b.thi && eq(a.t, b.t) && eq(a.tsb, b.tsb));
+        };
+        auto same_levels = [&] {
+            if (group_from_ != snapshot_group) return false;
+            for (std::size_t k = 0; k < snapshot.size(); ++k)
+                if (levels_rows(k) != snapshot[k]) return false;
+            return true;
         };
         for (std::size_t i = rp_; i-- > 0;) {
             const bool dotless = i >= gr_;
@@ -2624,48 +2634,42 @@ private:
                 }
                 Upper(i, cur.l);
                 if (!hold_levels) continue;
-                cur.up_at = kNone;
-                if (i % 16 <= kRing - 1) {  // the positions a check below compares
-                    cur.up.resize(3 * top_ + 3);
-                    for (std::size_t c = 1; c <= top_ + 1; ++c) {
-                        const LevelRows& level = c <= top_ ? levels_[c] : group_;
-                        cur.up[3 * (c - 1)] = level.l;
-                        cur.up[3 * (c - 1) + 1] = level.sa;
-                        cur.up[3 * (c - 1) + 2] = level.sb;
-                    }
-                    cur.up_group = group_from_;
-                    cur.up_at = i;
+                if (i % kSnapshotEvery == kRing - 1) {
+                    snapshot.resize(3 * (top_ + 1));
+                    for (std::size_t k = 0; k < snapshot.size(); ++k) snapshot[k] = levels_rows(k);
+                    snapshot_group = group_from_;
+                    snapshot_at = i;
+                    continue;
                 }
             }
             if (detail::last_match_cost.word_steps > step_budget_) {
                 over_budget_ = true;
                 return;
             }
-            if (!skip_repeats_ || i % 16 != 0 || i < kRing) continue;
-            for (std::size_t p = 1; p < kRing; ++p) {
+            if (!skip_repeats_ || i < kRing) continue;
+            // The periods to try: with one level every one every 16 positions;
+            // character by character the one back to the snapshot.
+            std::size_t p_from = 1, p_to = kRing - 1;
+            if (by_characters_) {
+                if (snapshot_at == kNone || snapshot_at <= i || snapshot_at - i >= kRing) continue;
+                p_from = p_to = snapshot_at - i;
+            } else if (i % 16 != 0) {
+                continue;
+            }
+            for (std::size_t p = p_from; p <= p_to; ++p) {
                 const State& old = ring[(i + p) % kRing];
-                if (old.at != i + p || (by_characters_ && (old.up_at != i + p || cur.up_at != i))) continue;
-                if (!same(cur, old, twin)) continue;
+                if (old.at != i + p || !same(cur, old, twin)) continue;
+                if (by_characters_ && !same_levels()) continue;
                 std::size_t j = i;
                 while (j > 0 && r_[j - 1] == r_[j - 1 + p] && flags(j - 1) == flags(j - 1 + p)) --j;
-                if (i - j < kRing) continue;  // too short to be worth it, or another period
-                // Row j is row target: target - j a multiple of p, in [i, i+p).
-                const std::size_t target = j + (i - j + p - 1) / p * p;
-                State& dst = ring[j % kRing];
-                const State& src = ring[target % kRing];
-                if (&dst != &src) dst = src;
-                dst.at = j;
-                if (by_characters_) {
-                    dst.up_at = j;
-                    for (std::size_t c = 1; c <= top_ + 1; ++c) {
-                        LevelRows& level = c <= top_ ? levels_[c] : group_;
-                        level.l = dst.up[3 * (c - 1)];
-                        level.sa = dst.up[3 * (c - 1) + 1];
-                        level.sb = dst.up[3 * (c - 1) + 2];
-                    }
-                    group_from_ = dst.up_group;
-                }
-                i = j;
+                // Row to is row i: to - j below p, i - to a multiple of p.
+                const std::size_t to = i - (i - j) / p * p;
+                if (i - to < kRing) continue;  // too short to be worth it, or another period
+                State& dst = ring[to % kRing];
+                if (&dst != &cur) dst = cur;
+                dst.at = to;
+                snapshot_at = kNone;
+                i = to;  // the levels' rows in hand are those of row to
                 break;
             }
         }
