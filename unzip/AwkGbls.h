@@ -73,9 +73,9 @@ struct InflateWorkspace {
     // The fast loop's tables (inflate_tables.h): those of the current dynamic
     // block, and those of the fixed codes, built once while the fixed careful
     // tables live.
-    std::uint32_t LiteralTable[6656];
+    std::uint32_t LiteralTable[6400];
     std::uint32_t DistanceTable[4352];
-    std::uint32_t FixedLiteralTable[2048];
+    std::uint32_t FixedLiteralTable[4096];
     std::uint32_t FixedDistanceTable[256];
     bool FixedBuilt = false;
 };

@@ -269,19 +269,21 @@ inline std::uint32_t Look(const std::uint32_t* table, unsigned bits, std::uint64
 }
 
 // Margins of the fast loop. A pass decodes at most three literals, or at most
-// two literals and one length/distance pair, or at most two literals and the
-// end of the block.
+// three literals and one length/distance pair (the third in the length's
+// slot, inflate_tables.h), or at most two literals and the end of the block.
 //  - Bits. The loop holds at least 56 bits at the start of each pass and
 //    after each refill. A code is looked up, and a literal, a length or a
 //    distance taken, with at least 56 - 15 = 41 bits held; each literal, the
 //    length with its extra bits, and the distance with its extra bits take
-//    at most 15, 15 + 5 and 15 + 13 bits, and each is followed by a refill.
-//    So no look-up or extraction runs short of bits.
+//    at most 15, 15 + 5 and 15 + 13 bits (a length led by a literal: the
+//    two codes within the first level's 12 bits, then at most 5 extra), and
+//    each is followed by a refill. So no look-up or extraction runs short of
+//    bits.
 //  - Input. A refill loads 8 bytes at the read position and advances it by
 //    at most 7; a pass refills at most four times (after two literals, after
 //    the length and after the distance). With 32 silent bytes left at its
 //    start, every load lies within them (the last ends 3 * 7 + 8 bytes on).
-//  - Output. A pass stores at most 2 + 258 bytes and starts only below the
+//  - Output. A pass stores at most 3 + 258 bytes and starts only below the
 //    end of the window being filled, and a copy writes its first 32 bytes
 //    whatever its length and then whole 8- or 16-byte words, so up to 29
 //    bytes past its end: all within the slack past the window being filled
@@ -291,7 +293,7 @@ inline std::uint32_t Look(const std::uint32_t* table, unsigned bits, std::uint64
 //    for them were read silently, so the write keeps its place among the
 //    reads.
 constexpr std::ptrdiff_t kFastInput = 32;
-static_assert(kInflateSlack >= 2 + 258 + 29);
+static_assert(kInflateSlack >= 3 + 258 + 29);
 
 enum class Stop {
     kCareful,     // the careful way must take the next code
@@ -362,12 +364,18 @@ enum class Stop {
             }
             break;  // an invalid code is taken again by the careful way
         }
-        // A length, and the distance code after it, looked up before either
-        // is taken, so that an invalid distance leaves both to the careful way.
-        const unsigned length_bits = Take(e);
-        const std::uint32_t n = (e >> 16) + static_cast<std::uint32_t>(LowBits(b, length_bits) >> CodeLength(e));
+        // A length (perhaps led by a literal), and the distance code after
+        // it, looked up before either is taken, so that an invalid distance
+        // leaves them all to the careful way.
+        const unsigned length_bits = e & 0x3F;
+        const std::uint32_t n =
+            ((e >> 16) & 0xFF) + 3 + static_cast<std::uint32_t>(LowBits(b, length_bits) >> CodeLength(e));
         const std::uint32_t d_entry = Look(td, kFastDistanceBits, b >> length_bits);
         if (d_entry & kFastInvalid) break;
+        // The leading literal is stored whether there is one or not: without
+        // one, the copy stores over it.
+        *out = static_cast<std::uint8_t>(e >> 24);
+        out += (e & kFastLeadingLiteral) >> 7;
         DICT_TAKE(length_bits);
         // Refilled while the distance slot loads: the bits it adds lie above
         // those the distance takes.

@@ -227,7 +227,9 @@ std::uint32_t FastSymbol(std::uint32_t v, unsigned length, std::uint32_t s, cons
     }
     const std::uint8_t extra = extras[v - s];
     if (extra == kInvalidOp) return FastEntry(0, kFastInvalid, length, length);
-    return FastEntry(bases[v - s], 0, length, length + extra);
+    // Lengths (3..258) are kept less 3, in one byte.
+    const std::uint32_t base = s == 257 ? bases[v - s] - 3u : bases[v - s];
+    return FastEntry(base, 0, length, length + extra);
 }
 
 // Bytes with their bits in reverse order.
@@ -251,7 +253,7 @@ std::uint32_t Reverse(std::uint32_t code, unsigned length) {
 
 void BuildFastTable(const std::uint16_t* lengths, std::uint32_t n, std::uint32_t s, const std::uint16_t* bases,
                     const std::uint8_t* extras, unsigned bits, std::uint32_t* table, std::size_t slots) {
-    constexpr unsigned kMaxBits = 11;
+    constexpr unsigned kMaxBits = 12;
     const std::uint32_t invalid = FastEntry(0, kFastInvalid, 0, 0);
     if (bits > kMaxBits) bits = kMaxBits;
     const std::size_t first = std::size_t{1} << bits;
@@ -259,21 +261,39 @@ void BuildFastTable(const std::uint16_t* lengths, std::uint32_t n, std::uint32_t
     n = std::min(n, kMaxSymbols);
 
     // Canonical codes (RFC 1951 section 3.2.2), then bit-reversed: the
-    // stream sends a code's most significant bit first.
+    // stream sends a code's most significant bit first. The lengths are
+    // counted in four rows, so that runs of one length do not wait on the
+    // count just stored; the codes of one length are consecutive, in symbol
+    // order, as the symbols are in by_length, so a symbol's code is its place
+    // there plus a base per length.
+    std::uint32_t rows[4][kMaxDeflateLength + 2] = {};
+    for (std::uint32_t v = 0; v < n; ++v) ++rows[v & 3][std::min<unsigned>(lengths[v], kMaxDeflateLength + 1)];
     std::uint32_t count[kMaxDeflateLength + 1] = {};
-    for (std::uint32_t v = 0; v < n; ++v)
-        if (lengths[v] <= kMaxDeflateLength) ++count[lengths[v]];
-    count[0] = 0;
+    for (unsigned len = 1; len <= kMaxDeflateLength; ++len)
+        count[len] = rows[0][len] + rows[1][len] + rows[2][len] + rows[3][len];
     std::uint32_t next[kMaxDeflateLength + 2] = {};
+    // The first level (below) takes the symbols shortest codes first, from
+    // by_length; offset[len] is where those of length len begin there.
+    std::uint32_t offset[kMaxDeflateLength + 2] = {};
+    std::uint32_t code_base[kMaxDeflateLength + 1] = {};
     bool long_codes = false;
     for (unsigned len = 1; len <= kMaxDeflateLength; ++len) {
         next[len] = (next[len - 1] + count[len - 1]) << 1;
+        offset[len + 1] = offset[len] + count[len];
+        code_base[len] = next[len] - offset[len];
         if (len > bits && count[len] != 0) long_codes = true;
     }
     std::uint32_t reversed[kMaxSymbols];
+    std::uint16_t by_length[kMaxSymbols];
     for (std::uint32_t v = 0; v < n; ++v) {
         const unsigned len = lengths[v];
-        reversed[v] = len == 0 || len > kMaxDeflateLength ? 0 : Reverse(next[len]++, len);
+        if (len == 0 || len > kMaxDeflateLength) {
+            reversed[v] = 0;
+            continue;
+        }
+        const std::uint32_t place = offset[len]++;
+        by_length[place] = static_cast<std::uint16_t>(v);
+        reversed[v] = Reverse(code_base[len] + place, len);
     }
 
     // The first level, shortest codes first: while the table is 2^len slots
@@ -281,13 +301,6 @@ void BuildFastTable(const std::uint16_t* lengths, std::uint32_t n, std::uint32_t
     // doubles (a copy of itself above itself), which puts every code at each
     // slot whose low bits are the code. Slots no code reaches keep the
     // invalid entry they start from.
-    std::uint32_t offset[kMaxDeflateLength + 2] = {};
-    for (unsigned len = 1; len <= kMaxDeflateLength; ++len) offset[len + 1] = offset[len] + count[len];
-    std::uint16_t by_length[kMaxSymbols];
-    for (std::uint32_t v = 0; v < n; ++v) {
-        const unsigned len = lengths[v];
-        if (len != 0 && len <= kMaxDeflateLength) by_length[offset[len]++] = static_cast<std::uint16_t>(v);
-    }
     table[0] = invalid;
     std::size_t width = 1;  // slots filled so far
     std::uint32_t at = 0;   // next symbol of by_length
@@ -297,6 +310,36 @@ void BuildFastTable(const std::uint16_t* lengths, std::uint32_t n, std::uint32_t
         for (const std::uint32_t end = at + count[len]; at < end; ++at) {
             const std::uint32_t v = by_length[at];
             table[reversed[v]] = FastSymbol(v, len, s, bases, extras);
+        }
+    }
+
+    // A literal and the length after it: a first-level slot whose literal
+    // code leaves room in the index for the whole code of a length holds the
+    // length, the literal in its top byte, and both codes' bits (the length's
+    // extra bits follow both codes). Such slots are literal code | length
+    // code << literal length | any higher bits; the pairs are met shortest
+    // codes first, so each literal stops at the first length too long for it.
+    if (s == 257) {
+        std::uint32_t length_symbols[32];
+        std::uint32_t length_count = 0;
+        for (std::uint32_t i = 0; i < at; ++i) {
+            const std::uint32_t u = by_length[i];
+            if (u > 256 && extras[u - s] != kInvalidOp) length_symbols[length_count++] = u;
+        }
+        for (std::uint32_t i = 0; i < at && length_count != 0; ++i) {
+            const std::uint32_t v = by_length[i];
+            const unsigned len = lengths[v];
+            if (len + lengths[length_symbols[0]] > bits) break;
+            if (v > 255) continue;
+            for (std::uint32_t j = 0; j < length_count; ++j) {
+                const std::uint32_t u = length_symbols[j];
+                const unsigned code = len + lengths[u];
+                if (code > bits) break;
+                const std::uint32_t both = (bases[u - s] - 3u) << 16 | v << 24 | code << 8 | kFastLeadingLiteral |
+                                           (code + extras[u - s]);
+                const std::size_t step = std::size_t{1} << code;
+                for (std::size_t slot = reversed[v] | reversed[u] << len; slot < first; slot += step) table[slot] = both;
+            }
         }
     }
 

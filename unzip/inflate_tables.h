@@ -69,15 +69,24 @@ int CheckCodeLengths(const std::uint16_t* lengths, std::uint32_t n);
 // same code lengths once the tables above have accepted them: one 32-bit entry
 // per slot that carries everything one look-up needs,
 //
-//   bits  0..7   bits to take for the symbol: the code's length plus, for a
+//   bits  0..5   bits to take for the symbol: the code's length plus, for a
 //                length or distance, its extra bits (for a sub-table link: the
 //                first level's index width)
+//   bit   7      a length led by a literal (below)
 //   bits  8..11  the code's length (for a link: the sub-table's index width)
 //   bits 12..15  flags: literal, sub-table link, end of block, invalid
-//   bits 16..31  the literal byte, the base length or distance, or the index
-//                of the sub-table's first slot in the same array
+//   bits 16..31  the literal byte, the base distance, or the index of the
+//                sub-table's first slot in the same array; for a length:
+//                bits 16..23 the base length less 3, bits 24..31 the leading
+//                literal
 //
 // so that a length's extra bits are (bits & mask(bits to take)) >> length.
+//
+// In a literal/length table, a first-level slot whose literal code is
+// followed, within the first level's index bits, by the whole code of a length
+// holds both: the length slot with the literal in bits 24..31, bit 7 set, and
+// as the code's length and the bits to take those of both codes together
+// (the length's extra bits follow the two codes).
 // Sub-table slots hold the code's whole length (the first level's bits
 // included), so a code is looked up without taking any bits first. Invalid
 // slots (unused codes of an incomplete code, literal/length symbols 286 and
@@ -86,13 +95,14 @@ inline constexpr std::uint32_t kFastLiteral = 1u << 12;
 inline constexpr std::uint32_t kFastSubTable = 1u << 13;
 inline constexpr std::uint32_t kFastEndOfBlock = 1u << 14;
 inline constexpr std::uint32_t kFastInvalid = 1u << 15;
+inline constexpr std::uint32_t kFastLeadingLiteral = 1u << 7;
 
-inline constexpr unsigned kFastLiteralBits = 11;   // first-level index width, literal/length
+inline constexpr unsigned kFastLiteralBits = 12;   // first-level index width, literal/length
 inline constexpr unsigned kFastDistanceBits = 8;   // first-level index width, distance
 // Table sizes. A first level of 2^w slots, and at most one sub-table per code
 // longer than w bits (288 literal/length codes, 32 distance codes), each of
 // at most 2^(15 - w) slots, since no Deflate code is longer than 15 bits:
-//   2^11 + 288 * 2^4 = 6656,   2^8 + 32 * 2^7 = 4352.
+//   2^12 + 288 * 2^3 = 6400,   2^8 + 32 * 2^7 = 4352.
 // The fixed codes (at most 9 and 5 bits) need their first levels only.
 inline constexpr std::size_t kFastLiteralSlots = (1u << kFastLiteralBits) + 288 * (1u << (15 - kFastLiteralBits));
 inline constexpr std::size_t kFastDistanceSlots = (1u << kFastDistanceBits) + 32 * (1u << (15 - kFastDistanceBits));

@@ -1048,3 +1048,153 @@ TEST(InflateFastPath, BadStoredComplementAfterCodesWritesNothingMore) {
 }
 
 }  // namespace
+
+namespace {
+
+// A literal/length code for the fast table's slots that hold a literal and the
+// length after it: pairs of a literal code and a length code whose lengths add
+// up to the first level's 12 bits exactly ('a' 3 + 285 9, 'd' 6 + 274 6,
+// 'e' 7 + 270 5, 'f' 8 + 266 4, 'g' 9 + 257 3), to less, and to one more
+// ('e' 7 + 274 6, 'f' 8 + 270 5, 'h' 10 + 257 3), so that both kinds of slot
+// lie side by side; the length symbols have from none to five extra bits.
+// Complete: 'Z' 1; 'a', 257 3; 'b', 266 4; 'c', 270 5; 'd', 274 6; 'e',
+// 278 7; 'f', 284 8; 'g', 'G', 285 9; 'h' .. 'm' 10 .. 15; 256 15.
+std::vector<unsigned> LeadingLiteralLengths() {
+    std::vector<unsigned> lit(286, 0);
+    lit['Z'] = 1;
+    const unsigned pairs[][2] = {{'a', 257}, {'b', 266}, {'c', 270}, {'d', 274}, {'e', 278}, {'f', 284}, {'g', 285}};
+    for (unsigned i = 0; i < std::size(pairs); ++i) lit[pairs[i][0]] = lit[pairs[i][1]] = 3 + i;
+    lit['G'] = 9;
+    for (unsigned i = 0; i < 6; ++i) lit['h' + i] = 10 + i;
+    lit[256] = 15;
+    return lit;
+}
+const char kLeadingLiterals[] = "ZabcdefgGhijklm";
+// Lengths of each length symbol above: 257, 266, 270, 274, 278, 284, 285
+// (the code has no others).
+const unsigned kLeadingLengths[] = {3, 13, 14, 23, 26, 43, 50, 83, 98, 227, 257, 258};
+
+// One literal or a few, then a match, over and over: nearly every match led by
+// a literal, of every length symbol above, at distances of 1 to 7 (the
+// pattern copies), 8 to 40 and far back.
+std::vector<Symbol> LeadingLiteralSymbols(std::mt19937& random, std::size_t padding, std::size_t pairs) {
+    std::vector<Symbol> symbols(padding, Lit('Z'));
+    for (int i = 0; i < 40; ++i) symbols.push_back(Lit(kLeadingLiterals[random() % 15]));
+    std::size_t size = padding + 40;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const unsigned literals = random() % 8 == 0 ? 2 + random() % 2 : 1;
+        for (unsigned j = 0; j < literals; ++j) symbols.push_back(Lit(kLeadingLiterals[random() % 15]));
+        size += literals;
+        const unsigned length = kLeadingLengths[random() % std::size(kLeadingLengths)];
+        const unsigned far = static_cast<unsigned>(std::min<std::size_t>(size, 32768));
+        const unsigned kind = random() % 3;
+        const unsigned distance = kind == 0 ? 1 + random() % 7 : kind == 1 ? 8 + random() % 33 : 1 + random() % far;
+        symbols.push_back(Match(length, distance));
+        size += length;
+    }
+    return symbols;
+}
+
+// Literals leading lengths through the fast loop: streams of ~40 KB (past the
+// end of an input refill) and ~1.4 MB of output (many windows), shifted by
+// 0..15 one-bit literals in front so that such slots meet the reports and the
+// end of the input in hand at every bit offset; with a Cancel at a report; and
+// broken after a literal that leads a length, by a distance symbol the format
+// does not have (30), where the careful way must take that literal and length.
+// The careful way and the fast ways must show the same events and bytes. A
+// slot built for a pair whose codes do not fit the first level, or with the
+// wrong bits taken, decodes other bytes.
+TEST(InflateFastPath, LiteralsLeadingLengthsAtEveryOffsetBeforeReports) {
+    test_support::TempDir dir;
+    const std::vector<unsigned> lit = LeadingLiteralLengths();
+    std::vector<unsigned> dist(31, 5);
+    dist[0] = 4;  // 1 / 16 + 30 / 32 = 1; symbol 30 is sent only where the stream is to break
+    std::mt19937 random(24);
+    for (unsigned padding = 0; padding < 16; ++padding) {
+        std::vector<Symbol> symbols = LeadingLiteralSymbols(random, padding, 14000);
+        std::vector<Symbol> broken = symbols;
+        symbols.push_back(End());
+        broken.resize(broken.size() * 2 / 3);
+        broken.push_back(Lit('g'));  // 'g' 9 and 257 3: one slot
+        broken.push_back(RawDistanceSymbol(3, 30));
+        broken.push_back(End());
+        std::string plain;
+        Expand(plain, symbols);
+        for (const bool whole : {true, false}) {
+            BitWriter w;
+            DynamicBlock(w, true, lit, dist, whole ? symbols : broken);
+            const std::string stream = w.Finish();
+            ASSERT_GT(stream.size(), 32768u);
+            const fs::path zip = WriteZip(dir, "lead.zip", DeflatedZip(stream, plain));
+            for (unzip::TProgressNotify notify : {unzip::Five, unzip::Fifteen}) {
+                for (int cancel_at : {0, 3}) {
+                    if (cancel_at != 0 && (!whole || padding % 4 != 0)) continue;
+                    SCOPED_TRACE("padding " + std::to_string(padding) + (whole ? "" : " broken") + " notify " +
+                                 std::to_string(notify) + " cancel at " + std::to_string(cancel_at));
+                    ExtractOptions options;
+                    options.notify = notify;
+                    options.cancel_at_report = cancel_at;
+                    options.fast = false;
+                    const Extraction careful = Extract(zip, options);
+                    options.fast = true;
+                    const Extraction fast = Extract(zip, options);
+                    ASSERT_EQ(fast.log, careful.log);
+                    ASSERT_TRUE(fast.out == careful.out);
+                    if (whole && cancel_at == 0) {
+                        ASSERT_TRUE(careful.crc_pass);
+                        ASSERT_TRUE(fast.out == plain);
+                    }
+                    if (!whole) ASSERT_FALSE(DecoderErrors(careful).empty());
+                }
+            }
+        }
+    }
+}
+
+// A literal that leads a length of 258 ends at every offset just before, at
+// and just after the end of a window (the first, the eighth, after which the
+// history moves down in the array, and the ninth), alone and after two
+// literals more in the same pass: the pass stores 3 + 258 bytes and the copy's
+// words past them, all within the slack past the window.
+TEST(InflateFastPath, LiteralsLeadingLengthsAtTheWindowsEnd) {
+    test_support::TempDir dir;
+    const std::vector<unsigned> lit = LeadingLiteralLengths();
+    std::vector<unsigned> dist(30, 5);
+    dist[0] = dist[1] = 4;
+    std::mt19937 random(7);
+    for (const std::size_t windows : {std::size_t{1}, std::size_t{8}, std::size_t{9}}) {
+        for (int offset = -262; offset <= 262; offset += (offset > -250 && offset < -10) || offset > 12 ? 9 : 1) {
+            for (const unsigned before_pair : {0u, 2u}) {
+                std::vector<Symbol> symbols;
+                const std::size_t before = windows * 32768 + static_cast<std::size_t>(offset) - 258 - 1 - before_pair;
+                for (std::size_t i = 0; i < before; ++i) symbols.push_back(Lit(kLeadingLiterals[random() % 15]));
+                for (unsigned i = 0; i < before_pair; ++i) symbols.push_back(Lit('Z'));
+                symbols.push_back(Lit('a'));  // 'a' 3 and 285 9: the first level's 12 bits
+                symbols.push_back(Match(258, 1 + random() % 300));
+                symbols.push_back(Lit('Z'));
+                symbols.push_back(Match(kLeadingLengths[random() % std::size(kLeadingLengths)],
+                                        static_cast<unsigned>(std::min<std::size_t>(32768, before))));
+                for (int i = 0; i < 40; ++i) symbols.push_back(Lit(kLeadingLiterals[random() % 15]));
+                symbols.push_back(End());
+                BitWriter w;
+                DynamicBlock(w, true, lit, dist, symbols);
+                std::string plain;
+                Expand(plain, symbols);
+                const fs::path zip = WriteZip(dir, "end.zip", DeflatedZip(w.Finish(), plain));
+                SCOPED_TRACE(std::to_string(windows) + " windows, match ending " + std::to_string(offset) +
+                             " from the end, " + std::to_string(before_pair) + " literals before");
+                ExtractOptions options;
+                options.notify = unzip::TwentyFive;
+                options.fast = false;
+                const Extraction careful = Extract(zip, options);
+                options.fast = true;
+                const Extraction fast = Extract(zip, options);
+                ASSERT_EQ(fast.log, careful.log);
+                ASSERT_TRUE(careful.out == plain);
+                ASSERT_TRUE(fast.out == plain);
+            }
+        }
+    }
+}
+
+}  // namespace
