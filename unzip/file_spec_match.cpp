@@ -1899,35 +1899,45 @@ void TailLetterWords(const tail_words::Columns& c, const std::uint64_t* next, co
 }
 
 // The carry into each word's top run of stars (top: that run, where the
-// row's own bit is read), then the row's F = (L & keep) | extra (keep and
-// extra within the columns) and its SB = F | sb; fo, when given, takes
-// L & dsc (the F a row without ".*" reads from its twin with ".*"). The
-// lowest bit of the word to the right is final here: only words of stars
-// alone change theirs, and the caller has carried those first.
-DICT_TAIL_WORDS_TARGETS
-void TailCarryWords(std::uint64_t* __restrict out, const std::uint64_t* __restrict top,
-                    const std::uint64_t* __restrict keep, const std::uint64_t* __restrict extra,
-                    const std::uint64_t* __restrict sb, std::uint64_t* __restrict f, std::uint64_t* __restrict sb_out,
-                    const std::uint64_t* __restrict dsc, std::uint64_t* __restrict fo, std::size_t from,
-                    std::size_t to) {
-    if (fo != nullptr) {
-        for (std::size_t w = from; w < to; ++w) {
-            const std::uint64_t value = out[w] | (top[w] & (std::uint64_t{0} - (out[w + 1] & 1)));
+// row's own bit is read; null: the row has no column stars to fill), then
+// the row's F = (L & keep) | extra (keep and extra within the columns) into
+// f, the block's own words (f[0] for word from), and its SB = F | sb; fo,
+// when given, takes L & dsc (the F a row without ".*" reads from its twin
+// with ".*"). The lowest bit of the word to the right is final here: only
+// words of stars alone change theirs, and the caller has carried those
+// first.
+namespace tail_words {
+
+template <bool kCarry, bool kFo>
+inline void Carry(std::uint64_t* __restrict out, const std::uint64_t* __restrict top,
+                  const std::uint64_t* __restrict keep, const std::uint64_t* __restrict extra,
+                  const std::uint64_t* __restrict sb, std::uint64_t* __restrict f, std::uint64_t* __restrict sb_out,
+                  const std::uint64_t* __restrict dsc, std::uint64_t* __restrict fo, std::size_t from,
+                  std::size_t to) {
+    for (std::size_t w = from; w < to; ++w) {
+        std::uint64_t value = out[w];
+        if constexpr (kCarry) {
+            value |= top[w] & (std::uint64_t{0} - (out[w + 1] & 1));
             out[w] = value;
-            const std::uint64_t fw = (value & keep[w]) | extra[w];
-            f[w] = fw;
-            sb_out[w] = fw | sb[w];
-            fo[w] = value & dsc[w];
         }
-    } else {
-        for (std::size_t w = from; w < to; ++w) {
-            const std::uint64_t value = out[w] | (top[w] & (std::uint64_t{0} - (out[w + 1] & 1)));
-            out[w] = value;
-            const std::uint64_t fw = (value & keep[w]) | extra[w];
-            f[w] = fw;
-            sb_out[w] = fw | sb[w];
-        }
+        const std::uint64_t fw = (value & keep[w]) | extra[w];
+        f[w - from] = fw;
+        sb_out[w] = fw | sb[w];
+        if constexpr (kFo) fo[w] = value & dsc[w];
     }
+}
+
+}  // namespace tail_words
+
+DICT_TAIL_WORDS_TARGETS
+void TailCarryWords(std::uint64_t* out, const std::uint64_t* top, const std::uint64_t* keep,
+                    const std::uint64_t* extra, const std::uint64_t* sb, std::uint64_t* f, std::uint64_t* sb_out,
+                    const std::uint64_t* dsc, std::uint64_t* fo, std::size_t from, std::size_t to) {
+    using tail_words::Carry;
+    if (top != nullptr && fo != nullptr) Carry<true, true>(out, top, keep, extra, sb, f, sb_out, dsc, fo, from, to);
+    else if (top != nullptr) Carry<true, false>(out, top, keep, extra, sb, f, sb_out, dsc, fo, from, to);
+    else if (fo != nullptr) Carry<false, true>(out, top, keep, extra, sb, f, sb_out, dsc, fo, from, to);
+    else Carry<false, false>(out, top, keep, extra, sb, f, sb_out, dsc, fo, from, to);
 }
 
 // Every other pair (".*" in either text, whatever the sizes and final dots,
@@ -2415,12 +2425,13 @@ private:
         SetEnd(End(0), true);
         rows_.assign(top_ > 0 && !by_characters_ ? rp_ : 0, Packed());
         const std::size_t n = w_ + 1;  // a zero word past the end: bit j+1 is always there to read
+        const std::size_t kBlock = std::min(block_, n);
         auto padded = [n](const Row& row) {
             Row out(n, 0);
             std::copy(row.begin(), row.end(), out.begin());
             return out;
         };
-        Row f(n), fo(n), xt(n), zero(n);
+        Row f(kBlock), fo(n), xt(n), zero(n);
         // SB rows hold the segments' empty bits: a star before one is its
         // segment's last character, true whatever it tries.
         const Row stars = padded(stars_), tail_l = padded(tail_l_[1]), tail_sa = padded(tail_sa_[1]),
@@ -2474,7 +2485,6 @@ private:
         }
         // S0 words below split, S2 and S3 from it on; the words whose F
         // reads a ".*" copy, off_ words higher.
-        constexpr std::size_t kBlock = 128;
         const std::size_t split = std::min(base2_ / 64, w_);
         std::size_t ext_from = w_, ext_to = 0;
         for (std::size_t w = 0; w < w_; ++w)
@@ -2484,14 +2494,21 @@ private:
         // One row: L into out, its F into f, SB into sb_out, and (fo_out)
         // L & dsc & below. extra: F's bits from another row (null: none);
         // self_ext: F reads the row's ".*" copies (the row holds ".*").
+        // SA of a row is every bit of a segment up to F's highest there:
+        // kept as those three numbers (kNone: none), laid out as a row
+        // where a star reads it. F itself is kept a block at a time (f):
+        // the blocks come from the right, so a segment's first bit met is
+        // its highest.
+        using Highest = std::array<std::size_t, 3>;
         auto row = [&](char x, int kind, const Row& next, const Row& sa, const Row& sb, const Row* extra,
-                       bool self_ext, bool all_stars, Row& out, Row& sb_out, Row* fo_out) {
+                       bool self_ext, bool all_stars, Row& out, Row& sb_out, Row* fo_out, Highest& hi) {
             const bool starred = x != '?' && !(x == '*' && rows_are_name_);
+            hi = {kNone, kNone, kNone};
             const Own& o = own[kind];
             const tail_words::Columns columns{below.data(), q.data(),         not_q.data(),
                                               plain.data(), star_cols.data(), o.prop.data()};
             const Row& more = self_ext ? xt : extra != nullptr ? *extra : zero;
-            const Row& top = starred ? o.top : zero;
+            const std::uint64_t* top = starred ? o.top.data() : nullptr;
             const std::uint64_t* equal = (x == '*' || x == '?') ? nullptr : letter(x).data();
             auto words = [&](std::size_t from, std::size_t to) {
                 if (from >= to) return;
@@ -2511,8 +2528,21 @@ private:
                         if (v < from) break;
                         out[v] |= std::uint64_t{0} - (out[v + 1] & 1);
                     }
-                TailCarryWords(out.data(), top.data(), o.keep.data(), more.data(), sb.data(), f.data(), sb_out.data(),
+                TailCarryWords(out.data(), top, o.keep.data(), more.data(), sb.data(), f.data(), sb_out.data(),
                                dsc.data(), fo_out != nullptr ? fo_out->data() : nullptr, from, to);
+                for (std::size_t k = 0; k < 3; ++k) {
+                    const std::size_t lo = std::max(segments[k][0], from * 64), end = std::min(segments[k][1], to * 64);
+                    if (hi[k] != kNone || end <= lo) continue;
+                    for (std::size_t w = (end - 1) / 64 + 1; w-- > lo / 64;) {
+                        std::uint64_t bits = f[w - from];
+                        if (w == (end - 1) / 64 && end % 64) bits &= (std::uint64_t{1} << (end % 64)) - 1;
+                        if (w == lo / 64) bits &= ~((std::uint64_t{1} << (lo % 64)) - 1);
+                        if (bits) {
+                            hi[k] = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(bits));
+                            break;
+                        }
+                    }
+                }
             };
             // Blocks from the right, each finished before the next (its
             // lowest bit is the carry of the block to its left), small
@@ -2528,33 +2558,13 @@ private:
             if (self_ext)
                 for (std::size_t w = ext_from; w < ext_to; ++w) xt[w] = elig_s0[w] & out[w + off_];
             blocks(0, split);
-            if (self_ext && Get(out, base3_)) {  // "*" and "*.*" of S2 and S3 read "*.*"
-                for (const std::size_t j : {sb2_, base3_ + 2}) {
-                    Set(f, j);
-                    Set(sb_out, j);
-                }
+            if (self_ext && Get(out, base3_)) {  // "*" and "*.*" of S2 and S3 read "*.*": each its segment's last
+                Set(sb_out, sb2_);
+                Set(sb_out, base3_ + 2);
+                hi[1] = sb2_;
+                hi[2] = base3_ + 2;
             }
             detail::last_match_cost.word_steps += w_;
-        };
-        // SA of a row is every bit of a segment up to F's highest there:
-        // kept as those three numbers (kNone: none), laid out as a row
-        // where a star reads it.
-        using Highest = std::array<std::size_t, 3>;
-        auto highest = [&](Highest& out) {
-            for (std::size_t k = 0; k < 3; ++k) {
-                const std::size_t lo = segments[k][0], hi = segments[k][1];
-                out[k] = kNone;
-                if (hi <= lo) continue;
-                for (std::size_t w = (hi - 1) / 64 + 1; w-- > lo / 64;) {
-                    std::uint64_t bits = f[w];
-                    if (w == (hi - 1) / 64 && hi % 64) bits &= (std::uint64_t{1} << (hi % 64)) - 1;
-                    if (w == lo / 64) bits &= ~((std::uint64_t{1} << (lo % 64)) - 1);
-                    if (bits) {
-                        out[k] = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(bits));
-                        break;
-                    }
-                }
-            }
         };
         auto lay = [&](const Highest& hi, Row& out) {
             std::fill(out.begin(), out.end(), 0);
@@ -2619,13 +2629,11 @@ private:
             }
             if (twin) {  // R'[i..] + ".*": holds ".*", its F reads itself
                 row(r_[i], kDotStar, last_row ? tail_l : nx.t, last_row ? tail_sa : tsa, last_row ? tail_sb : nx.tsb,
-                    nullptr, true, false, cur.t, cur.tsb, &fo);
-                highest(cur.thi);
+                    nullptr, true, false, cur.t, cur.tsb, &fo, cur.thi);
             }
             const int kind = dotless ? kDotless : dot_star ? kDotStar : kAll;
             row(r_[i], kind, last_row ? stars : nx.l, last_row ? ones : sa, last_row ? empties : nx.sb,
-                twin ? &fo : nullptr, dot_star, i >= stars_from_, cur.l, cur.sb, nullptr);
-            highest(cur.hi);
+                twin ? &fo : nullptr, dot_star, i >= stars_from_, cur.l, cur.sb, nullptr, cur.hi);
             cur.at = i;
             if (top_ > 0) {
                 if (!by_characters_) {
@@ -2949,6 +2957,7 @@ private:
 
 public:
     bool skip_repeats_ = true;  // false: every row of the top level made (for the tests)
+    std::size_t block_ = 128;   // words of a row made at a time at the top level
 
 private:
     bool rows_are_name_ = true;
@@ -3118,9 +3127,16 @@ bool MatchFileSpecByTailRows(std::string_view name, std::string_view pattern) {
     return table.Run(ToBackslashes(name), ToBackslashes(pattern));
 }
 
+bool MatchFileSpecByTailRowsInBlocks(std::string_view name, std::string_view pattern, std::size_t words) {
+    TailRowTable table;
+    table.block_ = std::max<std::size_t>(words, 1);
+    return table.Run(ToBackslashes(name), ToBackslashes(pattern));
+}
+
 bool MatchFileSpecByEveryTailRow(std::string_view name, std::string_view pattern) {
     TailRowTable table;
     table.skip_repeats_ = false;
+    table.block_ = std::size_t(-1);  // a row in one block
     return table.Run(ToBackslashes(name), ToBackslashes(pattern));
 }
 

@@ -72,8 +72,11 @@ bool MatchFileSpecByEveryRow(std::string_view name, std::string_view pattern);
 // The rows over both sides' states, tails included, for any pair (and what
 // MatchFileSpec gives every pair too large for the tables above).
 bool MatchFileSpecByTailRows(std::string_view name, std::string_view pattern);
-// The same with every row made: the rows of a repeating text are not taken
-// from the rows they repeat.
+// The same with a row's words made words at a time (128 in the others).
+bool MatchFileSpecByTailRowsInBlocks(std::string_view name, std::string_view pattern, std::size_t words);
+// The same with every row made, each in one pass: the rows of a repeating
+// text are not taken from the rows they repeat, and a row's words are not
+// made in blocks.
 bool MatchFileSpecByEveryTailRow(std::string_view name, std::string_view pattern);
 
 // What the row table spent on the last pair it decided on this thread: rows

@@ -513,8 +513,52 @@ TEST(MatchFileSpec, RunsOfStarsWithDotStarAgreeWithTheSearch) {
         const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
         matches += expected;
         const bool rows = unzip::detail::MatchFileSpecByTailRows(name, pattern);
-        if (rows != expected || MatchFileSpec(name, pattern) != expected)
-            ReportDisagreement(disagreements, name, pattern, expected, ", the tail rows " + std::to_string(rows));
+        // The same rows a word or two at a time: every word's carry and
+        // every segment's highest bit then cross blocks.
+        const bool in_blocks = unzip::detail::MatchFileSpecByTailRowsInBlocks(name, pattern, 1 + n % 2);
+        if (rows != expected || in_blocks != expected || MatchFileSpec(name, pattern) != expected)
+            ReportDisagreement(disagreements, name, pattern, expected,
+                               ", the tail rows " + std::to_string(rows) + ", in blocks " + std::to_string(in_blocks));
+    }
+    EXPECT_GT(matches, pairs / 10);
+    EXPECT_LT(matches, pairs * 9 / 10);
+}
+
+// Texts of 9,000 to 11,000 characters with ".*": the tail rows make a row's
+// words in blocks from the right, and a segment's highest bit (SA) may lie
+// in any block. The name is the pattern with spans turned into stars and a
+// letter changed now and then (so that rows reach far to the right),
+// against the rows made in one pass each.
+TEST(MatchFileSpec, LongTextsWithDotStarAgreeWithRowsInOnePass) {
+    std::mt19937 random(8193);
+    std::uniform_int_distribution<int> percent(0, 99);
+    int disagreements = 0, matches = 0, pairs = 0;
+    for (int n = 0; n < 60 && disagreements < 10; ++n) {
+        std::string pattern, name;
+        const std::size_t length = 9000 + static_cast<std::size_t>(percent(random)) * 20;
+        while (pattern.size() < length) {
+            const int roll = percent(random);
+            pattern += roll < 2 ? '*' : roll < 4 ? '.' : roll < 6 ? '?' : roll < 53 ? 'a' : 'b';
+        }
+        for (std::size_t i = 0; i < pattern.size();) {
+            const int roll = percent(random);
+            if (roll < 1) {
+                name += std::string(1 + static_cast<std::size_t>(percent(random) % 3), '*');
+                i += static_cast<std::size_t>(percent(random) % 40);
+            } else {
+                name += roll < 2 ? 'a' : pattern[i];
+                ++i;
+            }
+        }
+        if (n % 3 == 0) name += ".*";
+        else if (n % 3 == 1) pattern += ".*";
+        else pattern.insert(static_cast<std::size_t>(percent(random)) * pattern.size() / 100, ".*");
+        if (n % 2 == 1) std::swap(name, pattern);
+        ++pairs;
+        const bool expected = unzip::detail::MatchFileSpecByEveryTailRow(name, pattern);
+        matches += expected;
+        if (unzip::detail::MatchFileSpecByTailRows(name, pattern) != expected)
+            ReportDisagreement(disagreements, name.substr(0, 40) + "...", pattern.substr(0, 40) + "...", expected);
     }
     EXPECT_GT(matches, pairs / 10);
     EXPECT_LT(matches, pairs * 9 / 10);
@@ -926,8 +970,10 @@ TEST(MatchFileSpec, RepeatingTextsWithDotStarAgreeWithTheSearch) {
         matches += expected;
         ++pairs;
         const bool rows = unzip::detail::MatchFileSpecByTailRows(name, pattern);
-        if (rows != expected || MatchFileSpec(name, pattern) != expected)
-            ReportDisagreement(disagreements, name, pattern, expected, ", the tail rows " + std::to_string(rows));
+        const bool in_blocks = unzip::detail::MatchFileSpecByTailRowsInBlocks(name, pattern, 1);
+        if (rows != expected || in_blocks != expected || MatchFileSpec(name, pattern) != expected)
+            ReportDisagreement(disagreements, name, pattern, expected,
+                               ", the tail rows " + std::to_string(rows) + ", a word at a time " + std::to_string(in_blocks));
     }
     EXPECT_GT(matches, pairs / 10);
     EXPECT_LT(matches, pairs * 9 / 10);
