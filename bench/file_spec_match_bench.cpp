@@ -18,7 +18,7 @@
 //   star-dots/dot-star 65534         match    2.5 ms   6 MB
 //   stars-x/letters 65534         no match    0.8 ms   5 MB   (rows that repeat cost nothing)
 //   letters/star-letters 65534       match   80.1 ms   5 MB
-//   star-runs/letters 65534          match   67.5 ms   5 MB   (every word's top run of stars takes a carry)
+//   star-runs/letters 65534          match    3.0 ms   5 MB   (its rows repeat: the rest skipped)
 //   random/random 65534              match   67.5 ms   5 MB   (every row differs: 67M word steps)
 // With ".*", and with both texts ending in thousands of dots (the rows over
 // both sides' states; before them the memoised search, not done in 3 s):
@@ -26,9 +26,17 @@
 //   dot-star-dots/star-a 65534              match    4.6 ms   5 MB
 //   both-dots/star-a-dot-star-dots 65534    match   68.2 ms   4 MB   (16,383 dots a side)
 //   both-dots/star-a-dots 65534             match   66.7 ms   4 MB
-// Settled by the search's first 30 ms (the rows alone: 1.0 s and 0.4 s):
-//   star-a-x/dot-star-a-star 65534          match   27.4 ms  24 MB
-//   star-a-x/ab-dot-star 65534              match   23.5 ms  18 MB
+// Repeating texts with ".*": the tail rows' first 8M word steps, whose rows
+// repeat with the text within a few dozen positions (the rest is skipped):
+//   star-a-x/dot-star-a-star 65534          match    5.3 ms   5 MB
+//   star-a-x/ab-dot-star 65534              match    1.8 ms   4 MB
+//   star-dot-x/a-dot-star 65534             match    2.0 ms   4 MB
+//   star-a-dot/star-ab 65534                match    5.0 ms   5 MB
+// Rows that never repeat (a third of random text first; dots counted; "?"
+// moving every row along), about 0.8 ns a word step:
+//   random-star-dot-x/random-a-dot-star 65534  match   56.3 ms  20 MB
+//   a-dot-b/star-dot 65534               no match   82.0 ms  19 MB
+//   star-q/dot-star-q-dot-dots 65534        match  379.6 ms   5 MB
 //   search, 300 bytes of pattern: star-dots 16.5 s and 1 GB; stars-x over 30 s
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
