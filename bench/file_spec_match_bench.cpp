@@ -18,7 +18,7 @@
 //   star-dots/dot-star 65534         match    2.5 ms   6 MB
 //   stars-x/letters 65534         no match    0.8 ms   5 MB   (rows that repeat cost nothing)
 //   letters/star-letters 65534       match   80.1 ms   5 MB
-//   star-runs/letters 65534          match   67.5 ms   5 MB   (every word's top run of stars takes a carry)
+//   star-runs/letters 65534          match    3.0 ms   5 MB   (its rows repeat: the rest skipped)
 //   random/random 65534              match   67.5 ms   5 MB   (every row differs: 67M word steps)
 // With ".*", and with both texts ending in thousands of dots (the rows over
 // both sides' states; before them the memoised search, not done in 3 s):
@@ -26,9 +26,17 @@
 //   dot-star-dots/star-a 65534              match    4.6 ms   5 MB
 //   both-dots/star-a-dot-star-dots 65534    match   68.2 ms   4 MB   (16,383 dots a side)
 //   both-dots/star-a-dots 65534             match   66.7 ms   4 MB
-// Settled by the search's first 30 ms (the rows alone: 1.0 s and 0.4 s):
-//   star-a-x/dot-star-a-star 65534          match   27.4 ms  24 MB
-//   star-a-x/ab-dot-star 65534              match   23.5 ms  18 MB
+// Repeating texts with ".*": the tail rows' first 8M word steps, whose rows
+// repeat with the text within a few dozen positions (the rest is skipped):
+//   star-a-x/dot-star-a-star 65534          match    5.3 ms   5 MB
+//   star-a-x/ab-dot-star 65534              match    1.8 ms   4 MB
+//   star-dot-x/a-dot-star 65534             match    2.0 ms   4 MB
+//   star-a-dot/star-ab 65534                match    5.0 ms   5 MB
+// Rows that never repeat (a third of random text first; dots counted; "?"
+// moving every row along), about 0.8 ns a word step:
+//   random-star-dot-x/random-a-dot-star 65534  match   56.3 ms  20 MB
+//   a-dot-b/star-dot 65534               no match   82.0 ms  19 MB
+//   star-q/dot-star-q-dot-dots 65534        match  379.6 ms   5 MB
 //   search, 300 bytes of pattern: star-dots 16.5 s and 1 GB; stars-x over 30 s
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -111,6 +119,49 @@ std::pair<std::string, std::string> Pair(const std::string& kind, std::size_t le
     } else if (kind == "star-dot-a-dot-star-dots/star-ab-dot") {  // the same with ".*" before the dots
         name = Repeat("*.a", 64533) + ".*" + std::string(1000, '.');
         pattern = Repeat("*ab", length - 1) + ".";
+    } else if (kind == "star-dot-x/a-dot-star") {  // ".*" throughout the pattern, the name's dots none final
+        name = Repeat("*.", 64000) + "x";
+        pattern = Repeat("a.*", length);
+    } else if (kind == "random-star-a-x/random-ab-dot-star" || kind == "random-star-a-x/random-dot-star-b-ab" ||
+               kind == "random-star-dot-x/random-a-dot-star") {
+        // The same shapes after a random third: the search's first tries do
+        // not settle them, and the rows there are every row (no period).
+        std::uint32_t state = 2027;
+        auto next = [&state](std::uint32_t range) {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 16) % range;
+        };
+        const std::size_t prefix = length / 3;
+        for (std::size_t i = 0; i < 21000; ++i) name.push_back("ab*"[next(3)]);
+        for (std::size_t i = 0; i < prefix; ++i) pattern.push_back("ab*?"[next(4)]);
+        if (kind == "random-star-a-x/random-ab-dot-star") {
+            name += Repeat("*a", 43000) + "x";
+            pattern += Repeat("ab", length - prefix - 2) + ".*";
+        } else if (kind == "random-star-a-x/random-dot-star-b-ab") {
+            name += Repeat("*a", 43000) + "x";
+            pattern += "*.*b" + Repeat("ab", length - prefix - 4);
+        } else {
+            name += Repeat("*.", 43000) + "x";
+            pattern += Repeat("a.*", length - prefix);
+        }
+    } else if (kind == "a-star-x/star-a-dot-star") {  // full-size repetitions with ".*": rows that repeat
+        name = Repeat("a*", 65000) + "x";
+        pattern = Repeat("*a.*", length);
+    } else if (kind == "star-a-dot/star-ab") {
+        name = Repeat("*a.", 65000);
+        pattern = Repeat("*ab", length);
+    } else if (kind == "star-dot-star-a/star-a") {
+        name = Repeat("*.*", 60000) + "a";
+        pattern = Repeat("*a", length);
+    } else if (kind == "a-dot-b/star-dot") {  // rows that count the dots: every row differs
+        name = Repeat("a.b", 65535);
+        pattern = Repeat("*.", length);
+    } else if (kind == "a-dot-b/stars") {  // no ".*": the row table's rows that repeat
+        name = Repeat("a.b", 65535);
+        pattern = Repeat("*", length);
+    } else if (kind == "star-q/dot-star-q-dot-dots") {  // "?" shifts every row, and two levels
+        name = Repeat("*?", 65000);
+        pattern = "*.*" + Repeat("?.", length - 4) + ".";
     } else if (kind == "star-runs/letters") {  // runs of a word of stars: every word's top run takes a carry
         name = Repeat("ab", 65535);
         pattern = Repeat(std::string(64, '*') + "a", length);

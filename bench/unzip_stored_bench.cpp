@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <cstring>
 #include <filesystem>
@@ -216,11 +217,69 @@ void BM_FloorReadAndCrc(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kEntrySize);
 }
 
+// The system's copy alone: the entry's data read with read(2) in 1 MiB blocks
+// straight into a preallocated buffer, nothing summed. Where this passes 1.2x
+// the copy and CRC above, no reader of a file by read(2) can meet that mark.
+void BM_FloorReadOnly(benchmark::State& state) {
+    const Archive& archive = TheArchive();
+    if (!archive.ok) {
+        state.SkipWithError("zip could not make the archive");
+        return;
+    }
+    std::vector<std::uint8_t> out(kEntrySize);
+    for (auto _ : state) {
+        const int fd = ::open(archive.plain_path.c_str(), O_RDONLY);
+        std::size_t done = 0;
+        if (fd >= 0 && ::lseek(fd, static_cast<off_t>(archive.data_offset), SEEK_SET) >= 0) {
+            while (done < kEntrySize) {
+                const ssize_t got = ::read(fd, out.data() + done, std::min<std::size_t>(1u << 20, kEntrySize - done));
+                if (got <= 0) break;
+                done += static_cast<std::size_t>(got);
+            }
+        }
+        if (fd >= 0) ::close(fd);
+        if (done != kEntrySize) state.SkipWithError("short read");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kEntrySize);
+}
+
+// The other way to the bytes: the archive mapped (the pages faulted in as
+// they are read), the entry copied out of the mapping and summed. The reader
+// does not map archives (a file cut short under a mapping raises SIGBUS);
+// this says what mapping would give.
+void BM_FloorMapCopyAndCrc(benchmark::State& state) {
+    const Archive& archive = TheArchive();
+    if (!archive.ok) {
+        state.SkipWithError("zip could not make the archive");
+        return;
+    }
+    std::vector<std::uint8_t> out(kEntrySize);
+    const std::size_t mapped = static_cast<std::size_t>(archive.data_offset) + kEntrySize;
+    for (auto _ : state) {
+        const int fd = ::open(archive.plain_path.c_str(), O_RDONLY);
+        void* view = fd >= 0 ? ::mmap(nullptr, mapped, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+        std::uint32_t crc = 0xFFFFFFFF;
+        if (view != MAP_FAILED) {
+            std::memcpy(out.data(), static_cast<const std::uint8_t*>(view) + archive.data_offset, kEntrySize);
+            unzip::UpdateCrc32(out.data(), static_cast<std::int32_t>(kEntrySize), crc);
+            ::munmap(view, mapped);
+        } else {
+            state.SkipWithError("mmap failed");
+        }
+        if (fd >= 0) ::close(fd);
+        benchmark::DoNotOptimize(crc);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kEntrySize);
+}
+
 BENCHMARK(BM_ExtractToStream)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FloorDecryptAndZlibCrc)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ExtractPlainToStream)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FloorCopyAndCrc)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FloorReadAndCrc)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FloorReadOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FloorMapCopyAndCrc)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -907,6 +907,8 @@ constexpr std::size_t kFewLevels = 16;
 // against "*.*" and "a*", where the rows take a second) and costs the
 // hostile ones that long.
 constexpr std::size_t kSearchFirstSteps = std::size_t{1} << 25;
+// Word steps the tail rows are given before that search (a few ms).
+constexpr std::size_t kRowsFirstSteps = std::size_t{1} << 23;
 
 std::size_t TrailingDots(std::string_view text) {
     const std::size_t last = text.find_last_not_of('.');
@@ -922,8 +924,10 @@ std::size_t TrailingDots(std::string_view text) {
 // loops run in vector registers where the processor has them.
 #if defined(__x86_64__) && defined(__GLIBC__) && defined(__GNUC__)
 #define DICT_ROW_WORDS_TARGETS __attribute__((target_clones("avx2", "default")))
+#define DICT_TAIL_WORDS_TARGETS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define DICT_ROW_WORDS_TARGETS
+#define DICT_TAIL_WORDS_TARGETS
 #endif
 
 // Steps of 1, 2, 4, .. 32 bits, written out so that the loops over words
@@ -1098,8 +1102,10 @@ public:
     // A table kept for the next pair gives back what a long pair took.
     void Trim() {
         if (rows_.capacity() > (std::size_t{1} << 17)) rows_ = {};
-        if (w_ > 64)
+        if (w_ > 64) {
             for (Row& row : equal_) row = {};
+            for (Saved& saved : saved_) saved = {};
+        }
     }
 
     // Whether the rows kept stay within their budget. (The work is what it
@@ -1203,9 +1209,53 @@ public:
             // general form (see Repeated rows).
             bool repeating = false;
             const bool plain_level = !keep && tails_ == nullptr;
+            // One level of a long text: the state after row i is L(i), SB(i)
+            // and L(i)'s highest bit, and row i is one function of R'[i], of
+            // whether it is the last or R'[i..] stars only, and of the state
+            // after row i+1. So where the state after row i equals the one
+            // after row i+p and the text below i repeats with period p, the
+            // rows down to where it stops repeating are the rows p (or a
+            // multiple) higher. The states of a few positions in every
+            // kCheckEvery are kept to find that (hostile texts are
+            // repetitions, and their rows soon repeat with them).
+            const bool skip = plain_level && skip_repeats_ && n >= 4 * kCheckEvery;
+            if (skip) {
+                for (Saved& saved : saved_) {
+                    saved.l.resize(w_);
+                    saved.sb.resize(w_);
+                    saved.at = kNone;
+                }
+            }
+            auto skipped = [&](std::size_t& i) {
+                if (i % kCheckEvery < kSaved) {
+                    Saved& saved = saved_[i % kSaved];
+                    saved.l = *next;
+                    saved.sb = sb;
+                    saved.hi = hi_[i];
+                    saved.at = i;
+                }
+                if (i % kCheckEvery != 0 || i < kSaved) return false;
+                const Saved& now = saved_[i % kSaved];
+                for (std::size_t p = 1; p < kSaved; ++p) {
+                    const Saved& old = saved_[(i + p) % kSaved];
+                    if (old.at != i + p || old.hi != now.hi || old.l != now.l || old.sb != now.sb) continue;
+                    std::size_t j = i;
+                    while (j > 0 && r_[j - 1] == r_[j - 1 + p] && AllStars(j - 1, 0) == AllStars(j - 1 + p, 0)) --j;
+                    if (i - j < kSaved) continue;
+                    const Saved& target = saved_[(j + (i - j + p - 1) / p * p) % kSaved];
+                    Row* const into = next == &row_a ? &row_a : &row_b;  // a row made: never the dots row
+                    *into = target.l;
+                    sb = target.sb;
+                    hi_[j] = target.hi;
+                    i = j;
+                    return true;
+                }
+                return false;
+            };
             for (std::size_t i = n; i-- > 0;) {
                 if (plain_level && repeating && r_[i] == r_[i + 1] && AllStars(i, 0) == AllStars(i + 1, 0)) {
                     hi_[i] = hi_[i + 1];  // L(i) = L(i+1): next stays, sb gains nothing
+                    if (skip && skipped(i)) repeating = false;
                     continue;
                 }
                 std::uint64_t* slot = keep ? &rows_[i * w_] : nullptr;
@@ -1231,6 +1281,7 @@ public:
                 repeating = plain_level && i + 2 <= n - 1 && r_[i] == r_[i + 1] && equals_next_;
                 next = current;
                 current = current == &row_a ? &row_b : &row_a;
+                if (skip && skipped(i)) repeating = false;
             }
             // A level equal to the one below repeats to the top (see Settled).
             if (c > 0 && c < top && same && dots == dots_below) break;
@@ -1740,6 +1791,16 @@ private:
         return hi;
     }
 
+public:
+    bool skip_repeats_ = true;  // false: every row made (for the tests)
+
+private:
+    static constexpr std::size_t kCheckEvery = 128, kSaved = 9;  // periods up to kSaved - 1
+    struct Saved {
+        Row l, sb;
+        std::size_t hi = kNone, at = kNone;
+    };
+    std::array<Saved, kSaved> saved_;
     bool equals_next_ = false;
     bool rows_are_name_ = true;
     TailTable* tails_ = nullptr;  // level 0 when the columns hold ".*"
@@ -1755,6 +1816,129 @@ private:
     std::vector<std::uint64_t> rows_;
     std::vector<std::size_t> hi_, hi_below_;
 };
+
+// The words from..to-1 of one row of TailRowTable at its top level, before
+// the carry into each word's top run of stars (see TailRowTable::TopLevel).
+// Bit j reads bit j+1 of next, sb and extra (each a word longer than the
+// row, its last word zero), so no word waits on another and the loops run
+// in vector registers. What the row's first character is decides the loop:
+//   TailAnyWords       "?": the diagonal
+//   TailStarFirstWords the name's star, tried before the columns' stars:
+//                      "?" columns on the diagonal, every other one SA's
+//   TailStarWords      the pattern's star, tried after them: the same off
+//                      the columns' stars, which take their tries
+//   TailLetterWords    any other character: its equal columns on the
+//                      diagonal (equal: those and the "?" ones), and the
+//                      columns' stars' tries
+// A column's star is true where SB or extra (the row's F from other rows)
+// is set one bit on (SB holds the segments' empty bits, so a segment's
+// last star is true), and along the run of stars whose right neighbour's F
+// is the row itself (prop). Every mask is within the level's columns.
+namespace tail_words {
+
+inline std::uint64_t On(const std::uint64_t* row, std::size_t w) { return (row[w] >> 1) | (row[w + 1] << 63); }
+
+struct Columns {
+    const std::uint64_t* below;     // the level's columns
+    const std::uint64_t* q;         // "?" columns
+    const std::uint64_t* not_q;     // the other columns
+    const std::uint64_t* plain;     // columns neither "?" nor a star
+    const std::uint64_t* stars;     // star columns
+    const std::uint64_t* prop;      // stars whose right neighbour's F is the row's own bit
+};
+
+template <bool kStarred, typename Plain>
+inline void Words(const Columns& c, const std::uint64_t* __restrict next, const std::uint64_t* __restrict sb,
+                  const std::uint64_t* __restrict extra, std::uint64_t* __restrict out, std::size_t from,
+                  std::size_t to, Plain plain) {
+    for (std::size_t w = from; w < to; ++w) {
+        const std::uint64_t value = plain(w, On(next, w));
+        if constexpr (kStarred)
+            out[w] = FillStarsInWord(value | (c.stars[w] & (On(sb, w) | On(extra, w))), c.prop[w]);
+        else
+            out[w] = value;
+    }
+}
+
+}  // namespace tail_words
+
+DICT_TAIL_WORDS_TARGETS
+void TailAnyWords(const tail_words::Columns& c, const std::uint64_t* next, std::uint64_t* out, std::size_t from,
+                  std::size_t to) {
+    const std::uint64_t* below = c.below;
+    tail_words::Words<false>(c, next, nullptr, nullptr, out, from, to,
+                             [below](std::size_t w, std::uint64_t diagonal) { return diagonal & below[w]; });
+}
+
+DICT_TAIL_WORDS_TARGETS
+void TailStarFirstWords(const tail_words::Columns& c, const std::uint64_t* next, const std::uint64_t* sa,
+                        std::uint64_t* out, std::size_t from, std::size_t to) {
+    const std::uint64_t *q = c.q, *not_q = c.not_q;
+    tail_words::Words<false>(c, next, nullptr, nullptr, out, from, to,
+                             [q, not_q, sa](std::size_t w, std::uint64_t diagonal) {
+                                 return (q[w] & diagonal) | (not_q[w] & sa[w]);
+                             });
+}
+
+DICT_TAIL_WORDS_TARGETS
+void TailStarWords(const tail_words::Columns& c, const std::uint64_t* next, const std::uint64_t* sa,
+                   const std::uint64_t* sb, const std::uint64_t* extra, std::uint64_t* out, std::size_t from,
+                   std::size_t to) {
+    const std::uint64_t *q = c.q, *plain = c.plain;
+    tail_words::Words<true>(c, next, sb, extra, out, from, to, [q, plain, sa](std::size_t w, std::uint64_t diagonal) {
+        return (q[w] & diagonal) | (plain[w] & sa[w]);
+    });
+}
+
+DICT_TAIL_WORDS_TARGETS
+void TailLetterWords(const tail_words::Columns& c, const std::uint64_t* next, const std::uint64_t* equal,
+                     const std::uint64_t* sb, const std::uint64_t* extra, std::uint64_t* out, std::size_t from,
+                     std::size_t to) {
+    tail_words::Words<true>(c, next, sb, extra, out, from, to,
+                            [equal](std::size_t w, std::uint64_t diagonal) { return equal[w] & diagonal; });
+}
+
+// The carry into each word's top run of stars (top: that run, where the
+// row's own bit is read; null: the row has no column stars to fill), then
+// the row's F = (L & keep) | extra (keep and extra within the columns) into
+// f, the block's own words (f[0] for word from), and its SB = F | sb; fo,
+// when given, takes L & dsc (the F a row without ".*" reads from its twin
+// with ".*"). The lowest bit of the word to the right is final here: only
+// words of stars alone change theirs, and the caller has carried those
+// first.
+namespace tail_words {
+
+template <bool kCarry, bool kFo>
+inline void Carry(std::uint64_t* __restrict out, const std::uint64_t* __restrict top,
+                  const std::uint64_t* __restrict keep, const std::uint64_t* __restrict extra,
+                  const std::uint64_t* __restrict sb, std::uint64_t* __restrict f, std::uint64_t* __restrict sb_out,
+                  const std::uint64_t* __restrict dsc, std::uint64_t* __restrict fo, std::size_t from,
+                  std::size_t to) {
+    for (std::size_t w = from; w < to; ++w) {
+        std::uint64_t value = out[w];
+        if constexpr (kCarry) {
+            value |= top[w] & (std::uint64_t{0} - (out[w + 1] & 1));
+            out[w] = value;
+        }
+        const std::uint64_t fw = (value & keep[w]) | extra[w];
+        f[w - from] = fw;
+        sb_out[w] = fw | sb[w];
+        if constexpr (kFo) fo[w] = value & dsc[w];
+    }
+}
+
+}  // namespace tail_words
+
+DICT_TAIL_WORDS_TARGETS
+void TailCarryWords(std::uint64_t* out, const std::uint64_t* top, const std::uint64_t* keep,
+                    const std::uint64_t* extra, const std::uint64_t* sb, std::uint64_t* f, std::uint64_t* sb_out,
+                    const std::uint64_t* dsc, std::uint64_t* fo, std::size_t from, std::size_t to) {
+    using tail_words::Carry;
+    if (top != nullptr && fo != nullptr) Carry<true, true>(out, top, keep, extra, sb, f, sb_out, dsc, fo, from, to);
+    else if (top != nullptr) Carry<true, false>(out, top, keep, extra, sb, f, sb_out, dsc, fo, from, to);
+    else if (fo != nullptr) Carry<false, true>(out, top, keep, extra, sb, f, sb_out, dsc, fo, from, to);
+    else Carry<false, false>(out, top, keep, extra, sb, f, sb_out, dsc, fo, from, to);
+}
 
 // Every other pair (".*" in either text, whatever the sizes and final dots,
 // and pairs without it whose texts both end in more dots than the row table
@@ -1812,6 +1996,12 @@ private:
 // Settled levels end the walk early, by the row table's argument. Work:
 // (|R'| + 2) rows a level (twice at c = 0), each row ceil(bits / 64) words
 // with bits about |C| + |dotless suffix of C'| + 72.
+//
+// The top level (c = 0) is made in passes over words that wait on no other
+// word (vector registers), and a repeating text's rows are taken from those
+// a period higher once they repeat (see TopLevel): with one level, or
+// character by character while the levels' rows are few, the rest of such a
+// text costs nothing.
 class TailRowTable {
 public:
     // Words kept (rows and chains), beyond which the pair goes another way.
@@ -1828,6 +2018,15 @@ public:
     // budget; result is then not set.
     bool TryRun(std::string_view name, std::string_view pattern, bool& result) {
         budget_ = kMaxKeptWords;
+        const bool answer = Run(name, pattern);
+        if (over_budget_) return false;
+        result = answer;
+        return true;
+    }
+    // Run within about steps word steps of the top level (the pairs of one
+    // level): false when it gave up before an answer.
+    bool RunWithin(std::string_view name, std::string_view pattern, std::size_t steps, bool& result) {
+        step_budget_ = steps;
         const bool answer = Run(name, pattern);
         if (over_budget_) return false;
         result = answer;
@@ -1894,6 +2093,20 @@ private:
         for (; j + 64 <= hi; j += 64) row[j / 64] = ~std::uint64_t{0};
         for (; j < hi; ++j) Set(row, j);
     }
+    static void FillRange(Row& row, std::size_t lo, std::size_t hi) {  // bits [lo, hi), whole words at once
+        if (lo >= hi) return;
+        const std::size_t first = lo / 64, end = (hi - 1) / 64;
+        const std::uint64_t low = ~std::uint64_t{0} << (lo % 64);
+        const std::uint64_t high = hi % 64 ? (std::uint64_t{1} << (hi % 64)) - 1 : ~std::uint64_t{0};
+        if (first == end) {
+            row[first] |= low & high;
+            return;
+        }
+        row[first] |= low;
+        std::fill(row.begin() + static_cast<std::ptrdiff_t>(first + 1), row.begin() + static_cast<std::ptrdiff_t>(end),
+                  ~std::uint64_t{0});
+        row[end] |= high;
+    }
     std::uint64_t Shifted(const Row& row, std::size_t w) const {  // bit j: row[j+1]
         return (row[w] >> 1) | (w + 1 < w_ ? row[w + 1] << 63 : 0);
     }
@@ -1926,9 +2139,10 @@ private:
         by_characters_ = top_ > 0 && 6 * (top_ + 1) < rp_ && 6 * (top_ + 1) <= kMaxKeptWords / w_;
     }
     std::size_t KeptRows() const {
-        // Rows of one level, some fifty rows of masks and rows under way,
-        // and five numbers a column for the levels whose end moves.
-        return KeptLevelRows() + 48 + (5 * nc_ / 2) / w_ + 1;
+        // Rows of one level, some ninety rows of masks and rows under way
+        // (the top level's nine positions among them), and five numbers a
+        // column for the levels whose end moves.
+        return KeptLevelRows() + 96 + (5 * nc_ / 2) / w_ + 1;
     }
     // The columns' end at level c.
     std::size_t End(std::size_t c) const { return nc_ - std::min(top_ - c + 1, dc_); }
@@ -2198,61 +2412,280 @@ private:
     }
 
     // Level c = 0: the rows R'[i..] and, alongside, R'[i..] + ".*".
+    //
+    // Each row in a few passes over its words that wait on no other word
+    // (see TailAnyWords and the rest): the row's words, the carry into the
+    // runs of stars that read the row's own bit, then F and SB with it.
+    // The row's F reads L at a column's ".*" copy, which lies in a higher
+    // word (S2 and S3 above S0): so the words of S2 and S3 are done first,
+    // then those reads (xt), then S0's. SA is kept as the highest bit of F
+    // per segment, and laid out as a row only where the row above starts
+    // with a star.
     void TopLevel(bool tails) {
         SetEnd(End(0), true);
         rows_.assign(top_ > 0 && !by_characters_ ? rp_ : 0, Packed());
-        Row l_next(w_), l_cur(w_), sa_next(w_), sa_cur(w_), sb_next(w_), sb_cur(w_), f(w_), fo(w_);
-        Row t_next(w_), t_cur(w_), tsa_next(w_), tsa_cur(w_), tsb_next(w_), tsb_cur(w_);
-        Row keep_dotless(w_), id_dot_star(w_), id_all(w_);
+        const std::size_t n = w_ + 1;  // a zero word past the end: bit j+1 is always there to read
+        const std::size_t kBlock = std::min(block_, n);
+        auto padded = [n](const Row& row) {
+            Row out(n, 0);
+            std::copy(row.begin(), row.end(), out.begin());
+            return out;
+        };
+        Row f(kBlock), fo(n), xt(n), zero(n);
+        // SB rows hold the segments' empty bits: a star before one is its
+        // segment's last character, true whatever it tries.
+        const Row stars = padded(stars_), tail_l = padded(tail_l_[1]), tail_sa = padded(tail_sa_[1]),
+                  below = padded(below_), elig_s0 = padded(elig_s0_), empties = padded(empty_);
+        Row tail_sb = padded(tail_sb_[1]);
+        for (std::size_t w = 0; w < w_; ++w) tail_sb[w] |= empty_[w];
+        Row ones(n, ~std::uint64_t{0}), star_cols(n, 0), q(n, 0), not_q(n, 0), plain(n, 0), dsc(n, 0);
         for (std::size_t w = 0; w < w_; ++w) {
-            keep_dotless[w] = tails ? ~dsc_[w] : ~std::uint64_t{0};
-            id_dot_star[w] = ~elig_[w];
-            id_all[w] = ~std::uint64_t{0};
+            star_cols[w] = s_[w] & below_[w];
+            q[w] = q_[w] & below_[w];
+            not_q[w] = ~q_[w] & below_[w];
+            plain[w] = ~q_[w] & ~s_[w] & below_[w];
+            dsc[w] = dsc_[w] & below_[w];
         }
+        // A letter's columns on the diagonal: its equal ones and the "?".
+        std::array<Row, 256> letters;
+        auto letter = [&](char x) -> const Row& {
+            Row& row = letters[FoldCase(static_cast<unsigned char>(x))];
+            if (row.empty()) {
+                const Row& equal = Equal(x);
+                row.assign(n, 0);
+                for (std::size_t w = 0; w < w_; ++w) row[w] = (equal[w] | q_[w]) & below_[w];
+            }
+            return row;
+        };
+        // What F keeps of the row's own bits: all but the columns holding
+        // ".*" (a row without "." there reads its twin with ".*"), all but
+        // the columns whose ".*" copy it reads (a row holding ".*"), or all.
+        enum { kDotless, kDotStar, kAll };
+        struct Own {
+            Row keep, prop, top;
+            std::vector<std::size_t> whole;  // words whose every bit carries: in order
+        } own[3];
+        for (int k = 0; k < 3; ++k) {
+            Own& o = own[k];
+            o.keep.assign(n, ~std::uint64_t{0});
+            for (std::size_t w = 0; w < w_; ++w) {
+                if (k == kDotless && tails) o.keep[w] = ~dsc_[w];
+                if (k == kDotStar) o.keep[w] = ~elig_[w];
+            }
+            o.prop.assign(n, 0);
+            o.top.assign(n, 0);
+            for (std::size_t w = 0; w < w_; ++w) {
+                const std::uint64_t keep_on = (o.keep[w] >> 1) | (w + 1 < w_ ? o.keep[w + 1] << 63 : 0);
+                o.prop[w] = star_cols[w] & keep_on;
+                const int run = std::countl_one(o.prop[w]);
+                o.top[w] = run == 0 ? 0 : ~std::uint64_t{0} << (64 - run);
+                if (run == 64) o.whole.push_back(w);
+            }
+            for (std::size_t w = 0; w < w_; ++w) o.keep[w] &= below_[w];
+        }
+        // S0 words below split, S2 and S3 from it on; the words whose F
+        // reads a ".*" copy, off_ words higher.
+        const std::size_t split = std::min(base2_ / 64, w_);
+        std::size_t ext_from = w_, ext_to = 0;
+        for (std::size_t w = 0; w < w_; ++w)
+            if (elig_s0_[w]) ext_from = std::min(ext_from, w), ext_to = w + 1;
+        const std::size_t segments[3][2] = {{0, e_}, {base2_, sb2_ + 1}, {base3_, base3_ + 3}};
+
+        // One row: L into out, its F into f, SB into sb_out, and (fo_out)
+        // L & dsc & below. extra: F's bits from another row (null: none);
+        // self_ext: F reads the row's ".*" copies (the row holds ".*").
+        // SA of a row is every bit of a segment up to F's highest there:
+        // kept as those three numbers (kNone: none), laid out as a row
+        // where a star reads it. F itself is kept a block at a time (f):
+        // the blocks come from the right, so a segment's first bit met is
+        // its highest.
+        using Highest = std::array<std::size_t, 3>;
+        auto row = [&](char x, int kind, const Row& next, const Row& sa, const Row& sb, const Row* extra,
+                       bool self_ext, bool all_stars, Row& out, Row& sb_out, Row* fo_out, Highest& hi) {
+            const bool starred = x != '?' && !(x == '*' && rows_are_name_);
+            hi = {kNone, kNone, kNone};
+            const Own& o = own[kind];
+            const tail_words::Columns columns{below.data(), q.data(),         not_q.data(),
+                                              plain.data(), star_cols.data(), o.prop.data()};
+            const Row& more = self_ext ? xt : extra != nullptr ? *extra : zero;
+            const std::uint64_t* top = starred ? o.top.data() : nullptr;
+            const std::uint64_t* equal = (x == '*' || x == '?') ? nullptr : letter(x).data();
+            auto words = [&](std::size_t from, std::size_t to) {
+                if (from >= to) return;
+                if (x == '?')
+                    TailAnyWords(columns, next.data(), out.data(), from, to);
+                else if (x == '*' && rows_are_name_)
+                    TailStarFirstWords(columns, next.data(), sa.data(), out.data(), from, to);
+                else if (x == '*')
+                    TailStarWords(columns, next.data(), sa.data(), sb.data(), more.data(), out.data(), from, to);
+                else
+                    TailLetterWords(columns, next.data(), equal, sb.data(), more.data(), out.data(), from, to);
+                if (all_stars)
+                    for (std::size_t w = from; w < to; ++w) out[w] |= empty_[w];
+                if (starred)
+                    for (auto it = std::lower_bound(o.whole.begin(), o.whole.end(), to); it != o.whole.begin();) {
+                        const std::size_t v = *--it;
+                        if (v < from) break;
+                        out[v] |= std::uint64_t{0} - (out[v + 1] & 1);
+                    }
+                TailCarryWords(out.data(), top, o.keep.data(), more.data(), sb.data(), f.data(), sb_out.data(),
+                               dsc.data(), fo_out != nullptr ? fo_out->data() : nullptr, from, to);
+                for (std::size_t k = 0; k < 3; ++k) {
+                    const std::size_t lo = std::max(segments[k][0], from * 64), end = std::min(segments[k][1], to * 64);
+                    if (hi[k] != kNone || end <= lo) continue;
+                    for (std::size_t w = (end - 1) / 64 + 1; w-- > lo / 64;) {
+                        std::uint64_t bits = f[w - from];
+                        if (w == (end - 1) / 64 && end % 64) bits &= (std::uint64_t{1} << (end % 64)) - 1;
+                        if (w == lo / 64) bits &= ~((std::uint64_t{1} << (lo % 64)) - 1);
+                        if (bits) {
+                            hi[k] = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(bits));
+                            break;
+                        }
+                    }
+                }
+            };
+            // Blocks from the right, each finished before the next (its
+            // lowest bit is the carry of the block to its left), small
+            // enough that the passes over one find its words in cache.
+            auto blocks = [&](std::size_t from, std::size_t to) {
+                while (to > from) {
+                    const std::size_t lo = to - from > kBlock ? to - kBlock : from;
+                    words(lo, to);
+                    to = lo;
+                }
+            };
+            blocks(split, w_);
+            if (self_ext)
+                for (std::size_t w = ext_from; w < ext_to; ++w) xt[w] = elig_s0[w] & out[w + off_];
+            blocks(0, split);
+            if (self_ext && Get(out, base3_)) {  // "*" and "*.*" of S2 and S3 read "*.*": each its segment's last
+                Set(sb_out, sb2_);
+                Set(sb_out, base3_ + 2);
+                hi[1] = sb2_;
+                hi[2] = base3_ + 2;
+            }
+            detail::last_match_cost.word_steps += w_;
+        };
+        auto lay = [&](const Highest& hi, Row& out) {
+            std::fill(out.begin(), out.end(), 0);
+            for (std::size_t k = 0; k < 3; ++k)
+                if (hi[k] != kNone) FillRange(out, segments[k][0], hi[k] + 1);
+        };
+        // The rows of one position: R'[i..] (l) and its twin with ".*" (t),
+        // each with its SB and SA. Row i is one function of R'[i], of the
+        // position's flags below and of the rows of i+1: so when the rows of
+        // i equal those of i+p and the text below i repeats with period p
+        // (characters and flags), every row down to where it stops repeating
+        // is the row p (or a multiple) higher. Hostile texts are repetitions;
+        // their rows settle into the same period within a few characters.
+        struct State {
+            Row l, t, sb, tsb;
+            Highest hi{}, thi{};
+            std::size_t at = kNone;  // the position held, kNone: none
+        };
+        constexpr std::size_t kRing = 9;  // periods up to kRing - 1
+        // Character by character the state of a position holds the levels'
+        // rows too (each level's row, SA and SB, and the levels alike with
+        // their shared state): those are compared with a snapshot taken
+        // every kSnapshotEvery positions, at the kRing - 1 positions after
+        // it, and a skip goes to a position whose state is the one in hand.
+        constexpr std::size_t kSnapshotEvery = 64;
+        const bool hold_levels = by_characters_ && (KeptRows() + 3 * (top_ + 1)) * n <= kMaxKeptWords;
+        std::vector<Row> snapshot;
+        std::size_t snapshot_at = kNone, snapshot_group = 0;
+        auto levels_rows = [&](std::size_t k) -> Row& {
+            LevelRows& level = k / 3 < top_ ? levels_[k / 3 + 1] : group_;
+            return k % 3 == 0 ? level.l : k % 3 == 1 ? level.sa : level.sb;
+        };
+        std::vector<State> ring(kRing);
+        for (State& st : ring)
+            for (Row* r : {&st.l, &st.t, &st.sb, &st.tsb}) r->assign(n, 0);
+        Row sa(n, 0), tsa(n, 0);
+        auto flags = [&](std::size_t j) {
+            return (j >= gr_ ? 1 : 0) | (rds_ != std::string_view::npos && j <= rds_ ? 2 : 0) |
+                   (j >= stars_from_ ? 4 : 0) | (j + 1 == rp_ ? 8 : 0);
+        };
+        auto same = [&](const State& a, const State& b, bool twin) {
+            auto eq = [this](const Row& x, const Row& y) { return std::equal(x.begin(), x.begin() + w_, y.begin()); };
+            if (a.hi != b.hi || !eq(a.l, b.l) || !eq(a.sb, b.sb)) return false;
+            return !twin || (a.thi == b.thi && eq(a.t, b.t) && eq(a.tsb, b.tsb));
+        };
+        auto same_levels = [&] {
+            if (group_from_ != snapshot_group) return false;
+            for (std::size_t k = 0; k < snapshot.size(); ++k)
+                if (levels_rows(k) != snapshot[k]) return false;
+            return true;
+        };
         for (std::size_t i = rp_; i-- > 0;) {
             const bool dotless = i >= gr_;
             const bool dot_star = rds_ != std::string_view::npos && i <= rds_;
-            if (tails && dotless) {  // R'[i..] + ".*": holds ".*", its F reads itself
-                const bool last = i + 1 == rp_;
-                const Row& tn = last ? tail_l_[1] : t_next;
-                Step(r_[i], tn, false, last ? &tail_sa_[1] : &tsa_next, last ? &tail_sb_[1] : &tsb_next, nullptr,
-                     &id_dot_star, &elig_s0_, false, t_cur);
-                Remap(t_cur, true, f);
-                for (std::size_t w = 0; w < w_; ++w) tsb_cur[w] = f[w] | (last ? tail_sb_[1] : tsb_next)[w];
-                SegmentSuffix(f, tsa_cur);
+            const bool last_row = i + 1 == rp_;
+            const bool twin = tails && dotless;
+            State& cur = ring[i % kRing];
+            const State& nx = ring[(i + 1) % kRing];
+            if (r_[i] == '*' && !last_row) {
+                lay(nx.hi, sa);
+                if (twin) lay(nx.thi, tsa);
             }
-            const bool last = i + 1 == rp_;
-            const Row* self_id = dotless ? &keep_dotless : dot_star ? &id_dot_star : &id_all;
-            const Row* fo_row = nullptr;
-            if (tails && dotless) {
-                for (std::size_t w = 0; w < w_; ++w) fo[w] = t_cur[w] & dsc_[w] & below_[w];
-                fo_row = &fo;
+            if (twin) {  // R'[i..] + ".*": holds ".*", its F reads itself
+                row(r_[i], kDotStar, last_row ? tail_l : nx.t, last_row ? tail_sa : tsa, last_row ? tail_sb : nx.tsb,
+                    nullptr, true, false, cur.t, cur.tsb, &fo, cur.thi);
             }
-            Step(r_[i], last ? stars_ : l_next, last, &sa_next, last ? nullptr : &sb_next, fo_row, self_id,
-                 dot_star ? &elig_s0_ : nullptr, i >= stars_from_, l_cur);
-            Remap(l_cur, dot_star, f);
-            for (std::size_t w = 0; w < w_; ++w) {
-                f[w] &= (*self_id)[w] | (dot_star ? elig_[w] : 0);
-                if (fo_row) f[w] |= fo[w];
-                sb_cur[w] = f[w] | (last ? 0 : sb_next[w]);
-            }
-            SegmentSuffix(f, sa_cur);
+            const int kind = dotless ? kDotless : dot_star ? kDotStar : kAll;
+            row(r_[i], kind, last_row ? stars : nx.l, last_row ? ones : sa, last_row ? empties : nx.sb,
+                twin ? &fo : nullptr, dot_star, i >= stars_from_, cur.l, cur.sb, nullptr, cur.hi);
+            cur.at = i;
             if (top_ > 0) {
-                if (by_characters_)
-                    Upper(i, l_cur);
-                else if (!Pack(l_cur, rows_[i]))
-                    return;
+                if (!by_characters_) {
+                    if (!Pack(cur.l, rows_[i])) return;
+                    continue;  // every row is kept for the levels: none is skipped
+                }
+                Upper(i, cur.l);
+                if (!hold_levels) continue;
+                if (i % kSnapshotEvery == kRing - 1) {
+                    snapshot.resize(3 * (top_ + 1));
+                    for (std::size_t k = 0; k < snapshot.size(); ++k) snapshot[k] = levels_rows(k);
+                    snapshot_group = group_from_;
+                    snapshot_at = i;
+                    continue;
+                }
             }
-            std::swap(l_next, l_cur);
-            std::swap(sa_next, sa_cur);
-            std::swap(sb_next, sb_cur);
-            std::swap(t_next, t_cur);
-            std::swap(tsa_next, tsa_cur);
-            std::swap(tsb_next, tsb_cur);
+            if (detail::last_match_cost.word_steps > step_budget_) {
+                over_budget_ = true;
+                return;
+            }
+            if (!skip_repeats_ || i < kRing) continue;
+            // The periods to try: with one level every one every 16 positions;
+            // character by character the one back to the snapshot.
+            std::size_t p_from = 1, p_to = kRing - 1;
+            if (by_characters_) {
+                if (snapshot_at == kNone || snapshot_at <= i || snapshot_at - i >= kRing) continue;
+                p_from = p_to = snapshot_at - i;
+            } else if (i % 16 != 0) {
+                continue;
+            }
+            for (std::size_t p = p_from; p <= p_to; ++p) {
+                const State& old = ring[(i + p) % kRing];
+                if (old.at != i + p || !same(cur, old, twin)) continue;
+                if (by_characters_ && !same_levels()) continue;
+                std::size_t j = i;
+                while (j > 0 && r_[j - 1] == r_[j - 1 + p] && flags(j - 1) == flags(j - 1 + p)) --j;
+                // Row to is row i: to - j below p, i - to a multiple of p.
+                const std::size_t to = i - (i - j) / p * p;
+                if (i - to < kRing) continue;  // too short to be worth it, or another period
+                State& dst = ring[to % kRing];
+                if (&dst != &cur) dst = cur;
+                dst.at = to;
+                snapshot_at = kNone;
+                i = to;  // the levels' rows in hand are those of row to
+                break;
+            }
         }
         if (by_characters_) SetEnd(End(0), true);
-        row0_ = l_next;      // R'[0..] at c = 0 (when R' is not empty)
-        tailed0_ = t_next;   // R'[0..] + ".*"
+        row0_ = ring[0].l;     // R'[0..] at c = 0 (when R' is not empty)
+        tailed0_ = ring[0].t;  // R'[0..] + ".*"
+        row0_.resize(w_);
+        tailed0_.resize(w_);
     }
 
     // A row kept between levels: its words that are not zero, with their
@@ -2522,6 +2955,11 @@ private:
         return Get(*row, bit);
     }
 
+public:
+    bool skip_repeats_ = true;  // false: every row of the top level made (for the tests)
+    std::size_t block_ = 128;   // words of a row made at a time at the top level
+
+private:
     bool rows_are_name_ = true;
     std::string_view r_, c_;
     std::size_t nr_ = 0, nc_ = 0, dr_ = 0, dc_ = 0, rp_ = 0, etc_ = 0, top_ = 0, base_ = 0;
@@ -2537,7 +2975,7 @@ private:
     std::uint64_t generation_ = 0;
     Row tail_l_[3], tail_sa_[3], tail_sb_[3];
     std::vector<Packed> rows_;
-    std::size_t kept_words_ = 0, peak_words_ = 0, budget_ = std::size_t(-1);
+    std::size_t kept_words_ = 0, peak_words_ = 0, budget_ = std::size_t(-1), step_budget_ = std::size_t(-1);
     bool over_budget_ = false;
     Row row0_, tailed0_, dots_top_;
     bool by_characters_ = false;
@@ -2608,17 +3046,25 @@ bool MatchFileSpec(std::string_view name, std::string_view pattern) {
             return result;
         }
     }
-    // The rest. First the search within a small budget: a pair that a star
-    // settles on its first tries (a name that the pattern takes) is decided
-    // there in a few steps, where the rows would walk every cell. Then the
-    // tail rows (faster than the table over remainders from a few dozen
-    // characters on: 0.2 ms against 16 ms for 1000 bytes a side), that table
-    // where the rows would not fit, the search beyond both.
+    // The rest. First the tail rows and then the search, each within a small
+    // budget: the rows of a repeating text soon repeat and the rest of them
+    // is skipped; a pair that a star settles on its first tries (a name that
+    // the pattern takes) is decided by the search in a few steps, where the
+    // rows might walk every cell. Then the tail rows in full (faster than the
+    // table over remainders from a few dozen characters on: 0.2 ms against
+    // 16 ms for 1000 bytes a side), that table where the rows would not fit,
+    // the search beyond both.
     // (Only where neither text ends in more than one dot: with more, the
     // rows' levels settle or take a closed form, and the hostile pairs there
     // are the search's worst.)
     if (std::max(TrailingDots(a), TrailingDots(b)) <= 1) {
         bool result = false;
+        // The rows first for a few milliseconds: those of a repeating text
+        // soon repeat with it, and the rest of them is then skipped.
+        if (TailRowTable::Fits(a, b)) {
+            TailRowTable table;
+            if (table.RunWithin(a, b, kRowsFirstSteps, result)) return result;
+        }
         if (detail::MatchFileSpecBySearchWithin(a, b, kSearchFirstSteps, result)) return result;
     }
     if (TailRowTable::Fits(a, b)) {
@@ -2664,6 +3110,13 @@ bool MatchFileSpecByRowTable(std::string_view name, std::string_view pattern) {
     return TrailingDots(b) <= TrailingDots(a) ? rows.Run(a, b, true) : rows.Run(b, a, false);
 }
 
+bool MatchFileSpecByEveryRow(std::string_view name, std::string_view pattern) {
+    const std::string a = ToBackslashes(name), b = ToBackslashes(pattern);
+    RowTable rows;
+    rows.skip_repeats_ = false;
+    return TrailingDots(b) <= TrailingDots(a) ? rows.Run(a, b, true) : rows.Run(b, a, false);
+}
+
 bool MatchFileSpecByTailTable(std::string_view name, std::string_view pattern) {
     TailTable table;
     return table.Run(ToBackslashes(name), ToBackslashes(pattern));
@@ -2671,6 +3124,19 @@ bool MatchFileSpecByTailTable(std::string_view name, std::string_view pattern) {
 
 bool MatchFileSpecByTailRows(std::string_view name, std::string_view pattern) {
     TailRowTable table;
+    return table.Run(ToBackslashes(name), ToBackslashes(pattern));
+}
+
+bool MatchFileSpecByTailRowsInBlocks(std::string_view name, std::string_view pattern, std::size_t words) {
+    TailRowTable table;
+    table.block_ = std::max<std::size_t>(words, 1);
+    return table.Run(ToBackslashes(name), ToBackslashes(pattern));
+}
+
+bool MatchFileSpecByEveryTailRow(std::string_view name, std::string_view pattern) {
+    TailRowTable table;
+    table.skip_repeats_ = false;
+    table.block_ = std::size_t(-1);  // a row in one block
     return table.Run(ToBackslashes(name), ToBackslashes(pattern));
 }
 

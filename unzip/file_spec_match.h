@@ -31,16 +31,20 @@ inline constexpr std::size_t kMaxFileSpecLength = 65535;
 // decide every level but the last, and a table over the forms remainders
 // take the last: 16 (n'+1)(m+1) cells more, n' the length before the dots
 // (the name of "*" and 65,000 dots: 2M cells against 65,535 bytes).
-// Otherwise, with ".*" in either text (or beyond the budgets above), the
-// memoised search is given about 30 ms first where neither text ends in more
-// than one dot (many such pairs are settled by a star's first tries), and
-// beyond that rows over both sides' states,
-// tails included, decide the pair: at most
+// Otherwise, with ".*" in either text (or beyond the budgets above), rows
+// over both sides' states, tails included, decide the pair. Where neither
+// text ends in more than one dot they are given 8M word steps first (a few
+// ms: the rows of a repeating text soon repeat with it, and the rows below
+// are then taken from those a period higher), then the memoised search about
+// 30 ms (many pairs are settled by a star's first tries), then the rows go
+// on to the end: at most
 // (levels + 2) x (R' + 6) rows of about (2 |columns| + 136) / 64 words (R'
 // the rows' text before its final dots; levels that repeat the one below
 // end early), keeping min(R', 6 x levels) rows and a few dozen more, at
 // most 48 MB. The hostile pairs of 65535 bytes take a few milliseconds to
-// 60 ms (see the benchmark). Where those rows could pass that (both texts
+// 100 ms (see the benchmark), those whose rows never repeat (a "?" or a
+// letter against runs of the other's characters moves every row along by a
+// column) up to about 1 ns a word step. Where those rows could pass that (both texts
 // long and the rows' ending in two or more dots, min(R', 6 x levels) x
 // words over 6M), one level's rows are kept as their words that are not
 // zero, and the walk gives up once they pass 48 MB; only then does the
@@ -62,9 +66,18 @@ bool MatchFileSpecByTailTable(std::string_view name, std::string_view pattern);
 // The row table, for pairs without ".*" (the rows are the text with more
 // final dots, the name on a tie), whatever their size.
 bool MatchFileSpecByRowTable(std::string_view name, std::string_view pattern);
+// The same with every row made: the rows of a repeating text are not taken
+// from the rows they repeat.
+bool MatchFileSpecByEveryRow(std::string_view name, std::string_view pattern);
 // The rows over both sides' states, tails included, for any pair (and what
 // MatchFileSpec gives every pair too large for the tables above).
 bool MatchFileSpecByTailRows(std::string_view name, std::string_view pattern);
+// The same with a row's words made words at a time (128 in the others).
+bool MatchFileSpecByTailRowsInBlocks(std::string_view name, std::string_view pattern, std::size_t words);
+// The same with every row made, each in one pass: the rows of a repeating
+// text are not taken from the rows they repeat, and a row's words are not
+// made in blocks.
+bool MatchFileSpecByEveryTailRow(std::string_view name, std::string_view pattern);
 
 // What the row table spent on the last pair it decided on this thread: rows
 // times words worked, and the bytes of the rows it kept. by_rows is false

@@ -470,6 +470,100 @@ TEST(MatchFileSpec, RunsOfStarsAcrossWordsAgreeWithTheSearch) {
     EXPECT_LT(matches, pairs * 9 / 10);
 }
 
+// The same runs with ".*" at the name's end, the pattern's end, inside the
+// pattern, or before the runs (the name holding a "."), where the tail rows
+// fill them: a star of the columns reads the row's own bit to its right
+// (unless the column there holds ".*", and the row does not: then the row
+// with ".*" appended), across the words' borders and through words of stars
+// alone. Runs that skip nothing of the name make the row's own bit the only
+// way. Against the memoised search.
+TEST(MatchFileSpec, RunsOfStarsWithDotStarAgreeWithTheSearch) {
+    std::mt19937 random(5151);
+    std::uniform_int_distribution<int> percent(0, 99);
+    int disagreements = 0, matches = 0, pairs = 0;
+    for (int n = 0; n < 1200 && disagreements < 10; ++n) {
+        std::string name;
+        const std::size_t length = 64 + static_cast<std::size_t>(percent(random)) * 3 / 2;
+        while (name.size() < length) name += percent(random) < 50 ? 'a' : 'b';
+        std::string pattern;
+        std::size_t i = 0;
+        while (i < name.size()) {
+            const int roll = percent(random);
+            if (roll < 3 || (roll < 12 && (pattern.size() + 2) % 64 < 4)) {
+                const std::size_t run = percent(random) < 20 ? 64 + static_cast<std::size_t>(percent(random))
+                                                             : 1 + static_cast<std::size_t>(percent(random)) % 9;
+                pattern += std::string(run, '*');
+                if (percent(random) < 40) i += static_cast<std::size_t>(percent(random) % 6);
+            } else {
+                pattern += roll < 14 ? '?' : roll < 15 ? static_cast<char>('a' + 'b' - name[i]) : name[i];
+                ++i;
+            }
+        }
+        if (n % 4 == 0) {
+            name += ".*";
+        } else if (n % 4 == 1) {
+            pattern += ".*";
+        } else if (n % 4 == 2) {
+            pattern.insert(static_cast<std::size_t>(percent(random)) * pattern.size() / 100, ".*");
+        } else {  // the runs after the pattern's ".*", against a name with a "." (never extended)
+            name.insert(0, "a.");
+            pattern.insert(0, "a.*");
+        }
+        ++pairs;
+        const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
+        matches += expected;
+        const bool rows = unzip::detail::MatchFileSpecByTailRows(name, pattern);
+        // The same rows a word or two at a time: every word's carry and
+        // every segment's highest bit then cross blocks.
+        const bool in_blocks = unzip::detail::MatchFileSpecByTailRowsInBlocks(name, pattern, 1 + n % 2);
+        if (rows != expected || in_blocks != expected || MatchFileSpec(name, pattern) != expected)
+            ReportDisagreement(disagreements, name, pattern, expected,
+                               ", the tail rows " + std::to_string(rows) + ", in blocks " + std::to_string(in_blocks));
+    }
+    EXPECT_GT(matches, pairs / 10);
+    EXPECT_LT(matches, pairs * 9 / 10);
+}
+
+// Texts of 9,000 to 11,000 characters with ".*": the tail rows make a row's
+// words in blocks from the right, and a segment's highest bit (SA) may lie
+// in any block. The name is the pattern with spans turned into stars and a
+// letter changed now and then (so that rows reach far to the right),
+// against the rows made in one pass each.
+TEST(MatchFileSpec, LongTextsWithDotStarAgreeWithRowsInOnePass) {
+    std::mt19937 random(8193);
+    std::uniform_int_distribution<int> percent(0, 99);
+    int disagreements = 0, matches = 0, pairs = 0;
+    for (int n = 0; n < 60 && disagreements < 10; ++n) {
+        std::string pattern, name;
+        const std::size_t length = 9000 + static_cast<std::size_t>(percent(random)) * 20;
+        while (pattern.size() < length) {
+            const int roll = percent(random);
+            pattern += roll < 2 ? '*' : roll < 4 ? '.' : roll < 6 ? '?' : roll < 53 ? 'a' : 'b';
+        }
+        for (std::size_t i = 0; i < pattern.size();) {
+            const int roll = percent(random);
+            if (roll < 1) {
+                name += std::string(1 + static_cast<std::size_t>(percent(random) % 3), '*');
+                i += static_cast<std::size_t>(percent(random) % 40);
+            } else {
+                name += roll < 2 ? 'a' : pattern[i];
+                ++i;
+            }
+        }
+        if (n % 3 == 0) name += ".*";
+        else if (n % 3 == 1) pattern += ".*";
+        else pattern.insert(static_cast<std::size_t>(percent(random)) * pattern.size() / 100, ".*");
+        if (n % 2 == 1) std::swap(name, pattern);
+        ++pairs;
+        const bool expected = unzip::detail::MatchFileSpecByEveryTailRow(name, pattern);
+        matches += expected;
+        if (unzip::detail::MatchFileSpecByTailRows(name, pattern) != expected)
+            ReportDisagreement(disagreements, name.substr(0, 40) + "...", pattern.substr(0, 40) + "...", expected);
+    }
+    EXPECT_GT(matches, pairs / 10);
+    EXPECT_LT(matches, pairs * 9 / 10);
+}
+
 // Names and patterns of up to 65535 bytes made to hurt: the row table decides
 // each, in at most (characters of the rows' text before its final dots + 1)
 // x (its final dots, at least 1) rows of ceil((columns + 2) / 64) words, and
@@ -829,6 +923,94 @@ TEST(MatchFileSpec, TheTailRowsAgreeWithTheSearchOnManyFinalDots) {
             ReportDisagreement(disagreements, name, pattern, expected);
     }
     EXPECT_GT(long_matches, 300);
+}
+
+// Texts that repeat a unit after a prefix of their own, with ".*" on either
+// side: the rows of such a text settle into the unit's period, and the rows
+// below are then taken from those a period higher (as long as the text and
+// its flags repeat). Each shape is a unit for the name and one for the
+// pattern; the prefixes, counts and ends vary. Short pairs against the
+// search, longer ones against the rows made one by one (and, without ".*",
+// the row table's rows made one by one).
+TEST(MatchFileSpec, RepeatingTextsWithDotStarAgreeWithTheSearch) {
+    struct Shape {
+        const char* name_unit;
+        const char* pattern_unit;
+    };
+    const Shape shapes[] = {
+        {"*a", "ab"},   {"*a", "a*"},    {"*.", "a.*"},  {"a.*", "*a"},  {"*?", "a.*b"}, {"?*a", "*.*b"},
+        {"ab", "*a*"},  {"**a", ".*a"},  {"*A.", "a*"},  {".*", "*."},   {"a*.*", "*"},  {"*ab?", "a?*"},
+        {"*", "a.*?"},  {"?.", "*.*?"},  {"*a*b", "ab"}, {"a", "*a.*"},
+    };
+    std::mt19937 random(60221);
+    std::uniform_int_distribution<int> percent(0, 99);
+    auto text = [&](const char* unit, std::size_t length) {
+        const std::string alphabet = "ab*?.";
+        std::string s;
+        const std::size_t prefix = static_cast<std::size_t>(percent(random) % 12);
+        while (s.size() < prefix) s += alphabet[static_cast<std::size_t>(percent(random)) % alphabet.size()];
+        while (s.size() < length) s += unit;
+        const int roll = percent(random);
+        if (roll < 20) s += ".*";
+        else if (roll < 40) s += "x";
+        else if (roll < 55) s += "?b";
+        else if (roll < 65) s += ".";
+        else if (roll < 70) s += "..";
+        else if (roll < 76) s += std::string(3 + static_cast<std::size_t>(percent(random) % 6), '.');
+        return s;
+    };
+    int disagreements = 0, matches = 0, pairs = 0;
+    for (int n = 0; n < 3200 && disagreements < 10; ++n) {
+        const Shape& shape = shapes[static_cast<std::size_t>(n) % std::size(shapes)];
+        std::string name = text(shape.name_unit, 20 + static_cast<std::size_t>(percent(random)) * 3 / 4);
+        std::string pattern = text(shape.pattern_unit, 20 + static_cast<std::size_t>(percent(random)) * 3 / 4);
+        if (n % 2 == 1) std::swap(name, pattern);
+        if (name.find(".*") == std::string::npos && pattern.find(".*") == std::string::npos) pattern.insert(0, "*.*");
+        const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
+        matches += expected;
+        ++pairs;
+        const bool rows = unzip::detail::MatchFileSpecByTailRows(name, pattern);
+        const bool in_blocks = unzip::detail::MatchFileSpecByTailRowsInBlocks(name, pattern, 1);
+        if (rows != expected || in_blocks != expected || MatchFileSpec(name, pattern) != expected)
+            ReportDisagreement(disagreements, name, pattern, expected,
+                               ", the tail rows " + std::to_string(rows) + ", a word at a time " + std::to_string(in_blocks));
+    }
+    EXPECT_GT(matches, pairs / 10);
+    EXPECT_LT(matches, pairs * 9 / 10);
+    // Longer texts, a period of up to eight characters: against every row made.
+    int long_matches = 0;
+    for (int n = 0; n < 400 && disagreements < 10; ++n) {
+        const Shape& shape = shapes[static_cast<std::size_t>(n) % std::size(shapes)];
+        std::string name = text(shape.name_unit, 200 + static_cast<std::size_t>(percent(random)) * 20);
+        std::string pattern = text(shape.pattern_unit, 200 + static_cast<std::size_t>(percent(random)) * 20);
+        if (n % 3 == 1) std::swap(name, pattern);
+        if (n % 5 == 2) name = std::string(name.begin(), name.begin() + name.size() / 3) + name;  // two periods
+        if (name.find(".*") == std::string::npos && pattern.find(".*") == std::string::npos) pattern += ".*";
+        const bool expected = unzip::detail::MatchFileSpecByEveryTailRow(name, pattern);
+        long_matches += expected;
+        if (unzip::detail::MatchFileSpecByTailRows(name, pattern) != expected)
+            ReportDisagreement(disagreements, name, pattern, expected);
+    }
+    EXPECT_GT(long_matches, 20);
+    // Without ".*" (the row table, one level): long texts against every row made.
+    const Shape plain_shapes[] = {{"*a", "ab"}, {"a.b", "**"}, {"*.a", "a*"}, {"?*a", "*a?"},
+                                  {"ab", "*."},  {"a*b*", "?"}, {"*", "a.b"}, {"*?a", "a"},
+                                  {"*ab", "ab"}, {"a*", "ba"},  {"*b?", "ab?"}};
+    int plain_matches = 0;
+    for (int n = 0; n < 1100 && disagreements < 10; ++n) {
+        const Shape& shape = plain_shapes[static_cast<std::size_t>(n) % std::size(plain_shapes)];
+        std::string name = text(shape.name_unit, 600 + static_cast<std::size_t>(percent(random)) * 20);
+        std::string pattern = text(shape.pattern_unit, 600 + static_cast<std::size_t>(percent(random)) * 20);
+        if (n % 2 == 1) std::swap(name, pattern);
+        for (std::string* s : {&name, &pattern})
+            for (std::size_t at; (at = s->find(".*")) != std::string::npos;) s->erase(at, 1);
+        const bool expected = unzip::detail::MatchFileSpecByEveryRow(name, pattern);
+        plain_matches += expected;
+        if (unzip::detail::MatchFileSpecByRowTable(name, pattern) != expected || MatchFileSpec(name, pattern) != expected)
+            ReportDisagreement(disagreements, name, pattern, expected);
+    }
+    EXPECT_GT(plain_matches, 100);
+    EXPECT_LT(plain_matches, 1000);
 }
 
 // Full-size pairs with ".*" that the memoised search took minutes and
