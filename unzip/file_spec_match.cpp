@@ -909,6 +909,10 @@ constexpr std::size_t kFewLevels = 16;
 constexpr std::size_t kSearchFirstSteps = std::size_t{1} << 25;
 // Word steps the tail rows are given before that search (a few ms).
 constexpr std::size_t kRowsFirstSteps = std::size_t{1} << 23;
+// States of the tail rows' top level kept with the steps between them (see
+// TailRowTable::TopLevel): at most this many, in at most this many words.
+constexpr std::size_t kKnownStates = 64;
+constexpr std::size_t kKnownStateWords = std::size_t{1} << 20;  // 8 MB
 
 std::size_t TrailingDots(std::string_view text) {
     const std::size_t last = text.find_last_not_of('.');
@@ -2616,13 +2620,13 @@ private:
                 if (levels_rows(k) != snapshot[k]) return false;
             return true;
         };
-        for (std::size_t i = rp_; i-- > 0;) {
+        // The rows of position i from those of i + 1 (nx; unread for the
+        // last row, which starts from the tails' rows).
+        auto make = [&](std::size_t i, const State& nx, State& cur) {
             const bool dotless = i >= gr_;
             const bool dot_star = rds_ != std::string_view::npos && i <= rds_;
             const bool last_row = i + 1 == rp_;
             const bool twin = tails && dotless;
-            State& cur = ring[i % kRing];
-            const State& nx = ring[(i + 1) % kRing];
             if (r_[i] == '*' && !last_row) {
                 lay(nx.hi, sa);
                 if (twin) lay(nx.thi, tsa);
@@ -2635,6 +2639,85 @@ private:
             row(r_[i], kind, last_row ? stars : nx.l, last_row ? ones : sa, last_row ? empties : nx.sb,
                 twin ? &fo : nullptr, dot_star, i >= stars_from_, cur.l, cur.sb, nullptr, cur.hi);
             cur.at = i;
+        };
+        // With one level, the states met are kept (up to a few dozen) with
+        // the steps between them: a state and the position's character and
+        // flags give the next state, so a text whose rows take few states,
+        // repeating or not (a star row that takes every column, a letter's
+        // row after it that is the letter's columns alone), costs a look-up
+        // a row once those are met. A text with more states goes on below.
+        std::size_t start = rp_;
+        if (skip_repeats_ && top_ == 0 && rp_ > 0) {
+            const std::size_t cap = std::min<std::size_t>(kKnownStates, kKnownStateWords / (4 * n));
+            std::vector<State> pool(cap + 1);  // the last: a state that found no room
+            std::vector<std::uint64_t> hashes;
+            std::unordered_map<std::uint64_t, std::size_t> steps;  // (state, character, flags) -> state
+            std::size_t used = 0, id = kNone, made = 0;             // id: the state of position start
+            auto hash = [this](const State& st) {
+                std::uint64_t h = 0;
+                for (const Row* r : {&st.l, &st.sb, &st.t, &st.tsb})
+                    for (std::size_t w = 0; w < w_; ++w) h = (h ^ (*r)[w]) * 0x9E3779B97F4A7C15ull + (h >> 29);
+                for (std::size_t k = 0; k < 3; ++k) h = PairKeyHash::Mix(PairKeyHash::Mix(h, st.hi[k]), st.thi[k]);
+                return h;
+            };
+            while (start > 0) {
+                const std::size_t i = start - 1;
+                const std::uint64_t key = (std::uint64_t{id} << 16) |
+                                          (std::uint64_t{static_cast<unsigned char>(r_[i])} << 4) |
+                                          static_cast<std::uint64_t>(flags(i));
+                if (id != kNone) {
+                    if (const auto it = steps.find(key); it != steps.end()) {
+                        id = it->second;
+                        start = i;
+                        continue;
+                    }
+                }
+                State& st = pool[used];
+                if (st.l.empty())
+                    for (Row* r : {&st.l, &st.t, &st.sb, &st.tsb}) r->assign(n, 0);
+                if (!(tails && i >= gr_)) {  // no twin: its rows are never read, and compare as zero
+                    std::fill(st.t.begin(), st.t.end(), 0);
+                    std::fill(st.tsb.begin(), st.tsb.end(), 0);
+                    st.thi = {};
+                }
+                make(i, id == kNone ? ring[0] : pool[id], st);
+                made = std::max(made, used + 1);
+                if (detail::last_match_cost.word_steps > step_budget_) {
+                    over_budget_ = true;
+                    return;
+                }
+                const std::uint64_t h = hash(st);
+                std::size_t found = kNone;
+                for (std::size_t k = 0; k < used && found == kNone; ++k)
+                    if (hashes[k] == h && same(pool[k], st, true)) found = k;
+                if (found == kNone && used == cap) {  // no room: the walk below goes on from this state
+                    id = used;
+                    start = i;
+                    break;
+                }
+                if (found == kNone) {
+                    hashes.push_back(h);
+                    found = used++;
+                }
+                if (id != kNone) steps.emplace(key, found);
+                id = found;
+                start = i;
+            }
+            State& dst = ring[start % kRing];
+            const State& src = pool[id];
+            for (auto [to, from] : {std::pair{&dst.l, &src.l}, {&dst.t, &src.t}, {&dst.sb, &src.sb},
+                                    {&dst.tsb, &src.tsb}})
+                std::copy(from->begin(), from->end(), to->begin());
+            dst.hi = src.hi;
+            dst.thi = src.thi;
+            dst.at = start;
+            detail::last_match_cost.kept_bytes += made * 4 * n * sizeof(std::uint64_t);
+        }
+        for (std::size_t i = start; i-- > 0;) {
+            const bool twin = tails && i >= gr_;
+            State& cur = ring[i % kRing];
+            const State& nx = ring[(i + 1) % kRing];
+            make(i, nx, cur);
             if (top_ > 0) {
                 if (!by_characters_) {
                     if (!Pack(cur.l, rows_[i])) return;
