@@ -2648,7 +2648,7 @@ private:
         // a row once those are met. A text with more states goes on below.
         std::size_t start = rp_;
         if (skip_repeats_ && top_ == 0 && rp_ > 0) {
-            const std::size_t cap = std::min<std::size_t>(kKnownStates, kKnownStateWords / (4 * n));
+            const std::size_t cap = std::min<std::size_t>(known_states_, kKnownStateWords / (4 * n));
             std::vector<State> pool(cap + 1);  // the last: a state that found no room
             std::vector<std::uint64_t> hashes;
             std::unordered_map<std::uint64_t, std::size_t> steps;  // (state, character, flags) -> state
@@ -3041,6 +3041,7 @@ private:
 public:
     bool skip_repeats_ = true;  // false: every row of the top level made (for the tests)
     std::size_t block_ = 128;   // words of a row made at a time at the top level
+    std::size_t known_states_ = kKnownStates;  // states the top level keeps (0: none)
 
 private:
     bool rows_are_name_ = true;
@@ -3213,6 +3214,12 @@ bool MatchFileSpecByTailRows(std::string_view name, std::string_view pattern) {
 bool MatchFileSpecByTailRowsInBlocks(std::string_view name, std::string_view pattern, std::size_t words) {
     TailRowTable table;
     table.block_ = std::max<std::size_t>(words, 1);
+    return table.Run(ToBackslashes(name), ToBackslashes(pattern));
+}
+
+bool MatchFileSpecByTailRowsKeeping(std::string_view name, std::string_view pattern, std::size_t states) {
+    TailRowTable table;
+    table.known_states_ = states;
     return table.Run(ToBackslashes(name), ToBackslashes(pattern));
 }
 

@@ -74,6 +74,9 @@ bool MatchFileSpecByEveryRow(std::string_view name, std::string_view pattern);
 bool MatchFileSpecByTailRows(std::string_view name, std::string_view pattern);
 // The same with a row's words made words at a time (128 in the others).
 bool MatchFileSpecByTailRowsInBlocks(std::string_view name, std::string_view pattern, std::size_t words);
+// The same with at most states of the top level kept with the steps between
+// them (64 in the others; 0: none): past them the rows are made one by one.
+bool MatchFileSpecByTailRowsKeeping(std::string_view name, std::string_view pattern, std::size_t states);
 // The same with every row made, each in one pass: the rows of a repeating
 // text are not taken from the rows they repeat, and a row's words are not
 // made in blocks.

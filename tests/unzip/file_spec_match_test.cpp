@@ -1013,6 +1013,97 @@ TEST(MatchFileSpec, RepeatingTextsWithDotStarAgreeWithTheSearch) {
     EXPECT_LT(plain_matches, 1000);
 }
 
+// Texts whose rows take few states without repeating: units with a random
+// letter ('#': "a" or "b"), where a star row takes every column and a
+// letter's row after it is its letter's columns, and texts whose rows never
+// settle ("?" against runs of the other text: every row moves along by a
+// column) with at most a few states kept, so that the walk goes on row by
+// row from a state found by look-ups.
+TEST(MatchFileSpec, TextsWhoseRowsTakeFewStatesAgreeWithTheSearch) {
+    struct Shape {
+        const char* name_unit;
+        const char* pattern_unit;
+    };
+    const Shape shapes[] = {
+        {"#*", "*#.*"}, {"*#", "*#.*"}, {"*.#", "#*.*"}, {"#.*", "*#"},  {"?*#", "*.*#?"}, {"#", "*.*#*"},
+        {"*#?", ".*#"}, {"#*#", "*.*"}, {"*?", "#?"},    {"?*", "*#"}, {"*#.*#", "#*"},  {"##*", "*.#"},
+    };
+    std::mt19937 random(4271);
+    std::uniform_int_distribution<int> percent(0, 99);
+    auto text = [&](const char* unit, std::size_t length) {
+        const std::string alphabet = "ab*?.";
+        std::string s;
+        const std::size_t prefix = static_cast<std::size_t>(percent(random) % 6);
+        while (s.size() < prefix) s += alphabet[static_cast<std::size_t>(percent(random)) % alphabet.size()];
+        while (s.size() < length)
+            for (const char* c = unit; *c; ++c) s += *c == '#' ? "ab"[percent(random) % 2] : *c;
+        const int roll = percent(random);
+        if (roll < 20) s += ".*";
+        else if (roll < 40) s += "x";
+        else if (roll < 50) s += "?a";
+        else if (roll < 60) s += ".";
+        return s;
+    };
+    int disagreements = 0, matches = 0, pairs = 0;
+    for (int n = 0; n < 2400 && disagreements < 10; ++n) {
+        const Shape& shape = shapes[static_cast<std::size_t>(n) % std::size(shapes)];
+        std::string name = text(shape.name_unit, 10 + static_cast<std::size_t>(percent(random)) * 3 / 4);
+        std::string pattern = text(shape.pattern_unit, 10 + static_cast<std::size_t>(percent(random)) * 3 / 4);
+        if (n % 2 == 1) std::swap(name, pattern);
+        if (name.find(".*") == std::string::npos && pattern.find(".*") == std::string::npos) pattern.insert(0, "*.*");
+        const bool expected = unzip::detail::MatchFileSpecBySearch(name, pattern);
+        matches += expected;
+        ++pairs;
+        const std::size_t kept = static_cast<std::size_t>(n / 2) % 4;  // 0 to 3 states
+        const bool rows = unzip::detail::MatchFileSpecByTailRows(name, pattern);
+        const bool few = unzip::detail::MatchFileSpecByTailRowsKeeping(name, pattern, kept);
+        const bool in_blocks = unzip::detail::MatchFileSpecByTailRowsInBlocks(name, pattern, 1);
+        if (rows != expected || few != expected || in_blocks != expected || MatchFileSpec(name, pattern) != expected)
+            ReportDisagreement(disagreements, name, pattern, expected,
+                               ", the tail rows " + std::to_string(rows) + ", " + std::to_string(kept) +
+                                   " states kept " + std::to_string(few) + ", a word at a time " +
+                                   std::to_string(in_blocks));
+    }
+    EXPECT_GT(matches, pairs / 10);
+    EXPECT_LT(matches, pairs * 9 / 10);
+    // Longer texts (several words and blocks a row): against every row made.
+    int long_matches = 0;
+    for (int n = 0; n < 240 && disagreements < 10; ++n) {
+        const Shape& shape = shapes[static_cast<std::size_t>(n) % std::size(shapes)];
+        std::string name = text(shape.name_unit, 200 + static_cast<std::size_t>(percent(random)) * 20);
+        std::string pattern = text(shape.pattern_unit, 200 + static_cast<std::size_t>(percent(random)) * 20);
+        if (n % 3 == 1) std::swap(name, pattern);
+        if (name.find(".*") == std::string::npos && pattern.find(".*") == std::string::npos) pattern += ".*";
+        const bool expected = unzip::detail::MatchFileSpecByEveryTailRow(name, pattern);
+        long_matches += expected;
+        const std::size_t kept = 1 + static_cast<std::size_t>(n) % 8 * 9;  // 1 to 64 states
+        if (unzip::detail::MatchFileSpecByTailRows(name, pattern) != expected ||
+            unzip::detail::MatchFileSpecByTailRowsKeeping(name, pattern, kept) != expected)
+            ReportDisagreement(disagreements, name, pattern, expected, ", states kept " + std::to_string(kept));
+    }
+    EXPECT_GT(long_matches, 12);
+    EXPECT_LT(long_matches, 228);
+}
+
+// A full-size pair whose rows never repeat but take a few states: decided
+// by the rows in a few hundred rows' work, not 65,535 x 2.
+TEST(MatchFileSpec, RowsOfFewStatesCostAFewRows) {
+    std::mt19937 random(1999);
+    std::string name, pattern;
+    while (name.size() + 2 <= unzip::kMaxFileSpecLength) name += std::string(1, "ab"[random() % 2]) + "*";
+    while (pattern.size() + 4 <= unzip::kMaxFileSpecLength) pattern += std::string("*") + "ab"[random() % 2] + ".*";
+    for (const bool swapped : {false, true}) {
+        const std::string& a = swapped ? pattern : name;
+        const std::string& b = swapped ? name : pattern;
+        const bool expected = unzip::detail::MatchFileSpecByEveryTailRow(a, b);
+        const std::size_t words = (2 * std::max(a.size(), b.size()) + 136) / 64;
+        EXPECT_GE(unzip::detail::LastMatchCost().word_steps, 65000 * words);
+        EXPECT_EQ(unzip::detail::MatchFileSpecByTailRows(a, b), expected);
+        EXPECT_LE(unzip::detail::LastMatchCost().word_steps, 300 * words);
+        EXPECT_EQ(MatchFileSpec(a, b), expected);
+    }
+}
+
 // Full-size pairs with ".*" that the memoised search took minutes and
 // gigabytes on (a second and 147 MB at a thousandth of the size), and pairs
 // whose texts both end in thousands of dots: the rows over both sides'
