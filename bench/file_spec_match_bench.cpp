@@ -162,6 +162,22 @@ std::pair<std::string, std::string> Pair(const std::string& kind, std::size_t le
     } else if (kind == "star-q/dot-star-q-dot-dots") {  // "?" shifts every row, and two levels
         name = Repeat("*?", 65000);
         pattern = "*.*" + Repeat("?.", length - 4) + ".";
+    } else if (kind == "letter-star/star-letter-dot-star" || kind == "star-letter/star-letter-dot-star") {
+        // random letters among stars: rows that never repeat but take a few states
+        std::uint32_t state = 4242;
+        auto letter = [&state] {
+            state = state * 1664525u + 1013904223u;
+            return "ab"[(state >> 16) % 2];
+        };
+        const bool letter_first = kind == "letter-star/star-letter-dot-star";
+        while (name.size() + 2 <= 65535) {
+            if (letter_first) name += letter(), name += '*';
+            else name += '*', name += letter();
+        }
+        while (pattern.size() + 4 <= length) pattern += '*', pattern += letter(), pattern += ".*";
+    } else if (kind == "star-q-star/dot-star-a-q") {  // "?" against "a?": every row moves along by a column
+        name = "*" + Repeat("?*", 65000);
+        pattern = "*.*" + Repeat("a?", length - 4) + "?";
     } else if (kind == "star-runs/letters") {  // runs of a word of stars: every word's top run takes a carry
         name = Repeat("ab", 65535);
         pattern = Repeat(std::string(64, '*') + "a", length);

@@ -12,7 +12,8 @@ for kind in star-dots/star-a star-dots/star-a-dots star-dots/dot-star stars-x/le
         star-a-x/dot-star-a-star star-a-x/ab-dot-star star-dot-a-dots/star-ab-dot star-dot-a-dot-star-dots/star-ab-dot \
         star-dot-x/a-dot-star random-star-a-x/random-ab-dot-star random-star-a-x/random-dot-star-b-ab \
         random-star-dot-x/random-a-dot-star a-star-x/star-a-dot-star star-a-dot/star-ab star-dot-star-a/star-a \
-        a-dot-b/star-dot a-dot-b/stars star-q/dot-star-q-dot-dots; do
+        a-dot-b/star-dot a-dot-b/stars star-q/dot-star-q-dot-dots letter-star/star-letter-dot-star \
+        star-letter/star-letter-dot-star star-q-star/dot-star-a-q; do
     for length in 300 6000 65534; do
         timeout "$limit" "$bench" --pair "$kind" "$length" || echo "$kind $length: not decided within $limit s"
     done
