@@ -2005,7 +2005,9 @@ void TailCarryWords(std::uint64_t* out, const std::uint64_t* top, const std::uin
 // word (vector registers), and a repeating text's rows are taken from those
 // a period higher once they repeat (see TopLevel): with one level, or
 // character by character while the levels' rows are few, the rest of such a
-// text costs nothing.
+// text costs nothing. With one level, the first few dozen states met are
+// also kept with the steps between them, so rows that take few states
+// without repeating (random letters among stars) cost a look-up each.
 class TailRowTable {
 public:
     // Words kept (rows and chains), beyond which the pair goes another way.

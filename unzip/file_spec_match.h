@@ -35,7 +35,9 @@ inline constexpr std::size_t kMaxFileSpecLength = 65535;
 // over both sides' states, tails included, decide the pair. Where neither
 // text ends in more than one dot they are given 8M word steps first (a few
 // ms: the rows of a repeating text soon repeat with it, and the rows below
-// are then taken from those a period higher), then the memoised search about
+// are then taken from those a period higher; with one level, rows that
+// take few states without repeating, such as random letters among stars,
+// are looked up from the first few dozen states met), then the memoised search about
 // 30 ms (many pairs are settled by a star's first tries), then the rows go
 // on to the end: at most
 // (levels + 2) x (R' + 6) rows of about (2 |columns| + 136) / 64 words (R'
