@@ -187,6 +187,24 @@ void BM_FloorCopyAndCrc(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kEntrySize);
 }
 
+// The entry's data read from the archive with read(2) in blocks of block
+// bytes straight into out, each block summed into crc unless crc is null;
+// the bytes read.
+std::size_t ReadEntry(const Archive& archive, std::vector<std::uint8_t>& out, std::size_t block, std::uint32_t* crc) {
+    const int fd = ::open(archive.plain_path.c_str(), O_RDONLY);
+    std::size_t done = 0;
+    if (fd >= 0 && ::lseek(fd, static_cast<off_t>(archive.data_offset), SEEK_SET) >= 0) {
+        while (done < kEntrySize) {
+            const ssize_t got = ::read(fd, out.data() + done, std::min(block, kEntrySize - done));
+            if (got <= 0) break;
+            if (crc != nullptr) unzip::UpdateCrc32(out.data() + done, static_cast<std::int32_t>(got), *crc);
+            done += static_cast<std::size_t>(got);
+        }
+    }
+    if (fd >= 0) ::close(fd);
+    return done;
+}
+
 // What reading the entry costs at least: its data read from the archive with
 // read(2) in 32 KiB blocks straight into a preallocated buffer, and summed.
 // The difference between this and the copy above is the system's copy out of
@@ -199,19 +217,8 @@ void BM_FloorReadAndCrc(benchmark::State& state) {
     }
     std::vector<std::uint8_t> out(kEntrySize);
     for (auto _ : state) {
-        const int fd = ::open(archive.plain_path.c_str(), O_RDONLY);
-        std::size_t done = 0;
         std::uint32_t crc = 0xFFFFFFFF;
-        if (fd >= 0 && ::lseek(fd, static_cast<off_t>(archive.data_offset), SEEK_SET) >= 0) {
-            while (done < kEntrySize) {
-                const ssize_t got = ::read(fd, out.data() + done, std::min<std::size_t>(32768, kEntrySize - done));
-                if (got <= 0) break;
-                unzip::UpdateCrc32(out.data() + done, static_cast<std::int32_t>(got), crc);
-                done += static_cast<std::size_t>(got);
-            }
-        }
-        if (fd >= 0) ::close(fd);
-        if (done != kEntrySize) state.SkipWithError("short read");
+        if (ReadEntry(archive, out, 32768, &crc) != kEntrySize) state.SkipWithError("short read");
         benchmark::DoNotOptimize(crc);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kEntrySize);
@@ -228,17 +235,7 @@ void BM_FloorReadOnly(benchmark::State& state) {
     }
     std::vector<std::uint8_t> out(kEntrySize);
     for (auto _ : state) {
-        const int fd = ::open(archive.plain_path.c_str(), O_RDONLY);
-        std::size_t done = 0;
-        if (fd >= 0 && ::lseek(fd, static_cast<off_t>(archive.data_offset), SEEK_SET) >= 0) {
-            while (done < kEntrySize) {
-                const ssize_t got = ::read(fd, out.data() + done, std::min<std::size_t>(1u << 20, kEntrySize - done));
-                if (got <= 0) break;
-                done += static_cast<std::size_t>(got);
-            }
-        }
-        if (fd >= 0) ::close(fd);
-        if (done != kEntrySize) state.SkipWithError("short read");
+        if (ReadEntry(archive, out, std::size_t{1} << 20, nullptr) != kEntrySize) state.SkipWithError("short read");
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kEntrySize);

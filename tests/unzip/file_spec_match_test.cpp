@@ -131,6 +131,19 @@ bool PlainMatch(std::string a, std::string b) {
     return result;
 }
 
+// unit written times over.
+std::string Repeat(const std::string& unit, std::size_t times) {
+    std::string s;
+    for (std::size_t i = 0; i < times; ++i) s += unit;
+    return s;
+}
+
+// How many "." the text ends in (all of it when it is dots alone).
+std::size_t FinalDots(const std::string& s) {
+    const std::size_t last = s.find_last_not_of('.');
+    return last == std::string::npos ? s.size() : s.size() - 1 - last;
+}
+
 // A pair on which a way of deciding disagrees with the expected answer:
 // counted, and reported with both texts (and what each way said, if given).
 void ReportDisagreement(int& disagreements, const std::string& name, const std::string& pattern, bool expected,
@@ -570,11 +583,6 @@ TEST(MatchFileSpec, LongTextsWithDotStarAgreeWithRowsInOnePass) {
 // keeps at most one row per character before those dots (none when there
 // is one level). The answers are known from the texts themselves.
 TEST(MatchFileSpec, HostilePairsAreDecidedWithinTheirBound) {
-    auto repeat = [](const std::string& unit, std::size_t times) {
-        std::string s;
-        for (std::size_t i = 0; i < times; ++i) s += unit;
-        return s;
-    };
     const std::string star_and_dots = std::string("*") + std::string(65000, '.');
     struct Hostile {
         std::string name, pattern;
@@ -582,43 +590,39 @@ TEST(MatchFileSpec, HostilePairsAreDecidedWithinTheirBound) {
         const char* why;
     };
     const Hostile cases[] = {
-        {star_and_dots, repeat("*a", 150), false, "every rest of the pattern holds an a that no dot meets"},
-        {star_and_dots, repeat("*a", 3000), false, "the same, 6000 bytes of pattern"},
-        {star_and_dots, repeat("*a", 32767), false, "the same, 65534 bytes of pattern"},
-        {star_and_dots, repeat("*a", 32767) + "*", true, "the pattern's last star takes the dots"},
-        {star_and_dots, std::string("*") + repeat("?", 64998), true, "the name's star takes the pattern's, a ? each dot"},
-        {star_and_dots, std::string("*") + repeat("?", 64998) + "b", false, "no dot meets the b"},
-        {repeat("*", 65534) + "x", repeat("ab", 32767) + "a", false, "nothing in the pattern meets the x"},
-        {repeat("ab", 32767) + "a", std::string("*") + repeat("ab", 32767), false, "the star leaves rests of the wrong length"},
-        {repeat("ab", 32767) + "a", std::string("*") + repeat("ba", 32767), true, "the star takes the first a"},
-        {repeat("ab", 32767) + "a", star_and_dots, false, "the pattern's dots meet letters"},
-        {repeat("a?", 32767) + "*", repeat("*b", 32766) + "..", true, "name's final star; pattern's final dots"},
-        {star_and_dots, repeat("*a", 150) + "..", false, "both end in dots: still an a no dot meets"},
-        {star_and_dots, repeat("*a", 32766) + "..", false, "the same, 65534 bytes of pattern"},
-        {star_and_dots, repeat("*a", 150) + "*..", true, "the pattern's last star, its dots removed one a level"},
-        {star_and_dots, repeat("*a", 150) + ".*", true, "the rest \".*\" meets the dots"},
-        {star_and_dots, repeat("*a", 32766) + ".*", true, "the same, 65534 bytes of pattern"},
-        {star_and_dots, repeat("*a", 150) + ".*b", false, "no dot meets the b after the pattern's .*"},
-        {star_and_dots, repeat("*a", 32765) + ".*b", false, "the same, 65533 bytes of pattern"},
+        {star_and_dots, Repeat("*a", 150), false, "every rest of the pattern holds an a that no dot meets"},
+        {star_and_dots, Repeat("*a", 3000), false, "the same, 6000 bytes of pattern"},
+        {star_and_dots, Repeat("*a", 32767), false, "the same, 65534 bytes of pattern"},
+        {star_and_dots, Repeat("*a", 32767) + "*", true, "the pattern's last star takes the dots"},
+        {star_and_dots, std::string("*") + Repeat("?", 64998), true, "the name's star takes the pattern's, a ? each dot"},
+        {star_and_dots, std::string("*") + Repeat("?", 64998) + "b", false, "no dot meets the b"},
+        {Repeat("*", 65534) + "x", Repeat("ab", 32767) + "a", false, "nothing in the pattern meets the x"},
+        {Repeat("ab", 32767) + "a", std::string("*") + Repeat("ab", 32767), false, "the star leaves rests of the wrong length"},
+        {Repeat("ab", 32767) + "a", std::string("*") + Repeat("ba", 32767), true, "the star takes the first a"},
+        {Repeat("ab", 32767) + "a", star_and_dots, false, "the pattern's dots meet letters"},
+        {Repeat("a?", 32767) + "*", Repeat("*b", 32766) + "..", true, "name's final star; pattern's final dots"},
+        {star_and_dots, Repeat("*a", 150) + "..", false, "both end in dots: still an a no dot meets"},
+        {star_and_dots, Repeat("*a", 32766) + "..", false, "the same, 65534 bytes of pattern"},
+        {star_and_dots, Repeat("*a", 150) + "*..", true, "the pattern's last star, its dots removed one a level"},
+        {star_and_dots, Repeat("*a", 150) + ".*", true, "the rest \".*\" meets the dots"},
+        {star_and_dots, Repeat("*a", 32766) + ".*", true, "the same, 65534 bytes of pattern"},
+        {star_and_dots, Repeat("*a", 150) + ".*b", false, "no dot meets the b after the pattern's .*"},
+        {star_and_dots, Repeat("*a", 32765) + ".*b", false, "the same, 65533 bytes of pattern"},
     };
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.why);
         EXPECT_EQ(MatchFileSpec(c.name, c.pattern), c.expected);
         const auto cost = unzip::detail::LastMatchCost();
         ASSERT_TRUE(cost.by_rows);
-        auto dots = [](const std::string& s) {
-            const std::size_t last = s.find_last_not_of('.');
-            return last == std::string::npos ? s.size() : s.size() - 1 - last;
-        };
         // The rows are the text with more final dots (the name on a tie).
-        const bool rows_are_name = dots(c.pattern) <= dots(c.name);
+        const bool rows_are_name = FinalDots(c.pattern) <= FinalDots(c.name);
         const std::string& rows = rows_are_name ? c.name : c.pattern;
         const std::string& columns = rows_are_name ? c.pattern : c.name;
-        const std::size_t levels = std::max<std::size_t>(dots(rows), 1);
+        const std::size_t levels = std::max<std::size_t>(FinalDots(rows), 1);
         const std::size_t words = (columns.size() + 2 + 63) / 64;
-        const std::size_t interior = rows.size() - dots(rows);
+        const std::size_t interior = rows.size() - FinalDots(rows);
         // Columns ending in two or more dots: their chains of dots rows too.
-        const std::size_t moving = dots(columns) >= 2 ? dots(columns) : 0;
+        const std::size_t moving = FinalDots(columns) >= 2 ? FinalDots(columns) : 0;
         EXPECT_LE(cost.word_steps, (interior + 1 + moving) * levels * words);
         EXPECT_LE(cost.word_steps, std::size_t{1} << 28);
         // With ".*" in the columns, level 0 is the table over remainders of
@@ -648,10 +652,6 @@ TEST(MatchFileSpec, LevelsThatRepeatGiveTheSearchesAnswer) {
         }
         return s;
     };
-    auto dots = [](const std::string& s) {
-        const std::size_t last = s.find_last_not_of('.');
-        return last == std::string::npos ? s.size() : s.size() - 1 - last;
-    };
     int disagreements = 0, matches = 0, settled = 0, pairs = 0;
     for (int n = 0; n < 4000 && disagreements < 10; ++n) {
         const std::size_t length = n % 4 == 0 ? 64 + static_cast<std::size_t>(percent(random)) : 2 + percent(random) % 30;
@@ -667,11 +667,11 @@ TEST(MatchFileSpec, LevelsThatRepeatGiveTheSearchesAnswer) {
         matches += expected;
         const bool got = unzip::detail::MatchFileSpecByRowTable(name, pattern);
         const auto cost = unzip::detail::LastMatchCost();
-        const bool rows_are_name = dots(pattern) <= dots(name);
+        const bool rows_are_name = FinalDots(pattern) <= FinalDots(name);
         const std::string& rows = rows_are_name ? name : pattern;
         const std::string& columns = rows_are_name ? pattern : name;
         const std::size_t words = (columns.size() + 2 + 63) / 64;
-        const std::size_t full = (rows.size() - dots(rows) + 1) * dots(rows) * words;
+        const std::size_t full = (rows.size() - FinalDots(rows) + 1) * FinalDots(rows) * words;
         settled += cost.word_steps < full;
         if (got != expected || MatchFileSpec(name, pattern) != expected)
             ReportDisagreement(disagreements, name, pattern, expected);
@@ -742,35 +742,26 @@ TEST(MatchFileSpec, LevelsWalkedAsOneUntilTheyPartGiveTheSearchesAnswer) {
 // character by character: their levels are alike, so each row costs a few
 // levels' steps, not one for every level (which took a minute at full size).
 TEST(MatchFileSpec, ManyAlikeLevelsCostAFewLevelsARow) {
-    auto repeat = [](const std::string& unit, std::size_t times) {
-        std::string s;
-        for (std::size_t i = 0; i < times; ++i) s += unit;
-        return s;
-    };
     struct Hostile {
         std::string name, pattern;
         bool expected;
         const char* why;
     };
     const Hostile cases[] = {
-        {repeat("*.a", 2000) + std::string(300, '.'), repeat("*ab", 2000) + ".", false, "no rest of the pattern ends in a"},
-        {repeat("*ab", 2000) + ".", repeat("*.a", 2000) + std::string(300, '.'), false, "the same, the dots in the pattern"},
-        {repeat("*.a", 2000) + std::string(300, '.'), repeat("*ab", 2000) + "*.", true, "the pattern's last star meets the dots"},
-        {repeat("*a", 3000) + std::string(300, '.'), repeat("*.*", 2000) + ".", true, "the pattern's .* takes the name's dots"},
-        {repeat("*.a", 2000) + ".*" + std::string(300, '.'), repeat("*ab", 2000), true, "the name's .* meets the pattern's stars"},
-        {std::string("b") + repeat("*.a", 2000) + ".*" + std::string(300, '.'), std::string("a") + repeat("*ab", 2000), false,
+        {Repeat("*.a", 2000) + std::string(300, '.'), Repeat("*ab", 2000) + ".", false, "no rest of the pattern ends in a"},
+        {Repeat("*ab", 2000) + ".", Repeat("*.a", 2000) + std::string(300, '.'), false, "the same, the dots in the pattern"},
+        {Repeat("*.a", 2000) + std::string(300, '.'), Repeat("*ab", 2000) + "*.", true, "the pattern's last star meets the dots"},
+        {Repeat("*a", 3000) + std::string(300, '.'), Repeat("*.*", 2000) + ".", true, "the pattern's .* takes the name's dots"},
+        {Repeat("*.a", 2000) + ".*" + std::string(300, '.'), Repeat("*ab", 2000), true, "the name's .* meets the pattern's stars"},
+        {std::string("b") + Repeat("*.a", 2000) + ".*" + std::string(300, '.'), std::string("a") + Repeat("*ab", 2000), false,
          "the first characters differ"},
     };
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.why);
-        auto dots = [](const std::string& s) {
-            const std::size_t last = s.find_last_not_of('.');
-            return last == std::string::npos ? s.size() : s.size() - 1 - last;
-        };
-        const bool rows_are_name = dots(c.pattern) <= dots(c.name);
+        const bool rows_are_name = FinalDots(c.pattern) <= FinalDots(c.name);
         const std::string& rows = rows_are_name ? c.name : c.pattern;
         const std::string& columns = rows_are_name ? c.pattern : c.name;
-        const std::size_t interior = rows.size() - dots(rows);
+        const std::size_t interior = rows.size() - FinalDots(rows);
         const std::size_t words = (2 * columns.size() + 136) / 64;
         EXPECT_EQ(MatchFileSpec(c.name, c.pattern), c.expected);
         EXPECT_LE(unzip::detail::LastMatchCost().word_steps, 6 * (interior + 6) * words);
@@ -1111,11 +1102,6 @@ TEST(MatchFileSpec, RowsOfFewStatesCostAFewRows) {
 // text before its final dots + 6) rows of at most (2 |columns| + 136) / 64
 // words, within 64 MB. The answers are known from the texts themselves.
 TEST(MatchFileSpec, HostilePairsWithDotStarAreDecidedWithinTheirBound) {
-    auto repeat = [](const std::string& unit, std::size_t times) {
-        std::string s;
-        for (std::size_t i = 0; i < times; ++i) s += unit;
-        return s;
-    };
     const std::string star_and_dots = std::string("*") + std::string(65000, '.');
     const std::string dot_star_dots = std::string("*.*") + std::string(64998, '.');
     const std::string star_and_16k = std::string("*") + std::string(16383, '.');
@@ -1125,16 +1111,16 @@ TEST(MatchFileSpec, HostilePairsWithDotStarAreDecidedWithinTheirBound) {
         const char* why;
     };
     const Hostile cases[] = {
-        {star_and_dots, repeat("*a", 32765) + ".*..", true, "the name's star reaches the pattern's .*, which takes the dots"},
-        {star_and_dots, repeat("*a", 32764) + ".*b..", false, "no dot meets the b after the pattern's .*"},
-        {dot_star_dots, repeat("*a", 32767), true, "the pattern gets .* appended, which meets the name's"},
-        {std::string("?") + dot_star_dots.substr(1), repeat("*a", 32767), false,
+        {star_and_dots, Repeat("*a", 32765) + ".*..", true, "the name's star reaches the pattern's .*, which takes the dots"},
+        {star_and_dots, Repeat("*a", 32764) + ".*b..", false, "no dot meets the b after the pattern's .*"},
+        {dot_star_dots, Repeat("*a", 32767), true, "the pattern gets .* appended, which meets the name's"},
+        {std::string("?") + dot_star_dots.substr(1), Repeat("*a", 32767), false,
          "after the ?, the name's dot meets the pattern's a"},
-        {star_and_16k, repeat("*a", 24574) + ".*" + std::string(16383, '.'), true,
+        {star_and_16k, Repeat("*a", 24574) + ".*" + std::string(16383, '.'), true,
          "the name's star reaches the pattern's .*, both keep as many dots"},
-        {std::string("*b") + std::string(16383, '.'), repeat("*a", 24575) + std::string(16383, '.'), false,
+        {std::string("*b") + std::string(16383, '.'), Repeat("*a", 24575) + std::string(16383, '.'), false,
          "nothing in the pattern meets the b"},
-        {star_and_16k, repeat("*a", 24575) + std::string(16383, '.'), true,
+        {star_and_16k, Repeat("*a", 24575) + std::string(16383, '.'), true,
          "the name's star reaches the pattern's final dots, as many as its own"},
     };
     for (const Hostile& c : cases) {
@@ -1146,15 +1132,11 @@ TEST(MatchFileSpec, HostilePairsWithDotStarAreDecidedWithinTheirBound) {
         EXPECT_EQ(unzip::detail::MatchFileSpecByTailRows(c.name, c.pattern), c.expected);
         const auto cost = unzip::detail::LastMatchCost();
         ASSERT_TRUE(cost.by_rows);
-        auto dots = [](const std::string& s) {
-            const std::size_t last = s.find_last_not_of('.');
-            return last == std::string::npos ? s.size() : s.size() - 1 - last;
-        };
-        const bool rows_are_name = dots(c.pattern) <= dots(c.name);
+        const bool rows_are_name = FinalDots(c.pattern) <= FinalDots(c.name);
         const std::string& rows = rows_are_name ? c.name : c.pattern;
         const std::string& columns = rows_are_name ? c.pattern : c.name;
-        const std::size_t levels = std::max<std::size_t>(dots(rows), 1);
-        const std::size_t interior = rows.size() - dots(rows);
+        const std::size_t levels = std::max<std::size_t>(FinalDots(rows), 1);
+        const std::size_t interior = rows.size() - FinalDots(rows);
         const std::size_t words = (2 * columns.size() + 136) / 64;
         EXPECT_LE(cost.word_steps, (levels + 2) * (interior + 6) * words);
         EXPECT_LE(cost.word_steps, std::size_t{1} << 28);

@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/memory_stream.h"
@@ -79,6 +80,16 @@ Extraction Extract(const fs::path& archive, const ExtractOptions& options = {}) 
     result.cancelled = zip.Cancel;
     result.out.assign(stream.View());
     return result;
+}
+
+// The same extraction the careful way, then by the fast loop (options.fast
+// is left true, as the fast run had it).
+std::pair<Extraction, Extraction> CarefulAndFast(const fs::path& archive, ExtractOptions& options) {
+    options.fast = false;
+    Extraction careful = Extract(archive, options);
+    options.fast = true;
+    Extraction fast = Extract(archive, options);
+    return {std::move(careful), std::move(fast)};
 }
 
 // Errors other than the walk's CRC report, which follows every broken entry.
@@ -756,10 +767,7 @@ TEST(InflateFastPath, SameOutputProgressAndErrorsAsTheCarefulWay) {
                 options.password = a.password;
                 options.notify = notify;
                 options.cancel_at_report = cancel_at;
-                options.fast = false;
-                const Extraction careful = Extract(dir / a.name, options);
-                options.fast = true;
-                const Extraction fast = Extract(dir / a.name, options);
+                const auto [careful, fast] = CarefulAndFast(dir / a.name, options);
                 EXPECT_EQ(fast.log, careful.log);
                 EXPECT_TRUE(fast.out == careful.out);
                 EXPECT_EQ(fast.cancelled, careful.cancelled);
@@ -804,10 +812,7 @@ TEST(InflateFastPath, MarginsAtTheirExactBoundaries) {
                              " from the end, notify " + std::to_string(notify));
                 ExtractOptions options;
                 options.notify = notify;
-                options.fast = false;
-                const Extraction careful = Extract(zip, options);
-                options.fast = true;
-                const Extraction fast = Extract(zip, options);
+                const auto [careful, fast] = CarefulAndFast(zip, options);
                 ASSERT_EQ(fast.log, careful.log);
                 ASSERT_TRUE(fast.out == plain);
                 ASSERT_TRUE(careful.out == plain);
@@ -860,10 +865,7 @@ TEST(InflateFastPath, PassesOfTheMostBitsAtEveryOffsetBeforeReportsAndRefills) {
             SCOPED_TRACE("padding " + std::to_string(padding) + " notify " + std::to_string(notify));
             ExtractOptions options;
             options.notify = notify;
-            options.fast = false;
-            const Extraction careful = Extract(zip, options);
-            options.fast = true;
-            const Extraction fast = Extract(zip, options);
+            const auto [careful, fast] = CarefulAndFast(zip, options);
             ASSERT_EQ(fast.log, careful.log);
             ASSERT_TRUE(careful.crc_pass);
             ASSERT_TRUE(fast.out == plain);
@@ -927,13 +929,12 @@ TEST(InflateFastPath, LongestHeadersAtEveryOffsetBeforeReports) {
             ExtractOptions options;
             options.notify = unzip::Five;
             options.cancel_at_report = cancel_at;
-            options.fast = false;
-            const Extraction careful = Extract(zip, options);
-            options.fast = true;
-            const Extraction fast = Extract(zip, options);
+            const auto [careful, fast] = CarefulAndFast(zip, options);
             ASSERT_EQ(fast.log, careful.log);
             ASSERT_TRUE(fast.out == careful.out);
-            if (cancel_at == 0) ASSERT_TRUE(careful.crc_pass && careful.out == plain);
+            if (cancel_at == 0) {
+                ASSERT_TRUE(careful.crc_pass && careful.out == plain);
+            }
         }
     }
     for (std::size_t offset = 0; offset < covered.size(); ++offset)
@@ -979,10 +980,7 @@ TEST(InflateFastPath, HeadersReadAheadFailAsTheCarefulWay) {
         const fs::path zip = WriteZip(dir, "bad.zip", DeflatedZip(stream, head + "a" + padding));
         ExtractOptions options;
         options.notify = unzip::Five;
-        options.fast = false;
-        const Extraction careful = Extract(zip, options);
-        options.fast = true;
-        const Extraction fast = Extract(zip, options);
+        const auto [careful, fast] = CarefulAndFast(zip, options);
         EXPECT_EQ(fast.log, careful.log);
         EXPECT_TRUE(fast.out == careful.out);
         if (c.fails) {
@@ -1004,10 +1002,7 @@ TEST(InflateFastPath, SameBehaviourWhenEveryByteReports) {
             ExtractOptions options;
             options.notify = unzip::TwentyFive;
             options.cancel_at_report = cancel_at;
-            options.fast = false;
-            const Extraction careful = Extract(zip, options);
-            options.fast = true;
-            const Extraction fast = Extract(zip, options);
+            const auto [careful, fast] = CarefulAndFast(zip, options);
             EXPECT_EQ(fast.log, careful.log);
             EXPECT_TRUE(fast.out == careful.out);
         }
@@ -1036,10 +1031,7 @@ TEST(InflateFastPath, BadStoredComplementAfterCodesWritesNothingMore) {
         Expand(claimed, symbols);
         const fs::path zip = WriteZip(dir, "bad.zip", DeflatedZip(w.Finish(), claimed + "xy"));
         ExtractOptions options;
-        options.fast = false;
-        const Extraction careful = Extract(zip, options);
-        options.fast = true;
-        const Extraction fast = Extract(zip, options);
+        const auto [careful, fast] = CarefulAndFast(zip, options);
         EXPECT_EQ(fast.log, careful.log);
         EXPECT_TRUE(fast.out == careful.out) << fast.out.size() << " and " << careful.out.size() << " bytes";
         EXPECT_EQ(careful.out, "");  // the codes' bytes were never written: the window was dropped
@@ -1134,17 +1126,16 @@ TEST(InflateFastPath, LiteralsLeadingLengthsAtEveryOffsetBeforeReports) {
                     ExtractOptions options;
                     options.notify = notify;
                     options.cancel_at_report = cancel_at;
-                    options.fast = false;
-                    const Extraction careful = Extract(zip, options);
-                    options.fast = true;
-                    const Extraction fast = Extract(zip, options);
+                    const auto [careful, fast] = CarefulAndFast(zip, options);
                     ASSERT_EQ(fast.log, careful.log);
                     ASSERT_TRUE(fast.out == careful.out);
                     if (whole && cancel_at == 0) {
                         ASSERT_TRUE(careful.crc_pass);
                         ASSERT_TRUE(fast.out == plain);
                     }
-                    if (!whole) ASSERT_FALSE(DecoderErrors(careful).empty());
+                    if (!whole) {
+                        ASSERT_FALSE(DecoderErrors(careful).empty());
+                    }
                 }
             }
         }
@@ -1185,10 +1176,7 @@ TEST(InflateFastPath, LiteralsLeadingLengthsAtTheWindowsEnd) {
                              " from the end, " + std::to_string(before_pair) + " literals before");
                 ExtractOptions options;
                 options.notify = unzip::TwentyFive;
-                options.fast = false;
-                const Extraction careful = Extract(zip, options);
-                options.fast = true;
-                const Extraction fast = Extract(zip, options);
+                const auto [careful, fast] = CarefulAndFast(zip, options);
                 ASSERT_EQ(fast.log, careful.log);
                 ASSERT_TRUE(careful.out == plain);
                 ASSERT_TRUE(fast.out == plain);
